@@ -1,0 +1,39 @@
+# Host build: the program code linked against the simulated PC.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${Q7_OUT_DIR})
+option(Q7_SANITIZE "build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(Q7_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+include_directories(${CMAKE_SOURCE_DIR})
+
+file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
+add_library(q7sim STATIC ${SIM_SOURCES})
+
+add_library(q7rt STATIC ${RT_SOURCES})
+target_link_libraries(q7rt PUBLIC q7sim)
+
+add_library(q7expand STATIC ${EXPAND_SOURCES})
+target_link_libraries(q7expand PUBLIC q7rt)
+
+add_library(q7unpakr STATIC ${UNPAKR_SOURCES})
+target_link_libraries(q7unpakr PUBLIC q7expand)
+
+# Every program of the suite, registered with the simulated PC by name.
+add_library(q7programs STATIC ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
+target_link_libraries(q7programs PUBLIC q7unpakr)
+
+file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
+list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
+add_executable(q7pc ${Q7PC_SOURCES})
+target_link_libraries(q7pc PRIVATE q7programs)
+
+enable_testing()
+find_package(GTest REQUIRED)
+file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+add_executable(q7tests ${TEST_SOURCES})
+target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
+target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
+include(GoogleTest)
+gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)
