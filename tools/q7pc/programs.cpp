@@ -1,5 +1,13 @@
 #include "tools/q7pc/programs.h"
 
+#include "rt/start.h"
 #include "sim/machine.h"
+#include "unpakr/unpakr.h"
 
-void register_programs(sim::Machine&) {}
+namespace {
+void run_unpakr() { rt::start(unpakr_main); }
+}  // namespace
+
+void register_programs(sim::Machine& machine) {
+    machine.register_program("UNPAKR", run_unpakr);
+}

@@ -1,0 +1,62 @@
+// Names of compressed files: the last character of the extension is stored
+// in the header and replaced by "_" in the name (HZTUNE.EXE is HZTUNE.EX_,
+// FILE.C is FILE.C_, README is README._).
+
+#include "expand/internal.h"
+#include "rt/string.h"
+
+namespace {
+
+// The start of the extension: after the first "." of the last path
+// component, or null without one.
+char* find_extension(char* name) {
+    char* last = name;
+    for (char* p = name; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+    char* dot = rt::strchr(last, '.');
+    return dot ? dot + 1 : nullptr;
+}
+
+}  // namespace
+
+int16_t ExpandCompressedName(const char* name, char* out) {
+    size_t n = rt::strlen(name);
+    if (n + 1 > EXPAND_NAME_MAX) return 0;
+    char tmp[EXPAND_NAME_MAX];
+    rt::strcpy(tmp, name);
+    char* ext = find_extension(tmp);
+    if (!ext) {
+        if (n + 3 > EXPAND_NAME_MAX) return 0;
+        rt::strcat(tmp, "._");
+    } else if (rt::strlen(ext) < 3) {
+        if (n + 2 > EXPAND_NAME_MAX) return 0;
+        rt::strcat(tmp, "_");
+    } else {
+        ext[rt::strlen(ext) - 1] = '_';
+    }
+    rt::strcpy(out, tmp);
+    return 1;
+}
+
+int16_t ExpandExpandedName(const char* name, uint8_t c, char* out) {
+    if (rt::strlen(name) + 1 > EXPAND_NAME_MAX) return 0;
+    char tmp[EXPAND_NAME_MAX];
+    rt::strcpy(tmp, name);
+    char* ext = find_extension(tmp);
+    if (ext) {
+        if (rt::isalpha(c)) {
+            // The stored letter takes the case of the name's first letter.
+            for (const char* p = tmp; *p; p++) {
+                if (rt::isalpha((uint8_t)*p)) {
+                    c = (uint8_t)(rt::islower((uint8_t)*p) ? rt::tolower(c) : rt::toupper(c));
+                    break;
+                }
+            }
+        }
+        size_t len = rt::strlen(ext);
+        if (len && ext[len - 1] == '_') ext[len - 1] = (char)c;
+        if (!ext[0]) ext[-1] = 0;  // an empty extension loses its "."
+    }
+    rt::strcpy(out, tmp);
+    return 1;
+}

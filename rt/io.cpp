@@ -1,0 +1,74 @@
+#include "rt/io.h"
+
+#include "rt/dos.h"
+#include "rt/string.h"
+
+namespace rt {
+
+namespace {
+int last_errno;
+
+int fail(int e) {
+    last_errno = e;
+    return -1;
+}
+
+int fail_dos() { return fail(errno_from_dos(dos_error())); }
+}  // namespace
+
+int errno_value() { return last_errno; }
+
+int errno_from_dos(uint16_t e) {
+    switch (e) {
+    case DOSERR_FILE_NOT_FOUND:
+    case DOSERR_PATH_NOT_FOUND:
+    case DOSERR_INVALID_DRIVE:
+        return ENOENT;
+    case DOSERR_TOO_MANY_FILES:
+        return EMFILE;
+    case DOSERR_ACCESS_DENIED:
+        return EACCES;
+    case DOSERR_INVALID_HANDLE:
+        return EBADF;
+    case DOSERR_NO_MEMORY:
+        return ENOMEM;
+    default:
+        return EINVAL;
+    }
+}
+
+int16_t open(const char* name, int flags, int perm) {
+    uint8_t mode = (uint8_t)(flags & 3);
+    if (flags & O_CREAT) {
+        bool exists = dos_get_attr(name) >= 0;
+        if (exists && (flags & O_EXCL)) return (int16_t)fail(EEXIST);
+        if (!exists || (flags & O_TRUNC)) {
+            // Create (or truncate) the file; DOS opens it for reading and writing.
+            uint8_t attr = (perm & S_IWRITE) ? 0 : DOS_ATTR_READONLY;
+            int16_t h = dos_create(name, attr);
+            if (h < 0) return (int16_t)fail_dos();
+            return h;
+        }
+    }
+    int16_t h = dos_open(name, mode);
+    if (h < 0) return (int16_t)fail_dos();
+    if (flags & O_TRUNC) {
+        // A write of zero bytes cuts the file at the file pointer.
+        if (dos_write(h, "", 0) < 0) {
+            int e = errno_from_dos(dos_error());
+            dos_close(h);
+            return (int16_t)fail(e);
+        }
+    }
+    return h;
+}
+
+int close(int16_t h) { return dos_close(h) ? 0 : fail_dos(); }
+
+int mkdir(const char* path) {
+    if (!path[0] || (path[1] == ':' && !path[2])) return fail(EACCES);
+    if (!dos_mkdir(path)) return fail_dos();
+    return 0;
+}
+
+}  // namespace rt
