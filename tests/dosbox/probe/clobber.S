@@ -1,0 +1,128 @@
+/* Helpers of the probe: an interrupt handler that behaves like an
+ * unfriendly BIOS (it trashes the high halves of every 32-bit register, FS,
+ * GS and sets DF in the flags it returns), and a caller of pc::intcall that
+ * checks which of the compiled code's registers survive the call.
+ */
+    .code16
+
+/* Interrupt handler.  Results, from the registers it was called with:
+ * AX=BX BX=CX CX=DX DX=SI SI=DI DI=BP BP=AX^5555h DS=ES ES=DS, and the
+ * caller's flags with CF inverted and DF set. */
+    .section .text.probe_clobber_isr, "ax"
+    .globl probe_clobber_isr
+probe_clobber_isr:
+    pushw   %bp
+    movw    %sp, %bp
+    xorw    $0x0001, 6(%bp)             /* IP at 2, CS at 4, FLAGS at 6 */
+    orw     $0x0400, 6(%bp)
+    popw    %bp
+    xchgw   %ax, %bx
+    xchgw   %bx, %cx
+    xchgw   %cx, %dx
+    xchgw   %dx, %si
+    xchgw   %si, %di
+    xchgw   %di, %bp
+    xorw    $0x5555, %bp
+    pushw   %ds
+    pushw   %es
+    popw    %ds
+    popw    %es
+    /* The high half of each 32-bit register becomes DEADh. */
+    .irp reg, ax, bx, cx, dx, si, di, bp
+    rorl    $16, %e\reg
+    movw    $0xdead, %\reg
+    rorl    $16, %e\reg
+    .endr
+    pushw   %ax
+    movw    $0x1357, %ax
+    movw    %ax, %fs
+    movw    %ax, %gs
+    popw    %ax
+    orl     $0xbeef0000, %esp
+    iret
+
+/* uint16_t probe_preserve(uint8_t vec, pc::Regs* r)
+ * Calls pc::intcall(vec, r, r) with marker values in EBX ESI EDI EBP FS GS
+ * and returns a mask of what did not survive: 1 EBX, 2 ESI, 4 EDI, 8 EBP,
+ * 10h ESP, 20h DS, 40h ES, 80h FS, 100h GS, 200h DF set, 400h IF lost. */
+    .section .text.probe_preserve, "ax"
+    .globl probe_preserve
+probe_preserve:
+    pushl   %ebp
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    pushw   %fs
+    pushw   %gs
+    /* vec at 24, r at 28 */
+    movw    $0x4321, %ax
+    movw    %ax, %fs
+    movw    $0x5678, %ax
+    movw    %ax, %gs
+    movl    28(%esp), %eax
+    movl    24(%esp), %ecx
+    movl    $0x1111aaaa, %ebx
+    movl    $0x2222bbbb, %esi
+    movl    $0x3333cccc, %edi
+    movl    $0x4444dddd, %ebp
+    sti
+    pushl   %eax
+    pushl   %eax
+    pushl   %ecx
+    movl    %esp, saved_esp
+    calll   _ZN2pc7intcallEhPKNS_4RegsEPS0_
+    pushfl
+    popl    %edx
+    xorl    %eax, %eax
+    cmpl    $0x1111aaaa, %ebx
+    je      1f
+    orw     $0x0001, %ax
+1:  cmpl    $0x2222bbbb, %esi
+    je      1f
+    orw     $0x0002, %ax
+1:  cmpl    $0x3333cccc, %edi
+    je      1f
+    orw     $0x0004, %ax
+1:  cmpl    $0x4444dddd, %ebp
+    je      1f
+    orw     $0x0008, %ax
+1:  cmpl    saved_esp, %esp
+    je      1f
+    orw     $0x0010, %ax
+1:  movw    %cs, %cx
+    movw    %ds, %bx
+    cmpw    %cx, %bx
+    je      1f
+    orw     $0x0020, %ax
+1:  movw    %es, %bx
+    cmpw    %cx, %bx
+    je      1f
+    orw     $0x0040, %ax
+1:  movw    %fs, %bx
+    cmpw    $0x4321, %bx
+    je      1f
+    orw     $0x0080, %ax
+1:  movw    %gs, %bx
+    cmpw    $0x5678, %bx
+    je      1f
+    orw     $0x0100, %ax
+1:  testw   $0x0400, %dx
+    jz      1f
+    orw     $0x0200, %ax
+    cld
+1:  testw   $0x0200, %dx
+    jnz     1f
+    orw     $0x0400, %ax
+1:  addl    $12, %esp
+    popw    %gs
+    popw    %fs
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+
+    .section .bss.probe_preserve, "aw", @nobits
+    .balign 4
+saved_esp:
+    .long   0
