@@ -1,0 +1,131 @@
+// A simulated PC for program-level tests: drive C: on a fresh host
+// directory, the suite's programs registered, helpers to put and get files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "pc/pc.h"
+#include "rt/start.h"
+#include "sim/machine.h"
+#include "tools/q7pc/programs.h"
+
+class PcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/q7test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        m_ = std::make_unique<sim::Machine>();
+        m_->mount('C', dir_);
+        m_->set_current_drive('C');
+        register_programs(*m_);
+    }
+    void TearDown() override {
+        m_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    sim::Machine& machine() { return *m_; }
+    const std::string& dir() const { return dir_; }
+    std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
+
+    void put(const std::string& rel, const std::string& data) {
+        std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
+        f << data;
+    }
+    static std::string read_host(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    std::string get(const std::string& rel) const { return read_host(host(rel)); }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
+    void mkdir_host(const std::string& rel) { std::filesystem::create_directories(host(rel)); }
+    void set_mtime(const std::string& rel, time_t t) {
+        struct utimbuf u = {t, t};
+        ASSERT_EQ(utime(host(rel).c_str(), &u), 0);
+    }
+    time_t mtime(const std::string& rel) const {
+        struct stat st;
+        if (stat(host(rel).c_str(), &st) != 0) return -1;
+        return st.st_mtime;
+    }
+
+    // A whole program by name; returns its exit code.  output() then holds
+    // what it printed.
+    int run(const std::string& program, const std::string& tail) {
+        m_->clear_output();
+        return m_->exec(program, tail.empty() ? "" : " " + tail);
+    }
+    std::string output() const { return m_->output(); }
+
+    // Program code run directly inside a fresh process started as C:\TEST.EXE.
+    // Counts the file handles the body left open.
+    int native(std::function<void()> body) {
+        m_->clear_output();
+        open_after_ = 0;
+        return m_->run_native("C:\\TEST.EXE", "", [&] {
+            body();
+            open_after_ = count_open_handles();
+        });
+    }
+    int open_handles_after_last_run() const { return open_after_; }
+
+    // A program whose main is `fn`, registered under `name`.
+    void register_test_program(const std::string& name, int (*fn)(int, char**)) {
+        test_main_ = fn;
+        m_->register_program(name, [] { rt::start(test_main_); });
+    }
+
+    // Inside a process: the largest block DOS could allocate.
+    static uint16_t largest_free_block() {
+        pc::Regs r;
+        pc::initregs(&r);
+        r.ah = 0x48;
+        r.bx = 0xFFFF;
+        pc::intcall(0x21, &r, &r);
+        return r.bx;
+    }
+    bool all_memory_freed_after_last_run() { return m_->mcb_chain_intact() && m_->depth() == 0; }
+
+    void set_free_paragraphs(int32_t n) { m_->set_free_paragraphs(n); }
+    void disk_full_after(int64_t bytes) { m_->set_drive_free_bytes('C', bytes); }
+    void write_error_on(const std::string& name) { m_->fail_writes_to("C:\\" + name); }
+    void read_error_on(const std::string& name, uint32_t after) { m_->fail_reads_of("C:\\" + name, after); }
+    void clear_faults() {
+        m_->clear_faults();
+        m_->set_drive_free_bytes('C', -1);
+        m_->set_free_paragraphs(-1);
+    }
+
+private:
+    // Handles 5..19 that answer a seek are open.
+    static int count_open_handles() {
+        int n = 0;
+        for (uint16_t h = 5; h < 20; h++) {
+            pc::Regs r;
+            pc::initregs(&r);
+            r.ax = 0x4201;
+            r.bx = h;
+            pc::intcall(0x21, &r, &r);
+            if (!(r.flags & pc::FLAG_CF)) n++;
+        }
+        return n;
+    }
+
+    std::string dir_;
+    std::unique_ptr<sim::Machine> m_;
+    int open_after_ = 0;
+    static inline int (*test_main_)(int, char**) = nullptr;
+};
