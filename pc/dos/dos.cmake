@@ -74,7 +74,7 @@ endfunction()
 # Probe of the machine interface for the DOSBox tests.
 add_dos_program(PCPROBE NONE
   ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/pcprobe.cpp
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/clobber.S)
+  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/probe_asm.S)
 
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})

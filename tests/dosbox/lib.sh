@@ -7,6 +7,7 @@
 #   bat LINE...               append lines to RUN.BAT
 #   bat_rc FILE               append lines that write the last exit code
 #                             (0..255, decoded through IF ERRORLEVEL) to FILE
+#   install_exe NAME.EXE [DIR]  copy a DOS executable of the build into $C (or DIR)
 #   case_run                  run DOSBox on RUN.BAT (headless, with timeout)
 #   expect_file F TEXT        DOS file F must hold exactly TEXT (printf %b)
 #   expect_rc F N             file F (from bat_rc) must say N
@@ -42,6 +43,15 @@ case_floppy() { CASE_FLOPPY=1; }
 
 fail() { CASE_ERRORS="$CASE_ERRORS$*"$'\n'; }
 
+install_exe() {
+    local exe=$1 dir=${2:-$C}
+    if [ -f "$Q7_DOS_BIN/$exe" ]; then
+        cp "$Q7_DOS_BIN/$exe" "$dir/$exe"
+    else
+        fail "$exe: not built in $Q7_DOS_BIN"
+    fi
+}
+
 # Batch lines end in CR LF, as DOS expects.
 bat() {
     local l
@@ -67,6 +77,7 @@ bat_rc() {
 }
 
 case_run() {
+    if [ -n "$CASE_ERRORS" ]; then return; fi
     bat "ECHO done>DONE.TXT"
     local conf=$CASE_DIR/dosbox.conf
     {

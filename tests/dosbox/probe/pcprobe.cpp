@@ -7,6 +7,16 @@
 //                      then shows whether crt0 clears it)
 //   PCPROBE FAULT      call pc::view_fault
 //   PCPROBE EXIT n     exit with code n
+//   PCPROBE LEAVE n ...
+//                      allocate all conventional memory but n KB, then go
+//                      on with the rest of the command line (for a child
+//                      started by SPY21 that has little memory)
+//   PCPROBE SPY21 PROG.EXE args
+//                      run PROG.EXE as a child with a spy on interrupt 21h
+//                      and report its exit code and every file date and
+//                      time it set (DOSBox 0.74 accepts function 5701h but
+//                      does not change the file, so this is where a test
+//                      sees what a program asked for)
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,6 +24,10 @@
 
 extern "C" void probe_clobber_isr();
 extern "C" uint16_t probe_preserve(uint8_t vec, pc::Regs* r);
+extern "C" void probe_spy21();
+extern "C" uint16_t probe_spy_old[2];
+extern "C" uint16_t probe_spy_count;
+extern "C" uint16_t probe_spy_log[16];
 
 namespace {
 
@@ -386,6 +400,77 @@ void check_mem_functions() {
     report("mem-functions", ok && !(d & 0x400));
 }
 
+// EXEC with the spy hooked in.  `t` is "PROG.EXE args".
+void spy_exec(const char* t) {
+    static char name[80];
+    static char tail[128];
+    uint16_t n = 0;
+    while (*t == ' ') t++;
+    while (*t && *t != ' ' && n < sizeof name - 1) name[n++] = *t++;
+    name[n] = 0;
+    uint8_t len = 0;
+    while (*t && len < 125) tail[1 + len++] = *t++;
+    tail[0] = (char)len;
+    tail[1 + len] = '\r';
+
+    uint16_t psp = dos(0x6200).bx;
+    struct ExecBlock {
+        uint16_t env;
+        pc::Far tail, fcb1, fcb2;
+    };
+    static ExecBlock blk;
+    blk.env = 0;
+    pc::near_to_far(tail, &blk.tail);
+    blk.fcb1 = {0x5C, psp};
+    blk.fcb2 = {0x6C, psp};
+
+    pc::Regs r = dos(0x3521);
+    probe_spy_old[0] = r.bx;
+    probe_spy_old[1] = r.es;
+    probe_spy_count = 0;
+    pc::initregs(&r);
+    r.ax = 0x2521;
+    r.dx = (uint16_t)(uintptr_t)&probe_spy21;
+    pc::intcall(0x21, &r, &r);
+
+    pc::initregs(&r);
+    r.ax = 0x4B00;
+    r.dx = (uint16_t)(uintptr_t)name;
+    r.bx = (uint16_t)(uintptr_t)&blk;
+    pc::intcall(0x21, &r, &r);
+    bool ran = !(r.flags & pc::FLAG_CF);
+    uint16_t err = r.ax;
+
+    pc::initregs(&r);
+    r.ax = 0x2521;
+    r.ds = probe_spy_old[1];
+    r.dx = probe_spy_old[0];
+    pc::intcall(0x21, &r, &r);
+
+    line("exec");
+    if (ran) {
+        put("ok");
+    } else {
+        put("error ");
+        put_dec(err);
+    }
+    end();
+    if (!ran) return;
+    line("exit-code");
+    put_dec(dos(0x4D00).al);
+    end();
+    line("set-ftime-calls");
+    put_dec(probe_spy_count);
+    end();
+    for (uint16_t i = 0; i < probe_spy_count && i < 8; i++) {
+        line("set-ftime");
+        put_hex(probe_spy_log[2 * i + 1], 4);   // date
+        put(" ");
+        put_hex(probe_spy_log[2 * i], 4);       // time
+        end();
+    }
+}
+
 bool word_is(const char* tail, const char* w) {
     while (*w && *tail == *w) tail++, w++;
     return !*w && (*tail == ' ' || *tail == '\r' || *tail == 0);
@@ -414,6 +499,25 @@ extern "C" void dos_main() {
         for (t += 4; *t == ' '; t++) {}
         for (; *t >= '0' && *t <= '9'; t++) code = (uint8_t)(code * 10 + (*t - '0'));
         exit(code);
+    }
+
+    if (word_is(t, "LEAVE")) {
+        // The block stays allocated until the probe exits.
+        uint16_t hog;
+        uint32_t kb = 0;
+        for (t += 5; *t == ' '; t++) {}
+        for (; *t >= '0' && *t <= '9'; t++) kb = kb * 10 + (uint32_t)(*t - '0');
+        while (*t == ' ') t++;
+        uint16_t largest = largest_block();
+        uint32_t keep = kb * 64;
+        if (largest > keep) alloc((uint16_t)(largest - keep), &hog);
+        line("left-kb");
+        put_dec((uint32_t)largest_block() * 16 / 1024);
+        end();
+    }
+    if (word_is(t, "SPY21")) {
+        spy_exec(t + 5);
+        exit(0);
     }
 
     check_startup();

@@ -1,7 +1,8 @@
 /* Helpers of the probe: an interrupt handler that behaves like an
  * unfriendly BIOS (it trashes the high halves of every 32-bit register, FS,
- * GS and sets DF in the flags it returns), and a caller of pc::intcall that
- * checks which of the compiled code's registers survive the call.
+ * GS and sets DF in the flags it returns), a caller of pc::intcall that
+ * checks which of the compiled code's registers survive the call, and a spy
+ * on DOS's "set file date and time" for a child program.
  */
     .code16
 
@@ -126,3 +127,34 @@ probe_preserve:
     .balign 4
 saved_esp:
     .long   0
+
+/* A spy on interrupt 21h: records the time and date of every "set file
+ * date and time" call (AX = 5701h: CX time, DX date) and goes on to the
+ * previous handler.  It runs in whatever program is current (a child of the
+ * probe), so it reaches its data through CS, the probe's segment. */
+    .section .text.probe_spy21, "ax"
+    .globl probe_spy21
+probe_spy21:
+    cmpw    $0x5701, %ax
+    jne     1f
+    pushw   %bx
+    movw    %cs:probe_spy_count, %bx
+    cmpw    $8, %bx
+    jae     2f
+    shlw    $2, %bx
+    movw    %cx, %cs:probe_spy_log(%bx)
+    movw    %dx, %cs:probe_spy_log+2(%bx)
+2:  incw    %cs:probe_spy_count
+    popw    %bx
+1:  ljmpw   *%cs:probe_spy_old
+
+    .section .bss.probe_spy, "aw", @nobits
+    .balign 4
+    .globl probe_spy_old, probe_spy_count, probe_spy_log
+probe_spy_old:                          /* offset, segment */
+    .word   0, 0
+probe_spy_count:
+    .word   0
+    .word   0
+probe_spy_log:                          /* 8 x (time, date) */
+    .fill   16, 2, 0
