@@ -61,9 +61,10 @@ extern \"C\" void dos_main() { rt::start(${MAINFN}); }
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} q7pcdos)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.map)
   target_link_options(${target} PRIVATE -Map=${map})
-  if(ARG_STACK)
-    target_link_options(${target} PRIVATE --defsym=__stack_size=${ARG_STACK})
+  if(NOT ARG_STACK)
+    set(ARG_STACK 16384)
   endif()
+  target_link_options(${target} PRIVATE --defsym=__stack_size=${ARG_STACK})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${NAME}
     SUFFIX .EXE
@@ -75,6 +76,16 @@ endfunction()
 add_dos_program(PCPROBE NONE
   ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/pcprobe.cpp
   ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/probe_asm.S)
+
+# The probe with a stack that cannot fit beside it in 64 KB: the link must
+# fail (built only by the check in tests/dosbox/cases/build.sh).
+add_dos_program(PCBIG NONE
+  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/pcprobe.cpp
+  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/probe_asm.S
+  STACK 0xE000)
+set_target_properties(dos_PCBIG PROPERTIES
+  EXCLUDE_FROM_ALL ON
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})

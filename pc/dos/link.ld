@@ -9,13 +9,13 @@
  * maximum allocation), leaving the rest of conventional memory free for
  * the program's own DOS memory blocks.
  *
- * __stack_size may be set with --defsym; the default is 16 KB.
+ * The stack size comes from the command line, --defsym=__stack_size=N
+ * (pc/dos/dos.cmake passes it; a default set here with DEFINED() would be
+ * evaluated before the --defsym and win).
  */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
-
-__stack_size = DEFINED(__stack_size) ? __stack_size : 0x4000;
 
 SECTIONS
 {

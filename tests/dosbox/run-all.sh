@@ -7,6 +7,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: run-all.sh BUILD [PATTERN]}
 pattern=${2:-}
+export Q7_BUILD=$(cd "$build" 2>/dev/null && pwd)
 export Q7_DOS_BIN=$(cd "$build/dos" 2>/dev/null && pwd) || {
     echo "FAIL dosbox: no DOS build in $build/dos (run make dos)"
     exit 1
