@@ -7,7 +7,9 @@
  * BIOSes and resident programs may change the high halves of the 32-bit
  * registers and FS/GS, so everything the compiled code relies on is saved
  * and restored here: EBX ESI EDI EBP (callee-saved), the high half of ESP,
- * DS, ES, FS, GS and EFLAGS (IF and DF included).
+ * DS, ES, FS, GS and EFLAGS (IF and DF included).  All of it comes back
+ * from the stack, so a call that returns with every register but CS:IP and
+ * SS:SP changed (EXEC, 21h/4Bh) is fine too.
  *
  * The INT instruction is built on the stack as "int vec; retf" and reached
  * by a far return, instead of patching one INT in the code: an interrupt
