@@ -1,0 +1,260 @@
+// The DOS memory arena: a chain of memory control blocks from FIRST_MCB up to
+// the end of conventional memory at A000h.  Each block starts with a 16-byte
+// header: 'M' (or 'Z' for the last one), the owner's PSP segment (0 free,
+// 8 DOS), the size in paragraphs, and at +8 the owner's name.  The chain lives
+// in simulated memory, where a program can see it and damage it.
+//
+// Free blocks next to each other are joined when memory is allocated, freed or
+// resized, so that after a process ends the chain looks as before it started.
+#include <algorithm>
+
+#include "sim/dos.h"
+
+namespace sim {
+
+namespace {
+
+uint8_t* mcb_ptr(Machine& m, uint16_t mcb) { return m.memory() + (static_cast<uint32_t>(mcb) << 4); }
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+void Dos::write_mcb(Machine& m, uint16_t mcb, char type, uint16_t owner, uint16_t size) {
+    uint8_t* p = mcb_ptr(m, mcb);
+    p[0] = static_cast<uint8_t>(type);
+    p[1] = owner & 0xFF;
+    p[2] = owner >> 8;
+    p[3] = size & 0xFF;
+    p[4] = size >> 8;
+}
+
+void Dos::set_mcb_name(Machine& m, uint16_t mcb, const std::string& name) {
+    uint8_t* p = mcb_ptr(m, mcb) + 8;
+    for (size_t i = 0; i < 8; ++i) p[i] = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
+}
+
+bool Dos::walk(Machine& m, std::vector<McbInfo>& out) {
+    out.clear();
+    uint32_t mcb = Machine::FIRST_MCB;
+    for (;;) {
+        if (mcb >= Machine::ARENA_END) return false;
+        const uint8_t* p = mcb_ptr(m, static_cast<uint16_t>(mcb));
+        if (p[0] != 'M' && p[0] != 'Z') return false;
+        McbInfo b;
+        b.mcb = static_cast<uint16_t>(mcb);
+        b.type = static_cast<char>(p[0]);
+        b.owner = get16(p + 1);
+        b.size = get16(p + 3);
+        for (int i = 0; i < 8 && p[8 + i]; ++i) b.name += static_cast<char>(p[8 + i]);
+        out.push_back(b);
+        uint32_t next = mcb + 1 + b.size;
+        if (b.type == 'Z') return next == Machine::ARENA_END;
+        mcb = next;
+    }
+}
+
+void Dos::coalesce(Machine& m) {
+    std::vector<McbInfo> chain;
+    if (!walk(m, chain)) return;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].owner != 0) continue;
+        size_t j = i;
+        uint32_t size = chain[i].size;
+        while (j + 1 < chain.size() && chain[j + 1].owner == 0) {
+            ++j;
+            size += 1u + chain[j].size;
+        }
+        if (j != i) {
+            write_mcb(m, chain[i].mcb, chain[j].type, 0, static_cast<uint16_t>(size));
+            i = j;
+        }
+    }
+}
+
+int32_t Dos::allocated_block_size(Machine& m, uint16_t seg) {
+    std::vector<McbInfo> chain;
+    walk(m, chain);
+    for (const McbInfo& b : chain)
+        if (b.seg() == seg) return b.owner ? b.size : -1;
+    return -1;
+}
+
+uint16_t Dos::allocate(Machine& m, uint16_t paras, uint16_t owner, uint16_t* seg, uint16_t* largest) {
+    coalesce(m);
+    std::vector<McbInfo> chain;
+    if (!walk(m, chain)) return E_MCB_DESTROYED;
+    uint16_t big = 0;
+    int pick = -1;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].owner != 0) continue;
+        big = std::max(big, chain[i].size);
+        if (chain[i].size < paras) continue;
+        switch (m.alloc_strategy_ & 3) {
+        case 0:  // first fit
+            if (pick < 0) pick = static_cast<int>(i);
+            break;
+        case 1:  // best fit
+            if (pick < 0 || chain[i].size < chain[pick].size) pick = static_cast<int>(i);
+            break;
+        default:  // last fit
+            pick = static_cast<int>(i);
+            break;
+        }
+    }
+    if (pick < 0) {
+        *largest = big;
+        return E_NO_MEMORY;
+    }
+    const McbInfo b = chain[pick];
+    if (b.size == paras) {
+        write_mcb(m, b.mcb, b.type, owner, paras);
+        *seg = b.seg();
+    } else if ((m.alloc_strategy_ & 3) >= 2) {
+        // Last fit takes the top of the block.
+        uint16_t rest = static_cast<uint16_t>(b.size - paras - 1);
+        write_mcb(m, b.mcb, 'M', 0, rest);
+        uint16_t at = static_cast<uint16_t>(b.mcb + 1 + rest);
+        write_mcb(m, at, b.type, owner, paras);
+        *seg = static_cast<uint16_t>(at + 1);
+    } else {
+        write_mcb(m, b.mcb, 'M', owner, paras);
+        write_mcb(m, static_cast<uint16_t>(b.seg() + paras), b.type, 0, static_cast<uint16_t>(b.size - paras - 1));
+        set_mcb_name(m, static_cast<uint16_t>(b.seg() + paras), "");
+        *seg = b.seg();
+    }
+    set_mcb_name(m, static_cast<uint16_t>(*seg - 1), "");
+    return 0;
+}
+
+namespace {
+int find_block(const std::vector<McbInfo>& chain, uint16_t seg) {
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (chain[i].seg() == seg) return static_cast<int>(i);
+    return -1;
+}
+}  // namespace
+
+uint16_t Dos::free_block(Machine& m, uint16_t seg) {
+    std::vector<McbInfo> chain;
+    if (!walk(m, chain)) return E_MCB_DESTROYED;
+    int i = find_block(chain, seg);
+    if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
+    write_mcb(m, chain[i].mcb, chain[i].type, 0, chain[i].size);
+    coalesce(m);
+    return 0;
+}
+
+uint16_t Dos::resize(Machine& m, uint16_t seg, uint16_t paras, uint16_t* maxp) {
+    std::vector<McbInfo> chain;
+    if (!walk(m, chain)) return E_MCB_DESTROYED;
+    int i = find_block(chain, seg);
+    if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
+    coalesce(m);
+    walk(m, chain);
+    i = find_block(chain, seg);
+    McbInfo b = chain[i];
+    uint32_t avail = b.size;
+    char last_type = b.type;
+    if (i + 1 < static_cast<int>(chain.size()) && chain[i + 1].owner == 0) {
+        avail += 1u + chain[i + 1].size;
+        last_type = chain[i + 1].type;
+    }
+    if (paras > avail) {
+        *maxp = static_cast<uint16_t>(std::min<uint32_t>(avail, 0xFFFF));
+        return E_NO_MEMORY;
+    }
+    if (avail == paras) {
+        write_mcb(m, b.mcb, last_type, b.owner, paras);
+    } else {
+        write_mcb(m, b.mcb, 'M', b.owner, paras);
+        uint16_t at = static_cast<uint16_t>(b.seg() + paras);
+        write_mcb(m, at, last_type, 0, static_cast<uint16_t>(avail - paras - 1));
+        set_mcb_name(m, at, "");
+    }
+    coalesce(m);
+    return 0;
+}
+
+void Dos::free_owned_by(Machine& m, uint16_t psp) {
+    std::vector<McbInfo> chain;
+    if (!walk(m, chain)) return;
+    for (const McbInfo& b : chain)
+        if (b.owner == psp) write_mcb(m, b.mcb, b.type, 0, b.size);
+    coalesce(m);
+}
+
+std::vector<McbInfo> Machine::mcb_chain() {
+    std::vector<McbInfo> chain;
+    if (!Dos::walk(*this, chain)) fault("the memory control block chain is damaged");
+    return chain;
+}
+
+bool Machine::mcb_chain_intact() {
+    std::vector<McbInfo> chain;
+    return Dos::walk(*this, chain);
+}
+
+uint16_t Machine::largest_free_block() {
+    uint16_t big = 0;
+    for (const McbInfo& b : mcb_chain())
+        if (b.owner == 0) big = std::max(big, b.size);
+    return big;
+}
+
+uint32_t Machine::free_paragraphs_total() {
+    uint32_t total = 0;
+    for (const McbInfo& b : mcb_chain())
+        if (b.owner == 0) total += b.size;
+    return total;
+}
+
+void Dos::install_memory(Machine& m) {
+    // The whole arena is one free block at power-on.
+    write_mcb(m, Machine::FIRST_MCB, 'Z', 0, static_cast<uint16_t>(Machine::ARENA_END - Machine::FIRST_MCB - 1));
+    set_mcb_name(m, Machine::FIRST_MCB, "");
+
+    // 48h: allocate BX paragraphs; AX = segment, or CF, AX=8, BX = largest.
+    m.set_dos_function(0x48, [&m](pc::Regs& r) {
+        uint16_t seg = 0, largest = 0;
+        uint16_t e = allocate(m, r.bx, m.current_psp(), &seg, &largest);
+        if (e) {
+            fail(m, r, e);
+            if (e == E_NO_MEMORY) r.bx = largest;
+            return;
+        }
+        r.ax = seg;
+        ok(r);
+    });
+    // 49h: free the block at ES.
+    m.set_dos_function(0x49, [&m](pc::Regs& r) {
+        uint16_t e = free_block(m, r.es);
+        if (e) return fail(m, r, e);
+        ok(r);
+    });
+    // 4Ah: resize the block at ES to BX paragraphs; on failure BX = most possible.
+    m.set_dos_function(0x4A, [&m](pc::Regs& r) {
+        uint16_t maxp = 0;
+        uint16_t e = resize(m, r.es, r.bx, &maxp);
+        if (e) {
+            fail(m, r, e);
+            if (e == E_NO_MEMORY) r.bx = maxp;
+            return;
+        }
+        ok(r);
+    });
+    // 58h: allocation strategy (00h get, 01h set; first, best or last fit).
+    m.set_dos_function(0x58, [&m](pc::Regs& r) {
+        if (r.al == 0) {
+            r.ax = m.alloc_strategy_;
+            return ok(r);
+        }
+        if (r.al == 1 && (r.bx & 0xFF) <= 2) {
+            m.alloc_strategy_ = static_cast<uint8_t>(r.bx);
+            return ok(r);
+        }
+        fail(m, r, E_INVALID_FUNCTION);
+    });
+}
+
+}  // namespace sim

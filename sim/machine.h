@@ -1,0 +1,277 @@
+// The simulated PC: one real-mode address space, an interrupt vector table
+// whose entries lead to built-in services written in C++, and a DOS that keeps
+// its state (memory control blocks, PSPs, environment blocks) in that memory
+// the way DOS does.  There is no CPU: program code runs natively and every
+// pc:: call lands in the current Machine.
+//
+// Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
+// that a view starts at, see memory.cpp), a vector that leads nowhere, a DOS
+// service this machine does not provide, a damaged memory chain at the end of
+// a process, or a program waiting for console input that will never come all
+// throw sim::Fault.  The process stack is torn down on the way out (files
+// closed, memory freed) and the Fault reaches the caller of exec()/run_native()
+// unchanged, so a test fails with its message.
+//
+// Injectable faults (all cleared by clear_faults(); free memory by
+// set_free_paragraphs(-1)):
+//   set_drive_free_bytes(d, n)  the drive holds only n more bytes: a write that
+//                               would grow files past that writes fewer bytes
+//                               than asked, with CF clear (DOS's disk-full);
+//                               truncating or deleting files gives space back.
+//   fail_writes_to(path)        every write to that file fails: CF, AX=1Dh.
+//   fail_next_write()           the next write to any disk file fails: 1Dh.
+//   fail_reads_of(path, n)      a read that would return any byte at or past
+//                               file offset n fails: CF, AX=1Eh.
+//   set_write_protected(d, on)  the disk in d is write-protected: create, write,
+//                               delete, rename, mkdir, rmdir, set attributes and
+//                               set date/time fail with CF, AX=13h (the code DOS
+//                               reports when its critical-error handler fails
+//                               the call).  Opening for writing still succeeds,
+//                               as on DOS; the write itself fails.
+//   set_free_paragraphs(n)      from the next program start on, every program
+//                               finds a largest free block of n paragraphs once
+//                               its environment and PSP are allocated (blocks
+//                               owned by the system are put in front of the
+//                               free memory and taken away when it ends).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace sim {
+
+class Fault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A fault with a printf-style message.
+[[noreturn]] void fault(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+using Callback = std::function<void(pc::Regs&)>;
+using Program = std::function<void()>;
+
+struct ExecRecord {
+    std::string program;  // registered name, e.g. "UNPAKR"
+    std::string path;     // argv[0] as the program sees it, e.g. "A:\UNPAKR.EXE"
+    std::string tail;     // command tail without the length byte and the 0Dh
+    int exit_code;        // -1 while running; after the end 0..255
+    int depth;            // 1 for a program started from the top, 2 for its child...
+};
+
+struct McbInfo {
+    uint16_t mcb;      // segment of the control block itself
+    char type;         // 'M' or 'Z'
+    uint16_t owner;    // PSP segment, 0 when free, 8 for DOS itself
+    uint16_t size;     // paragraphs after the control block
+    std::string name;  // owner name at +8 (up to 8 characters, NUL ended)
+    uint16_t seg() const { return static_cast<uint16_t>(mcb + 1); }
+};
+
+struct DateTime {
+    int year, month, day, hour, minute, second, hundredths;
+};
+
+class Machine {
+public:
+    // Constructing a Machine makes it current(); destroying it leaves none.
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    static Machine& current();  // Fault when there is none
+    static Machine* current_or_null();
+
+    // --- Real-mode memory -------------------------------------------------
+    enum : uint32_t { MEMORY_SIZE = 0x100000 };
+    uint8_t* memory() { return mem_.data(); }
+    // Checked host view of seg:off..seg:off+len-1 (Fault when out of range).
+    uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
+    // Checked byte access for pc:: (offset wraps inside the segment).
+    uint8_t read8(uint16_t seg, uint16_t off);
+    void write8(uint16_t seg, uint16_t off, uint8_t v);
+    uint16_t read16(uint16_t seg, uint16_t off);
+    void write16(uint16_t seg, uint16_t off, uint16_t v);
+    // Faults unless seg:off..+len stays in 1 MB and, when seg starts an
+    // allocated DOS block, inside that block.
+    void check_range(uint16_t seg, uint16_t off, uint32_t len);
+    std::string read_asciz(uint16_t seg, uint16_t off, size_t max = 128);
+    void write_asciz(uint16_t seg, uint16_t off, const std::string& s);
+
+    // --- Interrupts ----------------------------------------------------------
+    // The vector table entry of `vec` and what it is set to at power-on.
+    pc::Far vector(uint8_t vec) const;
+    void set_vector(uint8_t vec, pc::Far to);
+    pc::Far builtin_vector(uint8_t vec) const;
+    // Replace the built-in service reached through `vec`'s power-on address.
+    void set_service(uint8_t vec, Callback handler);
+    // A host routine at a real-mode address: what a vector (or a far call)
+    // pointing there runs.  For resident handlers of programs.
+    void set_callback(pc::Far at, Callback handler);
+    void remove_callback(pc::Far at);
+    // Call the interrupt through the vector table, or a far address directly
+    // (chaining to an old vector).
+    void intcall(uint8_t vec, pc::Regs& r);
+    void call_far(pc::Far at, pc::Regs& r);
+    // A handler for one int 21h function (AH), replacing the built-in one.
+    void set_dos_function(uint8_t ah, Callback handler);
+
+    bool interrupts_enabled() const { return if_; }
+    void set_interrupts_enabled(bool on) { if_ = on; }
+
+    // --- Ports: unmapped ports read FFh and ignore writes. -------------------
+    void map_port(uint16_t port, std::function<uint8_t()> in, std::function<void(uint8_t)> out);
+    uint8_t port_in(uint16_t port);
+    void port_out(uint16_t port, uint8_t v);
+
+    // --- Disks ---------------------------------------------------------------
+    void mount(char drive, const std::string& host_dir);
+    void unmount(char drive);
+    bool mounted(char drive) const;
+    std::string host_root(char drive) const;
+    char current_drive() const { return static_cast<char>('A' + cur_drive_); }
+    void set_current_drive(char drive);
+    // Current directory of a drive, "\" or "\SUB\DIR".
+    std::string current_dir(char drive) const;
+
+    // --- Injectable faults (see the top of this file) ------------------------
+    void set_drive_free_bytes(char drive, int64_t bytes);  // -1: unlimited
+    void set_write_protected(char drive, bool on);
+    void fail_writes_to(const std::string& dos_path);
+    void fail_next_write();
+    void fail_reads_of(const std::string& dos_path, uint32_t after_bytes);
+    void clear_faults();
+    void set_free_paragraphs(int32_t paragraphs);  // -1: no limit
+
+    // --- DOS memory arena ------------------------------------------------------
+    enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
+    // The chain as it is in memory; Fault if it is damaged.
+    std::vector<McbInfo> mcb_chain();
+    bool mcb_chain_intact();
+    uint16_t largest_free_block();
+    uint32_t free_paragraphs_total();
+
+    // --- Environment of the command interpreter (copied into each program) ---
+    void set_env(const std::string& name, const std::string& value);  // "" removes
+    std::string env(const std::string& name) const;
+    const std::vector<std::pair<std::string, std::string>>& env_vars() const { return env_; }
+
+    // --- Programs --------------------------------------------------------------
+    // `name` is the DOS file name, with or without an extension (".EXE" when
+    // none is given); a registered program runs from whatever path names it.
+    void register_program(const std::string& name, Program entry);
+    bool is_registered(const std::string& name_or_path) const;
+    // The file name a registered program has on disk ("UNPAKR.EXE"), or "".
+    std::string registered_file_name(const std::string& name_or_path) const;
+
+    // Run a registered program as a child of the running program (or of the
+    // command interpreter when none runs).  `path_or_name` is a DOS path or a
+    // bare name (then argv[0] lies in the current directory).  `tail` is the
+    // command tail as DOS passes it (usually starting with a space).  Returns
+    // the exit code.  Fault when the name is not registered.
+    int exec(const std::string& path_or_name, const std::string& tail);
+    // Run `body` as a program started from `prog_path` with `tail`, in a new
+    // process exactly as exec would make it; returns the exit code (0 when
+    // `body` returns, the code when it ends through DOS).
+    int run_native(const std::string& prog_path, const std::string& tail, std::function<void()> body);
+
+    const std::vector<ExecRecord>& execs() const { return execs_; }
+    void clear_execs() { execs_.clear(); }
+
+    uint16_t current_psp() const;
+    uint16_t shell_psp() const { return root_psp_; }
+    pc::Far xfer() const;   // transfer buffer of the running program
+    int depth() const { return static_cast<int>(procs_.size()) - 1; }
+    uint8_t last_exit_code() const { return last_exit_code_; }
+
+    // --- Console ---------------------------------------------------------------
+    // What programs wrote to the console (handles 1 and 2, functions 02h, 06h,
+    // 09h), raw bytes in code page 437.
+    const std::string& output() const { return output_; }
+    void clear_output() { output_.clear(); }
+    void set_output_sink(std::function<void(const char*, size_t)> sink) { sink_ = std::move(sink); }
+    void console_write(const char* p, size_t n);
+    void console_write(const std::string& s) { console_write(s.data(), s.size()); }
+    // Input: bytes queued here are read first; when they run out, the line
+    // source (if any) is asked for one more line (given without line end).
+    void feed_input(const std::string& bytes);
+    void set_line_source(std::function<bool(std::string&)> source) { line_source_ = std::move(source); }
+    // One byte of console input; false when the script has no more.
+    bool console_read(uint8_t& c);
+    bool console_input_ready();
+
+    // --- Virtual clock (never the host's) -----------------------------------
+    DateTime clock() const { return clock_; }
+    void set_clock(const DateTime& t) { clock_ = t; }
+
+    // --- Internals shared by the service files ------------------------------
+    struct SftEntry;
+    struct Process;
+    struct SearchSlot;
+
+private:
+    friend struct Dos;
+
+    std::vector<uint8_t> mem_;
+    std::map<uint32_t, Callback> callbacks_;
+    std::array<Callback, 256> dos_fn_;
+    std::map<uint16_t, std::pair<std::function<uint8_t()>, std::function<void(uint8_t)>>> ports_;
+    bool if_ = true;
+
+    struct Drive {
+        std::string host;     // "" when nothing is mounted
+        std::string cwd;      // "" for the root, else "SUB\DIR"
+        int64_t free_bytes = -1;
+        bool write_protected = false;
+    };
+    std::array<Drive, 26> drives_;
+    int cur_drive_ = 2;
+
+    std::vector<std::pair<std::string, std::string>> env_;
+    struct Registered {
+        std::string file;  // "UNPAKR.EXE"
+        Program entry;
+    };
+    std::map<std::string, Registered> programs_;  // by base name, upper case
+
+    std::vector<std::unique_ptr<SftEntry>> sft_;
+    std::vector<std::unique_ptr<Process>> procs_;  // [0] is the command interpreter
+    uint16_t root_psp_ = 0;
+    uint8_t last_exit_code_ = 0;
+    uint8_t last_exit_kind_ = 0;
+    uint16_t last_error_ = 0;
+    uint8_t alloc_strategy_ = 0;
+    bool break_flag_ = false;
+    int32_t free_limit_ = -1;
+    std::vector<ExecRecord> execs_;
+    std::vector<std::unique_ptr<SearchSlot>> searches_;
+    size_t search_turn_ = 0;
+    std::map<std::string, uint8_t> attrs_;  // hidden/system/archive by host path
+
+    std::string fail_writes_path_;
+    bool fail_next_write_ = false;
+    std::string fail_reads_path_;
+    uint32_t fail_reads_after_ = 0;
+
+    std::string output_;
+    std::function<void(const char*, size_t)> sink_;
+    std::string input_;
+    std::string con_line_;  // rest of a console line read through a handle
+    std::function<bool(std::string&)> line_source_;
+    bool input_eof_ = false;
+    uint32_t idle_polls_ = 0;
+
+    DateTime clock_;
+};
+
+}  // namespace sim

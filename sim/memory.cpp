@@ -1,0 +1,69 @@
+// Checked access to real-mode memory.
+//
+// Two rules catch a program that strays: nothing past the first megabyte
+// exists (the machine has no high memory area), and an access through a
+// segment that starts an allocated DOS memory block must stay inside that
+// block, so a program that runs past the end of its buffer faults instead of
+// silently overwriting the next memory control block.  Offsets of byte and
+// word accesses wrap inside the segment as they do on the CPU.
+#include <cstring>
+
+#include "sim/dos.h"
+
+namespace sim {
+
+void Machine::check_range(uint16_t seg, uint16_t off, uint32_t len) {
+    uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
+    if (start + len > MEMORY_SIZE)
+        fault("access to %04X:%04X, %u bytes, runs past the first megabyte", seg, off, len);
+    if (seg > FIRST_MCB && seg < ARENA_END) {
+        int32_t size = Dos::allocated_block_size(*this, seg);
+        if (size >= 0 && off + len > static_cast<uint32_t>(size) * 16u)
+            fault("access to %04X:%04X, %u bytes, runs past the end of the memory block at %04X "
+                  "(%u paragraphs)",
+                  seg, off, len, seg, static_cast<unsigned>(size));
+    }
+}
+
+uint8_t* Machine::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
+    if (off + len > 0x10000u)
+        fault("view %04X:%04X of %u bytes crosses the end of the segment", seg, off, len);
+    check_range(seg, off, len);
+    return mem_.data() + (static_cast<uint32_t>(seg) << 4) + off;
+}
+
+uint8_t Machine::read8(uint16_t seg, uint16_t off) {
+    check_range(seg, off, 1);
+    return mem_[(static_cast<uint32_t>(seg) << 4) + off];
+}
+
+void Machine::write8(uint16_t seg, uint16_t off, uint8_t v) {
+    check_range(seg, off, 1);
+    mem_[(static_cast<uint32_t>(seg) << 4) + off] = v;
+}
+
+uint16_t Machine::read16(uint16_t seg, uint16_t off) {
+    return static_cast<uint16_t>(read8(seg, off) | read8(seg, static_cast<uint16_t>(off + 1)) << 8);
+}
+
+void Machine::write16(uint16_t seg, uint16_t off, uint16_t v) {
+    write8(seg, off, v & 0xFF);
+    write8(seg, static_cast<uint16_t>(off + 1), v >> 8);
+}
+
+std::string Machine::read_asciz(uint16_t seg, uint16_t off, size_t max) {
+    std::string s;
+    for (size_t i = 0; i < max; ++i) {
+        uint8_t c = read8(seg, static_cast<uint16_t>(off + i));
+        if (!c) return s;
+        s += static_cast<char>(c);
+    }
+    return s;
+}
+
+void Machine::write_asciz(uint16_t seg, uint16_t off, const std::string& s) {
+    uint8_t* p = host_pointer(seg, off, static_cast<uint32_t>(s.size() + 1));
+    std::memcpy(p, s.c_str(), s.size() + 1);
+}
+
+}  // namespace sim

@@ -1,0 +1,112 @@
+// The machine interface of pc/pc.h on the simulated PC: every call lands in
+// Machine::current().  Near data is host memory here, so data_seg() is 0 and
+// near_to_far() always says no.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "pc/pc.h"
+#include "sim/machine.h"
+
+namespace pc {
+
+namespace {
+sim::Machine& M() { return sim::Machine::current(); }
+}  // namespace
+
+void initregs(Regs* r) {
+    std::memset(r, 0, sizeof *r);
+    r->ds = r->es = data_seg();
+}
+
+void intcall(uint8_t vec, const Regs* in, Regs* out) {
+    Regs r = *in;
+    M().intcall(vec, r);
+    *out = r;
+}
+
+uint8_t inb(uint16_t port) { return M().port_in(port); }
+void outb(uint16_t port, uint8_t value) { M().port_out(port, value); }
+uint16_t inw(uint16_t port) {
+    sim::Machine& m = M();
+    uint8_t lo = m.port_in(port);
+    return static_cast<uint16_t>(lo | m.port_in(static_cast<uint16_t>(port + 1)) << 8);
+}
+void outw(uint16_t port, uint16_t value) {
+    sim::Machine& m = M();
+    m.port_out(port, value & 0xFF);
+    m.port_out(static_cast<uint16_t>(port + 1), value >> 8);
+}
+
+void cli() { M().set_interrupts_enabled(false); }
+void sti() { M().set_interrupts_enabled(true); }
+
+uint8_t peek8(uint16_t seg, uint16_t off) { return M().read8(seg, off); }
+uint16_t peek16(uint16_t seg, uint16_t off) { return M().read16(seg, off); }
+uint32_t peek32(uint16_t seg, uint16_t off) {
+    sim::Machine& m = M();
+    return m.read16(seg, off) | static_cast<uint32_t>(m.read16(seg, static_cast<uint16_t>(off + 2))) << 16;
+}
+void poke8(uint16_t seg, uint16_t off, uint8_t v) { M().write8(seg, off, v); }
+void poke16(uint16_t seg, uint16_t off, uint16_t v) { M().write16(seg, off, v); }
+void poke32(uint16_t seg, uint16_t off, uint32_t v) {
+    sim::Machine& m = M();
+    m.write16(seg, off, v & 0xFFFF);
+    m.write16(seg, static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
+}
+
+// Block moves wrap inside the segment like a 16-bit string instruction; the
+// range check covers every byte touched.
+namespace {
+template <typename F>
+void each_run(uint16_t off, uint16_t n, F f) {
+    uint32_t first = std::min<uint32_t>(n, 0x10000u - off);
+    if (first) f(off, static_cast<uint16_t>(0), first);
+    if (n > first) f(static_cast<uint16_t>(0), static_cast<uint16_t>(first), n - first);
+}
+}  // namespace
+
+void copy_from_far(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+    sim::Machine& m = M();
+    each_run(off, n, [&](uint16_t o, uint16_t at, uint32_t len) {
+        std::memcpy(static_cast<uint8_t*>(dst) + at, m.host_pointer(seg, o, len), len);
+    });
+}
+
+void copy_to_far(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+    sim::Machine& m = M();
+    each_run(off, n, [&](uint16_t o, uint16_t at, uint32_t len) {
+        std::memcpy(m.host_pointer(seg, o, len), static_cast<const uint8_t*>(src) + at, len);
+    });
+}
+
+void copy_far(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff, uint16_t n) {
+    sim::Machine& m = M();
+    // Through a temporary: overlapping moves behave like memmove.
+    std::vector<uint8_t> tmp(n);
+    each_run(soff, n, [&](uint16_t o, uint16_t at, uint32_t len) {
+        std::memcpy(tmp.data() + at, m.host_pointer(sseg, o, len), len);
+    });
+    each_run(doff, n, [&](uint16_t o, uint16_t at, uint32_t len) {
+        std::memcpy(m.host_pointer(dseg, o, len), tmp.data() + at, len);
+    });
+}
+
+void fill_far(uint16_t seg, uint16_t off, uint8_t v, uint16_t n) {
+    sim::Machine& m = M();
+    each_run(off, n, [&](uint16_t o, uint16_t, uint32_t len) { std::memset(m.host_pointer(seg, o, len), v, len); });
+}
+
+uint16_t data_seg() { return 0; }
+
+bool near_to_far(const void*, Far*) { return false; }
+
+Far xfer() { return M().xfer(); }
+
+uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len) { return M().host_pointer(seg, off, len); }
+
+void view_fault(uint16_t seg, uint16_t off, uint32_t len) {
+    sim::fault("access at offset %04X of the view %04X:0000, which is %u bytes long", off, seg, len);
+}
+
+}  // namespace pc

@@ -1,0 +1,381 @@
+#include "sim/shell.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+// Layout of the transfer buffer while a builtin runs.
+constexpr uint16_t X_PATH = 0;      // 256 bytes
+constexpr uint16_t X_PATH2 = 256;   // 256 bytes
+constexpr uint16_t X_DTA = 512;     // 43 bytes
+constexpr uint16_t X_DATA = 1024;   // 1024 bytes
+constexpr uint16_t X_DATA_SIZE = 1024;
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c -= 32;
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool is_builtin(const std::string& w) {
+    return w == "CD" || w == "CHDIR" || w == "DIR" || w == "TYPE" || w == "ECHO" || w == "EXIT" || w == "REM";
+}
+
+}  // namespace
+
+void Shell::say(const std::string& text) { m_.console_write(text); }
+
+pc::Regs Shell::regs() {
+    pc::Regs r = {};
+    r.ds = r.es = m_.xfer().seg;
+    return r;
+}
+
+bool Shell::dos(pc::Regs& r) {
+    m_.intcall(0x21, r);
+    return !(r.flags & pc::FLAG_CF);
+}
+
+// Puts `s` in the transfer buffer at `at`; returns it for convenience.
+std::string Shell::xfer_string(const std::string& s, uint16_t at) {
+    pc::Far x = m_.xfer();
+    m_.write_asciz(x.seg, static_cast<uint16_t>(x.off + at), s.substr(0, 250));
+    return s;
+}
+
+std::string Shell::prompt() {
+    char d = m_.current_drive();
+    return std::string(1, d) + ":" + m_.current_dir(d) + ">";
+}
+
+bool Shell::is_file(const std::string& dos_path) {
+    xfer_string(dos_path);
+    pc::Regs r = regs();
+    r.ax = 0x4300;
+    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    return dos(r) && !(r.cx & 0x10);
+}
+
+bool Shell::is_dir(const std::string& dos_path) {
+    std::string p = dos_path;
+    // A drive's root ("C:\", "\", "C:") is a directory 4300h cannot name.
+    if (p == "\\" || p == "/" || (p.size() == 2 && p[1] == ':') ||
+        (p.size() == 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/')))
+        return !truename(p.size() == 2 ? p + "\\" : p).empty();
+    xfer_string(p);
+    pc::Regs r = regs();
+    r.ax = 0x4300;
+    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    return dos(r) && (r.cx & 0x10);
+}
+
+std::string Shell::truename(const std::string& dos_path) {
+    xfer_string(dos_path);
+    pc::Regs r = regs();
+    r.ah = 0x60;
+    r.si = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.di = static_cast<uint16_t>(m_.xfer().off + X_PATH2);
+    if (!dos(r)) return "";
+    return m_.read_asciz(m_.xfer().seg, static_cast<uint16_t>(m_.xfer().off + X_PATH2), 128);
+}
+
+bool Shell::run_line(const std::string& raw) {
+    if (exited_) return false;
+    std::string line = trim(raw);
+    if (!line.empty() && line[0] == '@') line = trim(line.substr(1));
+    if (line.empty()) return true;
+
+    // Drive change: "C:".
+    if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
+        char d = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        if (!m_.mounted(d)) {
+            say("Invalid drive specification\r\n");
+            return true;
+        }
+        pc::Regs r = regs();
+        r.ah = 0x0E;
+        r.dl = static_cast<uint8_t>(d - 'A');
+        dos(r);
+        return true;
+    }
+
+    // The command word ends at a blank or a switch; "CD..", "CD\" and
+    // "ECHO." split after the builtin's name.
+    size_t end = line.find_first_of(" \t/");
+    std::string word = line.substr(0, end);
+    std::string rest = end == std::string::npos ? "" : line.substr(end);
+    std::string w = upper(word);
+    for (const char* b : {"CHDIR", "CD", "ECHO"}) {
+        size_t n = std::string(b).size();
+        if (w.size() > n && w.compare(0, n, b) == 0 && (w[n] == '.' || w[n] == '\\')) {
+            rest = word.substr(n) + rest;
+            word = word.substr(0, n);
+            w = b;
+            break;
+        }
+    }
+
+    if (is_builtin(w)) {
+        std::string arg = trim(rest);
+        if (w == "CD" || w == "CHDIR") cmd_cd(arg);
+        if (w == "DIR") cmd_dir(arg);
+        if (w == "TYPE") cmd_type(arg);
+        if (w == "ECHO") cmd_echo(rest);
+        if (w == "EXIT") {
+            exited_ = true;
+            return false;
+        }
+        return true;
+    }
+    run_program(word, rest);
+    return true;
+}
+
+void Shell::cmd_cd(const std::string& arg) {
+    std::string a = arg;
+    if (a.empty() || (a.size() == 2 && a[1] == ':')) {
+        char d = a.empty() ? m_.current_drive() : static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])));
+        if (!m_.mounted(d)) {
+            say("Invalid drive specification\r\n");
+            return;
+        }
+        say(std::string(1, d) + ":" + m_.current_dir(d) + "\r\n");
+        return;
+    }
+    xfer_string(a);
+    pc::Regs r = regs();
+    r.ah = 0x3B;
+    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    if (!dos(r)) say("Invalid directory\r\n");
+}
+
+void Shell::cmd_echo(const std::string& rest) {
+    // "ECHO." and "ECHO " followed by text print the text; ECHO alone tells
+    // the state.
+    std::string text = rest;
+    if (!text.empty() && (text[0] == '.' || text[0] == ' ' || text[0] == '\t')) text = text.substr(1);
+    std::string u = upper(trim(text));
+    if (trim(rest).empty()) {
+        say(echo_ ? "ECHO is on\r\n" : "ECHO is off\r\n");
+    } else if (u == "ON" && rest[0] != '.') {
+        echo_ = true;
+    } else if (u == "OFF" && rest[0] != '.') {
+        echo_ = false;
+    } else {
+        say(text + "\r\n");
+    }
+}
+
+void Shell::cmd_type(const std::string& arg) {
+    if (arg.empty()) {
+        say("Required parameter missing\r\n");
+        return;
+    }
+    std::string name = arg.substr(0, arg.find_first_of(" \t"));
+    pc::Far x = m_.xfer();
+    xfer_string(name);
+    pc::Regs r = regs();
+    r.ax = 0x3D00;
+    r.dx = static_cast<uint16_t>(x.off + X_PATH);
+    if (!dos(r)) {
+        say("File not found - " + upper(name) + "\r\n");
+        return;
+    }
+    uint16_t h = r.ax;
+    for (bool done = false; !done;) {
+        r = regs();
+        r.ah = 0x3F;
+        r.bx = h;
+        r.cx = X_DATA_SIZE;
+        r.dx = static_cast<uint16_t>(x.off + X_DATA);
+        if (!dos(r) || r.ax == 0) break;
+        std::string chunk(reinterpret_cast<const char*>(m_.host_pointer(x.seg, static_cast<uint16_t>(x.off + X_DATA), r.ax)),
+                          r.ax);
+        size_t eof = chunk.find('\x1A');
+        if (eof != std::string::npos) {
+            chunk.resize(eof);
+            done = true;
+        }
+        say(chunk);
+    }
+    r = regs();
+    r.ah = 0x3E;
+    r.bx = h;
+    dos(r);
+}
+
+void Shell::cmd_dir(const std::string& arg) {
+    // The first word that is not a switch names what to list.
+    std::string spec;
+    size_t i = 0;
+    while (i < arg.size()) {
+        size_t j = arg.find_first_of(" \t", i);
+        std::string t = arg.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (!t.empty() && t[0] != '/' && spec.empty()) spec = t;
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    std::string pattern;
+    if (spec.empty()) {
+        pattern = "*.*";
+    } else if (spec.size() == 2 && spec[1] == ':') {
+        pattern = spec + "*.*";
+    } else if (is_dir(spec)) {
+        char last = spec.back();
+        pattern = spec + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + "*.*";
+    } else {
+        pattern = spec;
+        size_t base = pattern.find_last_of("\\/:");
+        std::string name = base == std::string::npos ? pattern : pattern.substr(base + 1);
+        if (name.find('.') == std::string::npos) pattern += ".*";
+    }
+    std::string full = truename(pattern);
+    if (full.empty()) {
+        say("File not found\r\n");
+        return;
+    }
+    std::string dir = full.substr(0, full.find_last_of('\\'));
+    if (dir.size() == 2) dir += "\\";
+    char drive = full[0];
+
+    say("\r\n Volume in drive " + std::string(1, drive) + " has no label\r\n");
+    say(" Directory of " + dir + "\r\n\r\n");
+
+    pc::Far x = m_.xfer();
+    pc::Regs r = regs();
+    r.ah = 0x2F;
+    dos(r);
+    pc::Far old_dta{r.bx, r.es};
+    r = regs();
+    r.ah = 0x1A;
+    r.dx = static_cast<uint16_t>(x.off + X_DTA);
+    dos(r);
+
+    xfer_string(pattern);
+    r = regs();
+    r.ah = 0x4E;
+    r.cx = 0x10;
+    r.dx = static_cast<uint16_t>(x.off + X_PATH);
+    bool found = dos(r);
+    unsigned files = 0;
+    uint64_t bytes = 0;
+    while (found) {
+        const uint8_t* d = m_.host_pointer(x.seg, static_cast<uint16_t>(x.off + X_DTA), 43);
+        uint8_t attr = d[0x15];
+        uint16_t time = static_cast<uint16_t>(d[0x16] | d[0x17] << 8);
+        uint16_t date = static_cast<uint16_t>(d[0x18] | d[0x19] << 8);
+        uint32_t size = d[0x1A] | d[0x1B] << 8 | d[0x1C] << 16 | static_cast<uint32_t>(d[0x1D]) << 24;
+        std::string name(reinterpret_cast<const char*>(d + 0x1E));
+        std::string base = name, ext;
+        size_t dot = name.find('.');
+        if (dot != std::string::npos && name != "." && name != "..") {
+            base = name.substr(0, dot);
+            ext = name.substr(dot + 1);
+        }
+        int hour = time >> 11, minute = (time >> 5) & 63;
+        char ampm = hour >= 12 ? 'p' : 'a';
+        int h12 = hour % 12 == 0 ? 12 : hour % 12;
+        char sizefield[16];
+        if (attr & 0x10)
+            std::snprintf(sizefield, sizeof sizefield, "%-10s", "<DIR>");
+        else
+            std::snprintf(sizefield, sizeof sizefield, "%10u", size);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%-8s %-3s %s %02d-%02d-%02d  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
+                      sizefield, (date >> 5) & 15, date & 31, (80 + (date >> 9)) % 100, h12, minute, ampm);
+        say(buf);
+        ++files;
+        if (!(attr & 0x10)) bytes += size;
+        r = regs();
+        r.ah = 0x4F;
+        found = dos(r);
+    }
+    r = regs();
+    r.ah = 0x1A;
+    r.ds = old_dta.seg;
+    r.dx = old_dta.off;
+    dos(r);
+    if (files == 0) {
+        say("File not found\r\n");
+        return;
+    }
+    r = regs();
+    r.ah = 0x36;
+    r.dl = static_cast<uint8_t>(drive - 'A' + 1);
+    dos(r);
+    uint64_t free_bytes = r.ax == 0xFFFF ? 0 : static_cast<uint64_t>(r.ax) * r.bx * r.cx;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%9u file(s) %14llu bytes\r\n", files, static_cast<unsigned long long>(bytes));
+    say(buf);
+    std::snprintf(buf, sizeof buf, "%24s%llu bytes free\r\n", "", static_cast<unsigned long long>(free_bytes));
+    say(buf);
+}
+
+std::string Shell::find_program(const std::string& word) {
+    std::string name = word;
+    size_t base = name.find_last_of("\\/:");
+    std::string file = base == std::string::npos ? name : name.substr(base + 1);
+    bool has_path = base != std::string::npos;
+    std::vector<std::string> candidates;
+    size_t dot = file.find('.');
+    if (dot != std::string::npos) {
+        std::string ext = upper(file.substr(dot));
+        if (ext != ".COM" && ext != ".EXE" && ext != ".BAT") return "";
+        candidates.push_back(name);
+    } else {
+        for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
+    }
+    std::vector<std::string> dirs = {""};
+    if (!has_path) {
+        std::string path = m_.env("PATH");
+        size_t i = 0;
+        while (i <= path.size()) {
+            size_t j = path.find(';', i);
+            std::string d = trim(path.substr(i, j == std::string::npos ? std::string::npos : j - i));
+            if (!d.empty()) dirs.push_back(d.back() == '\\' ? d : d + "\\");
+            if (j == std::string::npos) break;
+            i = j + 1;
+        }
+    }
+    for (const std::string& d : dirs)
+        for (const std::string& c : candidates)
+            if (is_file(d + c)) return truename(d + c);
+    return "";
+}
+
+void Shell::run_program(const std::string& word, const std::string& tail) {
+    std::string path = find_program(word);
+    std::string t = tail.substr(0, 126);
+    if (path.empty()) {
+        if (!m_.is_registered(word) || upper(word).find(".BAT") != std::string::npos) {
+            say("Bad command or file name\r\n");
+            return;
+        }
+        // Registered, but not on the disk: as if it lay in the current
+        // directory (or the one the command names).
+        errorlevel_ = m_.exec(word, t);
+        return;
+    }
+    std::string ext = upper(path.substr(path.find_last_of('.')));
+    if (ext == ".BAT") {
+        say("Batch files are not supported by this command interpreter yet: " + path + "\r\n");
+        return;
+    }
+    if (!m_.is_registered(path)) {
+        say("Cannot run " + path + ": not a program of this simulated PC\r\n");
+        return;
+    }
+    errorlevel_ = m_.exec(path, t);
+}
+
+}  // namespace sim

@@ -1,0 +1,57 @@
+// A small command interpreter on the simulated PC, in the manner of
+// COMMAND.COM: built-in commands (CD/CHDIR, drive change, DIR, TYPE, ECHO,
+// REM, EXIT) and programs run by name.
+//
+// The builtins do their work through int 21h in the running process's
+// transfer buffer, as COMMAND.COM would, so what they show is what programs
+// see.  Programs are found as COMMAND.COM finds them: a name with a path only
+// there, else in the current directory and then along PATH, trying .COM, .EXE
+// and .BAT when no extension is given.  A registered program runs from the
+// file that names it; a registered name with no such file on the simulated
+// disk runs as if it were in the current directory.  Batch files are not run
+// yet.
+#pragma once
+
+#include <string>
+
+#include "sim/machine.h"
+
+namespace sim {
+
+class Shell {
+public:
+    explicit Shell(Machine& machine) : m_(machine) {}
+
+    // Run one command line.  Returns false after EXIT.
+    bool run_line(const std::string& line);
+
+    bool exited() const { return exited_; }
+    int errorlevel() const { return errorlevel_; }
+    void set_errorlevel(int level) { errorlevel_ = level; }
+    // The prompt $P$G: "C:\>" or "C:\SUB>".
+    std::string prompt();
+
+private:
+    void say(const std::string& text);
+    bool dos(pc::Regs& r);  // int 21h; true when CF is clear
+    pc::Regs regs();
+    std::string xfer_string(const std::string& s, uint16_t at = 0);
+
+    void cmd_cd(const std::string& arg);
+    void cmd_dir(const std::string& arg);
+    void cmd_type(const std::string& arg);
+    void cmd_echo(const std::string& arg);
+    void run_program(const std::string& word, const std::string& tail);
+    // Path of the program file `word` names, "" when there is none.
+    std::string find_program(const std::string& word);
+    bool is_file(const std::string& dos_path);
+    bool is_dir(const std::string& dos_path);
+    std::string truename(const std::string& dos_path);
+
+    Machine& m_;
+    bool exited_ = false;
+    bool echo_ = true;
+    int errorlevel_ = 0;
+};
+
+}  // namespace sim
