@@ -9,7 +9,7 @@ set(Q7_DOS_LINK_SCRIPT ${Q7_DOS_DIR}/link.ld)
 # ld links directly (no compiler driver, so nothing of the host's start files
 # or libraries comes in); unused sections are dropped.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${Q7_DOS_LD} -m elf_i386 -nostdlib -T ${Q7_DOS_LINK_SCRIPT} --gc-sections --orphan-handling=error --no-warn-rwx-segments <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
+    "${Q7_DOS_LD} -m elf_i386 -nostdlib -T ${Q7_DOS_LINK_SCRIPT} --gc-sections --orphan-handling=error <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
 
 # The machine interface on DOS; crt0 is linked into every program as an
 # object of its own.

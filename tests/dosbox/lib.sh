@@ -123,7 +123,7 @@ expect_file() {
 expect_rc() {
     local got
     got=$(tr -d ' \r\n' <"$(cpath "$1")" 2>/dev/null)
-    [ "$got" = "$2" ] || fail "exit code: want $2 got ${got:-none}"
+    [ "$got" = "$2" ] || fail "$1: exit code want $2 got ${got:-none}"
 }
 
 expect() {
