@@ -23,28 +23,28 @@ int errno_from_dos(uint16_t e) {
     case DOSERR_FILE_NOT_FOUND:
     case DOSERR_PATH_NOT_FOUND:
     case DOSERR_INVALID_DRIVE:
-        return ENOENT;
+        return ERR_NOENT;
     case DOSERR_TOO_MANY_FILES:
-        return EMFILE;
+        return ERR_MFILE;
     case DOSERR_ACCESS_DENIED:
-        return EACCES;
+        return ERR_ACCES;
     case DOSERR_INVALID_HANDLE:
-        return EBADF;
+        return ERR_BADF;
     case DOSERR_NO_MEMORY:
-        return ENOMEM;
+        return ERR_NOMEM;
     default:
-        return EINVAL;
+        return ERR_INVAL;
     }
 }
 
 int16_t open(const char* name, int flags, int perm) {
     uint8_t mode = (uint8_t)(flags & 3);
-    if (flags & O_CREAT) {
+    if (flags & OPEN_CREAT) {
         bool exists = dos_get_attr(name) >= 0;
-        if (exists && (flags & O_EXCL)) return (int16_t)fail(EEXIST);
-        if (!exists || (flags & O_TRUNC)) {
+        if (exists && (flags & OPEN_EXCL)) return (int16_t)fail(ERR_EXIST);
+        if (!exists || (flags & OPEN_TRUNC)) {
             // Create (or truncate) the file; DOS opens it for reading and writing.
-            uint8_t attr = (perm & S_IWRITE) ? 0 : DOS_ATTR_READONLY;
+            uint8_t attr = (perm & PERM_WRITE) ? 0 : DOS_ATTR_READONLY;
             int16_t h = dos_create(name, attr);
             if (h < 0) return (int16_t)fail_dos();
             return h;
@@ -52,7 +52,7 @@ int16_t open(const char* name, int flags, int perm) {
     }
     int16_t h = dos_open(name, mode);
     if (h < 0) return (int16_t)fail_dos();
-    if (flags & O_TRUNC) {
+    if (flags & OPEN_TRUNC) {
         // A write of zero bytes cuts the file at the file pointer.
         if (dos_write(h, "", 0) < 0) {
             int e = errno_from_dos(dos_error());
@@ -66,7 +66,7 @@ int16_t open(const char* name, int flags, int perm) {
 int close(int16_t h) { return dos_close(h) ? 0 : fail_dos(); }
 
 int mkdir(const char* path) {
-    if (!path[0] || (path[1] == ':' && !path[2])) return fail(EACCES);
+    if (!path[0] || (path[1] == ':' && !path[2])) return fail(ERR_ACCES);
     if (!dos_mkdir(path)) return fail_dos();
     return 0;
 }

@@ -109,15 +109,15 @@ TEST_F(RtDosTest, MkdirReportsAMissingParentAsENOENT) {
     native([&] {
         EXPECT_EQ(rt::mkdir("C:\\NEW"), 0);
         EXPECT_EQ(rt::mkdir("C:\\NEW"), -1);
-        EXPECT_EQ(rt::errno_value(), rt::EACCES);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_ACCES);
         EXPECT_EQ(rt::mkdir("C:\\HAVE"), -1);
-        EXPECT_EQ(rt::errno_value(), rt::EACCES);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_ACCES);
         EXPECT_EQ(rt::mkdir("C:\\NO\\SUB"), -1);
-        EXPECT_EQ(rt::errno_value(), rt::ENOENT);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_NOENT);
         EXPECT_EQ(rt::mkdir(""), -1);
-        EXPECT_EQ(rt::errno_value(), rt::EACCES);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_ACCES);
         EXPECT_EQ(rt::mkdir("C:"), -1);
-        EXPECT_EQ(rt::errno_value(), rt::EACCES);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_ACCES);
     });
     EXPECT_TRUE(exists("NEW"));
 }
@@ -127,7 +127,7 @@ TEST_F(RtDosTest, FilesThroughTheTransferBuffer) {
         // Larger than the transfer buffer, so it goes in pieces.
         std::string data(5000, '\0');
         for (size_t i = 0; i < data.size(); i++) data[i] = (char)(i % 253);
-        int16_t h = rt::open("C:\\DATA.BIN", rt::O_RDWR | rt::O_CREAT | rt::O_TRUNC);
+        int16_t h = rt::open("C:\\DATA.BIN", rt::OPEN_RDWR | rt::OPEN_CREAT | rt::OPEN_TRUNC);
         ASSERT_GE(h, 0);
         EXPECT_EQ(rt::dos_write(h, data.data(), (uint16_t)data.size()), 5000);
         uint32_t pos = 0;
@@ -139,10 +139,10 @@ TEST_F(RtDosTest, FilesThroughTheTransferBuffer) {
         EXPECT_TRUE(rt::dos_seek(h, 10, rt::DOS_SEEK_SET, nullptr));
         EXPECT_EQ(rt::dos_write(h, "", 0), 0);  // cuts the file here
         EXPECT_EQ(rt::close(h), 0);
-        EXPECT_EQ(rt::open("C:\\NONE.BIN", rt::O_RDONLY), -1);
-        EXPECT_EQ(rt::errno_value(), rt::ENOENT);
-        EXPECT_EQ(rt::open("C:\\DATA.BIN", rt::O_RDWR | rt::O_CREAT | rt::O_EXCL), -1);
-        EXPECT_EQ(rt::errno_value(), rt::EEXIST);
+        EXPECT_EQ(rt::open("C:\\NONE.BIN", rt::OPEN_RDONLY), -1);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_NOENT);
+        EXPECT_EQ(rt::open("C:\\DATA.BIN", rt::OPEN_RDWR | rt::OPEN_CREAT | rt::OPEN_EXCL), -1);
+        EXPECT_EQ(rt::errno_value(), rt::ERR_EXIST);
         std::string longname(3000, 'A');
         EXPECT_EQ(rt::dos_open(longname.c_str(), 0), -1);
         EXPECT_EQ(rt::dos_error(), rt::DOSERR_PATH_NOT_FOUND);

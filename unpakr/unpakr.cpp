@@ -27,7 +27,7 @@ int unpakr_main(int argc, char** argv) {
     if (n && path[n - 1] == '\\') path[n - 1] = 0;
     // Only a missing path above it stops the copy; an existing directory
     // (or any other refusal) is left for the create to find out.
-    if (rt::mkdir(path) != 0 && rt::errno_value() == rt::ENOENT) {
+    if (rt::mkdir(path) != 0 && rt::errno_value() == rt::ERR_NOENT) {
         rt::printf("Fail to create directory %s\n", path);
         return 1;
     }
@@ -37,7 +37,7 @@ int unpakr_main(int argc, char** argv) {
         rt::printf("Fail to open %s\n", source);
         return 1;
     }
-    int16_t made = rt::open(dest, rt::O_RDWR | rt::O_CREAT | rt::O_TRUNC, rt::S_IREAD | rt::S_IWRITE);
+    int16_t made = rt::open(dest, rt::OPEN_RDWR | rt::OPEN_CREAT | rt::OPEN_TRUNC, rt::PERM_READ | rt::PERM_WRITE);
     if (made < 0) {
         rt::printf("Fail to create %s\n", dest);
         ExpandClose(in);
