@@ -29,11 +29,21 @@ list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
 add_executable(q7pc ${Q7PC_SOURCES})
 target_link_libraries(q7pc PRIVATE q7programs)
 
+# The SZDD compressor: a library and the host command pakr.
+add_library(q7pakr STATIC ${CMAKE_SOURCE_DIR}/tools/pakr/compress.cpp ${CMAKE_SOURCE_DIR}/tools/pakr/names.cpp)
+add_executable(pakr ${CMAKE_SOURCE_DIR}/tools/pakr/main.cpp)
+target_link_libraries(pakr PRIVATE q7pakr)
+# libmspack: the reference SZDD decompressor for tests and benchmarks.
+find_library(MSPACK mspack REQUIRED)
+include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
+
 enable_testing()
 find_package(GTest REQUIRED)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})
 target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
+target_link_libraries(q7tests PRIVATE q7pakr ${MSPACK})
+add_dependencies(q7tests pakr)
 target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
 include(GoogleTest)
 gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)

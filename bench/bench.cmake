@@ -1,0 +1,1 @@
+# Benchmark drivers, built with the host tools; `make bench` runs them.
