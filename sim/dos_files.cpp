@@ -456,8 +456,7 @@ void Dos::install_files(Machine& m) {
         if (!res.exists || !res.is_dir) return fail(m, r, E_PATH_NOT_FOUND);
         std::string rel = res.dos_path.substr(3);
         const std::string& cwd = m.drives_[res.drive].cwd;
-        if (cwd == rel || cwd.compare(0, rel.size() + 1, rel + "\\") == 0)
-            return fail(m, r, E_CURRENT_DIRECTORY);
+        if (cwd == rel) return fail(m, r, E_CURRENT_DIRECTORY);
         if (m.drives_[res.drive].write_protected) return fail(m, r, E_WRITE_PROTECTED);
         if (rmdir(res.host.c_str()) != 0) return fail(m, r, E_ACCESS_DENIED);
         m.attrs_.erase(res.host);

@@ -270,7 +270,7 @@ int Machine::exec(const std::string& path_or_name, const std::string& tail) {
     Resolved r;
     if (Dos::resolve(*this, path, r) == 0) path = r.dos_path;
     uint16_t err = 0;
-    int code = Dos::run_process(*this, path, it->first, tail, 0, it->second.entry, false, &err);
+    int code = Dos::run_process(*this, path, it->first, tail, 0, it->second.entry, true, &err);
     if (err) fault("exec %s: DOS error %u", path.c_str(), err);
     return code;
 }

@@ -1,0 +1,110 @@
+// Injected disk faults: disk full, write and read errors, write protection.
+#include "tests/sim_helpers.h"
+
+namespace {
+
+using namespace simtest;
+
+class SimFaults : public SimTest {};
+
+TEST_F(SimFaults, DiskFullGivesShortWritesWithoutError) {
+    put_file("OLD.BIN", std::string(100, 'o'));
+    m().set_drive_free_bytes('C', 10);
+    native([&] {
+        int32_t h = dos_create("NEW.BIN");
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "0123456789abcdef"), 10);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "more"), 0);
+        // Overwriting what is already there needs no space.
+        EXPECT_EQ(dos_seek(static_cast<uint16_t>(h), 0, 0), 0);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "ABCDE"), 5);
+        // Deleting a file gives its space back.
+        EXPECT_EQ(dos_del("OLD.BIN"), 0);
+        EXPECT_EQ(dos_seek(static_cast<uint16_t>(h), 2, 0), 10);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(h), std::string(150, 'x')), 100);
+        dos_close(static_cast<uint16_t>(h));
+        // 36h shows what is left.
+        pc::Regs r = regs();
+        r.ah = 0x36;
+        r.dl = 3;
+        call(r);
+        EXPECT_EQ(r.bx, 0);
+    });
+    EXPECT_EQ(get_file("NEW.BIN").size(), 110u);
+    m().clear_faults();
+    native([&] {
+        int32_t h = dos_open("NEW.BIN", 1);
+        dos_seek(static_cast<uint16_t>(h), 2, 0);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "more"), 4);
+    });
+}
+
+TEST_F(SimFaults, WriteErrors) {
+    native([&] {
+        int32_t bad = dos_create("BAD.TXT");
+        int32_t good = dos_create("GOOD.TXT");
+        ASSERT_GE(good, 0);
+        m().fail_writes_to("c:\\bad.txt");
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(bad), "x"), -0x1D);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(bad), "x"), -0x1D);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "ok"), 2);
+        m().fail_next_write();
+        EXPECT_EQ(dos_write(1, "console writes are no disk writes\r\n"), 35);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "no"), -0x1D);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "ok"), 2);
+        // 59h tells the last error.
+        m().fail_next_write();
+        dos_write(static_cast<uint16_t>(good), "x");
+        pc::Regs r = regs();
+        r.ah = 0x59;
+        call(r);
+        EXPECT_EQ(r.ax, 0x1D);
+    });
+    EXPECT_EQ(get_file("GOOD.TXT"), "okok");
+    EXPECT_EQ(get_file("BAD.TXT"), "");
+}
+
+TEST_F(SimFaults, ReadErrorAfterSomeBytes) {
+    put_file("DISK.DAT", std::string(100, 'd'));
+    m().fail_reads_of("C:\\DISK.DAT", 50);
+    native([&] {
+        int32_t h = dos_open("disk.dat", 0);
+        ASSERT_GE(h, 0);
+        std::string got;
+        EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 40, &got), 40);
+        EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 20, &got), -0x1E);  // would reach byte 50
+        EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 10, &got), 10);     // 40..49 still reads
+        EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 1, &got), -0x1E);
+        EXPECT_EQ(dos_seek(static_cast<uint16_t>(h), 2, 0), 100);
+        EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 1, &got), 0);  // at the end nothing is read
+    });
+}
+
+TEST_F(SimFaults, WriteProtectedDisk) {
+    put_file("HERE.TXT", "here");
+    std::filesystem::create_directories(host("DIR"));
+    m().set_write_protected('C', true);
+    native([&] {
+        struct {
+            const char* what;
+            int32_t got;
+        } cases[] = {
+            {"create", dos_create("NEW.TXT")},
+            {"delete", dos_del("HERE.TXT")},
+            {"mkdir", dos_mkdir("NEWDIR")},
+            {"rmdir", dos_rmdir("DIR")},
+            {"rename", dos_rename("HERE.TXT", "THERE.TXT")},
+            {"set attributes", dos_set_attr("HERE.TXT", 0x01)},
+        };
+        for (auto& c : cases) EXPECT_EQ(c.got, -0x13) << c.what;
+        int32_t h = dos_open("HERE.TXT", 2);
+        ASSERT_GE(h, 0);
+        std::string got;
+        EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 10, &got), 4);
+        EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "x"), -0x13);
+    });
+    EXPECT_EQ(get_file("HERE.TXT"), "here");
+    EXPECT_FALSE(host_exists("NEW.TXT"));
+}
+
+}  // namespace
