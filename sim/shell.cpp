@@ -357,7 +357,9 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
     std::string path = find_program(word);
     std::string t = tail.substr(0, 126);
     if (path.empty()) {
-        if (!m_.is_registered(word) || upper(word).find(".BAT") != std::string::npos) {
+        std::string file = word.substr(word.find_last_of("\\:") == std::string::npos ? 0 : word.find_last_of("\\:") + 1);
+        std::string ext = file.find('.') == std::string::npos ? "" : upper(file.substr(file.find('.')));
+        if (!m_.is_registered(word) || (ext != "" && ext != ".COM" && ext != ".EXE")) {
             say("Bad command or file name\r\n");
             return;
         }
