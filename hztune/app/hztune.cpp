@@ -1,0 +1,178 @@
+// HZTUNE [/? | /C]: programs the stored refresh rate of every resolution
+// into the Q7 controller, or (with /C, and at the first run) opens the menus
+// where the user picks them.
+
+#include "hztune/app/hztune.h"
+
+#include "gfx/fonts.h"
+#include "hztune/app/profile.h"
+#include "hztune/hw/card.h"
+#include "hztune/hw/rates.h"
+#include "hztune/hw/state.h"
+#include "pc/pc.h"
+#include "rt/dos.h"
+#include "rt/path.h"
+#include "rt/printf.h"
+#include "rt/string.h"
+
+namespace hztune {
+
+namespace {
+
+const char help_text[] =
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n"
+    "\xBA      Command      \xB3                       function                        \xBA\n"
+    "\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB9\n"
+    "\xBA  HZTUNE /?        \xB3 Display this help message.                            \xBA\n"
+    "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6\n"
+    "\xBA  HZTUNE /C   or   \xB3 Set the refresh rate for your monitor, or set the     \xBA\n"
+    "\xBA  HZTUNE /c        \xB3 refresh rate of the custom definition and test it.    \xBA\n"
+    "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6\n"
+    "\xBA  HZTUNE           \xB3 Operate the refresh rate setting.                     \xBA\n"
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+
+const char* const summary_format[RESOLUTIONS] = {
+    "        640x480   %s\n",
+    "        800x600   %s\n",
+    "        1024x768  %s\n",
+    "        1280x1024 %s\n",
+};
+
+// The main menu's labels, seven characters each; without DDC the fourth
+// becomes "Exit".
+char menu_labels[5][8];
+
+char font_path[rt::MAX_PATH];
+char profile_path[rt::MAX_PATH];
+
+void reset_state() {
+    app.monitor_type = 0;
+    for (auto& c : app.custom_choice) c = 0;
+    app.menu_count = 5;
+    app.menu_selection = 0;
+    app.memory_class = 0;
+    app.mouse_present = 0;
+    reset_rate_state();
+    const char* labels[5] = {"Monitor", "Custom ", "Test   ", "DDC    ", "Exit   "};
+    for (int i = 0; i < 5; i++) rt::strcpy(menu_labels[i], labels[i]);
+}
+
+// A stored value outside 0..limit-1 becomes 0.  (Negative values come from a
+// hexadecimal entry such as 0xFFFF; they would index before the tables.)
+int16_t clamp_choice(int16_t v, int16_t limit) { return v < 0 || v >= limit ? 0 : v; }
+
+void load_settings() {
+    app.monitor_type = clamp_choice(read_profile_int("Monitor", "Type", 0, profile_path), MONITOR_TYPES);
+    app.custom_choice[0] = clamp_choice(read_profile_int("Custom", "640x480", 0, profile_path), 3);
+    app.custom_choice[1] = clamp_choice(read_profile_int("Custom", "800x600", 0, profile_path), 4);
+    app.custom_choice[2] = clamp_choice(read_profile_int("Custom", "1024x768", 0, profile_path), 4);
+    app.custom_choice[3] = app.memory_class == MEMORY_1MB
+                               ? 0
+                               : clamp_choice(read_profile_int("Custom", "1280x1024", 0, profile_path), 4);
+    rebuild_custom_row();
+}
+
+bool profile_readable() {
+    int16_t h = rt::dos_open(profile_path, rt::DOS_READ);
+    if (h < 0) return false;
+    rt::dos_close(h);
+    return true;
+}
+
+void print_summary() {
+    for (int16_t r = 0; r < RESOLUTIONS; r++) {
+        int16_t code = monitor_rate_table[app.monitor_type][r];
+        if (code != RATE_NONE) rt::printf(summary_format[r], rate_label[code]);
+    }
+}
+
+void set_text_mode() {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = 0x0003;
+    pc::intcall(0x10, &r, &r);
+}
+
+int run_without_menus() {
+    program_all_rates();
+    set_text_mode();
+    rt::printf("Set the refresh rate completely !\n");
+    rt::printf("Use /c parameter to change the refresh rate!\n");
+    print_summary();
+    return 0;
+}
+
+int leave_menus() {
+    save_profile();
+    program_all_rates();
+    rt::printf("Set the refresh rate completely !\n");
+    print_summary();
+    return 0;
+}
+
+// The graphic menus are not part of this build yet: the menu run leaves
+// them at once, as Esc in the main menu would.
+int menu_run() {
+    if (!profile_readable()) {
+        rt::printf("Can't find HZTUNE.CFG file, exit to DOS.\n");
+        return 0;
+    }
+    return leave_menus();
+}
+
+}  // namespace
+
+const char* profile_file() { return profile_path; }
+
+void save_profile() {
+    char v[8];
+    rt::snprintf(v, sizeof v, "%d", (int32_t)app.monitor_type);
+    write_profile_string("Monitor", "Type", v, profile_path);
+    const char* keys[RESOLUTIONS] = {"640x480", "800x600", "1024x768", "1280x1024"};
+    for (int r = 0; r < RESOLUTIONS; r++) {
+        rt::snprintf(v, sizeof v, "%d", (int32_t)app.custom_choice[r]);
+        write_profile_string("Custom", keys[r], v, profile_path);
+    }
+}
+
+int hztune_main(int argc, char** argv) {
+    reset_state();
+    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];
+    rt::splitpath(argv[0], drive, dir, nullptr, nullptr);
+    rt::makepath(font_path, sizeof font_path, drive, dir, "HZTUNE", "INI");
+    rt::makepath(profile_path, sizeof profile_path, drive, dir, "HZTUNE", "CFG");
+
+    if (gfx::register_font_file(font_path) == gfx::FONT_FILE_NOT_FOUND) {
+        rt::printf("HZTUNE.INI not found.\n");
+        return 0;
+    }
+    if (!has_board_signature() || identify_chip() != CHIP_D0) {
+        rt::printf("Invalid display card !\n");
+        return 0;
+    }
+    char* option = argc > 1 ? argv[1] : nullptr;
+    if (option) {
+        for (char* p = option; *p; p++)
+            if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
+        if (rt::strcmp(option, "/C") != 0) {
+            rt::puts_raw(help_text);
+            return 0;
+        }
+    }
+    app.memory_class = memory_class();
+    load_settings();
+
+    if (read_profile_int("Init", "IsInit", 0, profile_path) == 0) {
+        write_profile_string("Init", "IsInit", "1", profile_path);
+        return menu_run();
+    }
+    if (option) return menu_run();
+    if (!profile_readable()) {
+        // Without a profile there are no stored rates to program.
+        rt::printf("Can't find HZTUNE.CFG file, exit to DOS.\n");
+        return 0;
+    }
+    return run_without_menus();
+}
+
+}  // namespace hztune

@@ -1,0 +1,263 @@
+#include "hztune/app/profile.h"
+
+#include "rt/dos.h"
+#include "rt/path.h"
+#include "rt/stream.h"
+#include "rt/string.h"
+
+namespace hztune {
+
+void section_name_of(const char* piece, int16_t limit, char* out) {
+    int16_t n = 0;
+    if (piece[0] == '[')
+        for (const char* p = piece + 1; *p && *p != ']' && n < limit - 1; p++) out[n++] = *p;
+    out[n] = 0;
+}
+
+void key_name_of(const char* piece, int16_t limit, char* out) {
+    int16_t n = 0;
+    if (piece[0] != '[' && piece[0] != ';' && piece[0] != '=')
+        for (const char* p = piece; *p && *p != '=' && n < limit; p++) out[n++] = *p;
+    out[n] = 0;
+}
+
+namespace {
+
+// The value after the first "=" among the first 100 characters, or null.
+const char* value_of(const char* piece) {
+    for (int16_t i = 0; i < PROFILE_PIECE && piece[i]; i++)
+        if (piece[i] == '=') return piece + i + 1;
+    return nullptr;
+}
+
+bool is_section(const char* piece, const char* section) {
+    char name[PROFILE_HEADER_PIECE];
+    if (piece[0] != '[') return false;
+    section_name_of(piece, PROFILE_HEADER_PIECE, name);
+    return rt::stricmp(name, section) == 0;
+}
+
+bool is_key(const char* piece, const char* key) {
+    char name[PROFILE_HEADER_PIECE + 1];
+    key_name_of(piece, PROFILE_PIECE, name);
+    return name[0] && rt::stricmp(name, key) == 0;
+}
+
+// Opens the profile and finds `key` in `section`: 1 with the entry's piece in
+// `piece`, 0 when missing, -1 when the file cannot be opened.
+int16_t find_entry(const char* section, const char* key, const char* path, char* piece) {
+    rt::Stream* f = rt::fopen(path, "rt");
+    if (!f) return -1;
+    int16_t found = 0;
+    char header[PROFILE_HEADER_PIECE];
+    while (rt::fgets(header, sizeof header, f)) {
+        if (!is_section(header, section)) continue;
+        while (rt::fgets(piece, PROFILE_PIECE, f) && piece[0] != '[') {
+            if (is_key(piece, key)) {
+                found = 1;
+                break;
+            }
+        }
+        break;
+    }
+    rt::fclose(f);
+    return found;
+}
+
+}  // namespace
+
+void copy_profile_value(const char* piece, char* dest, int16_t size) {
+    const char* v = value_of(piece);
+    if (!v || size <= 0) return;
+    size_t n = rt::strlen(v);
+    if (n >= (size_t)size) n = (size_t)size - 1;
+    rt::memcpy(dest, v, n);
+    dest[n] = 0;
+    for (char* p = dest; *p; p++)
+        if (*p == '\r' || *p == '\n') {
+            *p = 0;
+            break;
+        }
+}
+
+int16_t hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return (int16_t)(c - '0');
+    if (c >= 'A' && c <= 'F') return (int16_t)(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') return (int16_t)(c - 'a' + 10);
+    return 0;
+}
+
+int16_t parse_profile_int(const char* piece, int16_t def) {
+    const char* v = value_of(piece);
+    if (!v || !rt::isdigit((uint8_t)v[0])) return def;
+    uint16_t result = 0;
+    if (v[1] == 'x' || v[1] == 'X') {
+        for (const char* p = v + 2; rt::isxdigit((uint8_t)*p); p++)
+            result = (uint16_t)(result * 16 + hex_digit_value(*p));
+    } else {
+        for (const char* p = v; rt::isdigit((uint8_t)*p); p++) result = (uint16_t)(result * 10 + (*p - '0'));
+    }
+    return (int16_t)result;
+}
+
+int16_t read_profile_string(const char* section, const char* key, const char* def, char* dest,
+                            int16_t size, const char* path) {
+    char piece[PROFILE_PIECE];
+    int16_t found = find_entry(section, key, path, piece);
+    if (found < 0) return -1;
+    if (found) {
+        copy_profile_value(piece, dest, size);
+        return 1;
+    }
+    // The default goes in whole, as the caller gave it.
+    rt::strcpy(dest, def);
+    return 0;
+}
+
+int16_t read_profile_int(const char* section, const char* key, int16_t def, const char* path) {
+    char piece[PROFILE_PIECE];
+    int16_t found = find_entry(section, key, path, piece);
+    if (found < 0) return -1;
+    return found ? parse_profile_int(piece, def) : def;
+}
+
+// --- The piece list -------------------------------------------------------
+
+namespace {
+
+bool grow_list(ProfileLines& l) {
+    uint16_t cap = l.capacity ? (uint16_t)(l.capacity * 2) : 64;
+    uint16_t seg;
+    if (!rt::dos_alloc((uint16_t)(cap * 4u / 16 + 1), &seg)) return false;
+    if (l.list_seg) {
+        pc::copy_far(seg, 0, l.list_seg, 0, (uint16_t)(l.capacity * 4));
+        rt::dos_free(l.list_seg);
+    }
+    l.list_seg = seg;
+    l.capacity = cap;
+    return true;
+}
+
+bool set_entry(ProfileLines& l, uint16_t i, uint16_t seg) {
+    pc::poke16(l.list_seg, (uint16_t)(i * 4), 0);
+    pc::poke16(l.list_seg, (uint16_t)(i * 4 + 2), seg);
+    return true;
+}
+
+}  // namespace
+
+ProfileLines load_profile_lines(const char* path) {
+    ProfileLines l = {0, 0, 0, true};
+    rt::Stream* f = rt::fopen(path, "rt");
+    if (!f) return l;
+    char piece[PROFILE_PIECE];
+    while (rt::fgets(piece, sizeof piece, f)) {
+        // One more entry for the piece and one for the null that ends the list.
+        if ((uint32_t)l.count + 2 > l.capacity && !grow_list(l)) {
+            l.complete = false;
+            break;
+        }
+        uint16_t len = (uint16_t)rt::strlen(piece);
+        uint16_t seg;
+        if (!rt::dos_alloc((uint16_t)((len + 5) / 16 + 1), &seg)) {
+            l.complete = false;
+            break;
+        }
+        pc::copy_to_far(seg, 0, piece, (uint16_t)(len + 1));
+        set_entry(l, l.count++, seg);
+    }
+    if (l.list_seg) set_entry(l, l.count, 0);
+    if (rt::ferror(f)) l.complete = false;
+    rt::fclose(f);
+    return l;
+}
+
+void profile_piece(const ProfileLines& l, uint16_t i, char* buf) {
+    uint16_t seg = pc::peek16(l.list_seg, (uint16_t)(i * 4 + 2));
+    pc::copy_from_far(buf, seg, 0, PROFILE_PIECE);
+    buf[PROFILE_PIECE - 1] = 0;
+}
+
+void free_profile_lines(ProfileLines& l) {
+    for (uint16_t i = 0; i < l.count; i++) rt::dos_free(pc::peek16(l.list_seg, (uint16_t)(i * 4 + 2)));
+    if (l.list_seg) rt::dos_free(l.list_seg);
+    l = ProfileLines{0, 0, 0, true};
+}
+
+// --- The writer ------------------------------------------------------------
+
+namespace {
+
+// The temporary file beside the profile: same name, extension "$$$".
+void temp_name_for(const char* path, char* out, size_t size) {
+    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR], name[rt::MAX_FNAME];
+    rt::splitpath(path, drive, dir, name, nullptr);
+    rt::makepath(out, size, drive, dir, name, "$$$");
+}
+
+void write_entry(rt::Stream* f, const char* key, const char* value) { rt::fprintf(f, "%s=%s\n", key, value); }
+
+}  // namespace
+
+int16_t write_profile_string(const char* section, const char* key, const char* value, const char* path) {
+    ProfileLines l = load_profile_lines(path);
+    char temp[rt::MAX_PATH];
+    temp_name_for(path, temp, sizeof temp);
+    rt::Stream* f = l.complete ? rt::fopen(temp, "wt") : nullptr;
+    if (f) {
+        char piece[PROFILE_PIECE];
+        uint16_t i = 0;
+        bool in_section = false;
+        bool last_ended = true;  // the last piece copied ended its line
+        while (i < l.count && !in_section) {
+            profile_piece(l, i++, piece);
+            rt::fputs(piece, f);
+            size_t n = rt::strlen(piece);
+            last_ended = n && piece[n - 1] == '\n';
+            in_section = is_section(piece, section);
+        }
+        if (!in_section) {
+            // A new section at the end, on a line of its own.
+            if (!last_ended) rt::fputs("\n", f);
+            rt::fprintf(f, "[%s]\n", section);
+            write_entry(f, key, value);
+        } else {
+            bool written = false;
+            while (i < l.count) {
+                profile_piece(l, i, piece);
+                char c = piece[0];
+                if (c == '[' || c == '\r' || c == '\n' || c == ' ') break;
+                i++;
+                if (is_key(piece, key)) {
+                    write_entry(f, key, value);
+                    written = true;
+                    break;
+                }
+                rt::fputs(piece, f);
+            }
+            if (!written) {
+                // An entry without a line end at the end of the file would
+                // join the new one.
+                size_t n = rt::strlen(piece);
+                if (i == l.count && i > 0 && n && piece[n - 1] != '\n') rt::fputs("\n", f);
+                write_entry(f, key, value);
+            }
+            for (; i < l.count; i++) {
+                profile_piece(l, i, piece);
+                rt::fputs(piece, f);
+            }
+        }
+        if (rt::fclose(f) != 0) {
+            rt::dos_delete(temp);  // cut short (disk full): the old profile stays
+        } else if (!rt::dos_delete(path) && rt::dos_error() != rt::DOSERR_FILE_NOT_FOUND) {
+            rt::dos_delete(temp);  // the old one cannot be replaced (read-only)
+        } else {
+            // The complete new profile takes the old one's place.
+            rt::dos_rename(temp, path);
+        }
+    }
+    free_profile_lines(l);
+    return 1;
+}
+
+}  // namespace hztune

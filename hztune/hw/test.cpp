@@ -1,0 +1,159 @@
+#include "hztune/hw/test.h"
+
+#include "hztune/hw/card.h"
+#include "hztune/hw/regs.h"
+#include "hztune/hw/state.h"
+#include "pc/pc.h"
+#include "rt/console.h"
+
+namespace hztune {
+
+bool set_vbe_mode(uint16_t mode) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = 0x4F02;
+    r.bx = mode;  // bit 15 clear: the BIOS clears display memory
+    pc::intcall(0x10, &r, &r);
+    return r.ax == 0x004F;
+}
+
+// The 64 KB window at A000 shows bank b of display memory: bank bits 3-0 in
+// CR35, bits 5-4 in CR51 bits 3-2; CR31 bits 0 and 3 enable banked access.
+void select_bank(uint8_t b) {
+    unlock_ext_regs();
+    crtc_write(0x31, (uint8_t)(crtc_read(0x31) | 0x09));
+    crtc_write(0x35, (uint8_t)((crtc_read(0x35) & 0xF0) | (b & 0x0F)));
+    crtc_write(0x51, (uint8_t)((crtc_read(0x51) & 0xF3) | ((b & 0x30) >> 2)));
+    lock_ext_regs();
+}
+
+namespace {
+
+void dac(uint8_t r, uint8_t g, uint8_t b) {
+    pc::outb(0x3C9, r);
+    pc::outb(0x3C9, g);
+    pc::outb(0x3C9, b);
+}
+
+// A shade that falls for the first 129 rows of every 256 and rises for the
+// rest, so that the colour bands change direction every 128 rows.
+inline bool shade_falls(int16_t y) { return (y & 0xFF) <= 128; }
+
+}  // namespace
+
+void load_test_palette() {
+    pc::cli();
+    pc::outb(0x3C8, 0);
+    for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(v, v, v);
+    for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(v, 0, 0);
+    for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(0, v, 0);
+    for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(0, 0, v);
+    for (int16_t n = 62; n >= 0; n = (int16_t)(n - 2)) dac((uint8_t)n, 0, (uint8_t)n);
+    for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 2)) dac(0, v, v);
+    for (int16_t n = 62; n >= 0; n = (int16_t)(n - 2)) dac((uint8_t)(62 - n), 62, (uint8_t)n);
+    for (int16_t n = 62; n >= 0; n = (int16_t)(n - 2)) dac((uint8_t)n, (uint8_t)n, (uint8_t)(32 - n / 2));
+    for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 2)) dac(v, v, 32);
+    for (int16_t n = 62; n >= 0; n = (int16_t)(n - 2)) dac(62, (uint8_t)n, 32);
+    for (int16_t n = 62; n >= 0; n = (int16_t)(n - 2)) dac(62, (uint8_t)(62 - n), (uint8_t)(n / 2));
+    pc::sti();
+}
+
+// Video memory is written byte by byte through the A000 window (a planar
+// write goes to the planes the map mask selects).
+void draw_pattern_256(int16_t width, int16_t height) {
+    load_test_palette();
+    pc::outb(0x3CD, 0);
+    uint8_t bank = 0;
+    uint16_t offset = 0;
+    uint8_t shade = 0;
+    for (int16_t y = 0; y < height; y++) {
+        shade = (uint8_t)(shade_falls(y) ? shade - 1 : shade + 1);
+        for (int16_t x = 0; x < width; x++) {
+            pc::poke8(0xA000, offset, (uint8_t)(shade + x));
+            if (++offset == 0) select_bank(++bank);
+        }
+    }
+    wait_key_or_click();
+}
+
+void draw_pattern_planar(int16_t width, int16_t height) {
+    uint8_t bank = 0;
+    uint16_t offset = 0;
+    int16_t shade = 0;
+    int16_t bytes_per_row = (int16_t)(width / 8);
+    for (int16_t y = 0; y < height; y++) {
+        shade = (int16_t)(shade_falls(y) ? shade - 1 : shade + 1);
+        int16_t first = (int16_t)(shade / 8);
+        for (int16_t k = 0; k < bytes_per_row; k++) {
+            // Map mask: the eight pixels of this byte take its colour number.
+            pc::outb(0x3C4, 2);
+            pc::outb(0x3C5, (uint8_t)((first + k) & 0x0F));
+            pc::poke8(0xA000, offset, 0xFF);
+            if (++offset == 0) {
+                bank = (uint8_t)(bank + 4);
+                select_bank(bank);
+            }
+        }
+    }
+    wait_key_or_click();
+}
+
+int16_t button_state() {
+    if (!app.mouse_present) return 0;
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = 5;
+    r.bx = 0;
+    pc::intcall(0x33, &r, &r);
+    return (int16_t)(r.ax & 7);
+}
+
+int16_t wait_key_or_click() {
+    while (rt::kbhit()) rt::getch();
+    while (button_state() != 0) {}
+    for (;;) {
+        if (rt::kbhit()) return rt::getch();
+        if (button_state() != 0) {
+            while (button_state() != 0) {}
+            return 0;
+        }
+    }
+}
+
+void test_resolution(int16_t r) {
+    switch (r) {
+    case 0:
+        set_vbe_mode(0x101);
+        draw_pattern_256(640, 480);
+        break;
+    case 1:
+        set_vbe_mode(0x103);
+        draw_pattern_256(800, 600);
+        break;
+    case 2:
+        set_vbe_mode(0x105);
+        draw_pattern_256(1024, 768);
+        break;
+    case 3:
+        if (app.memory_class == MEMORY_1MB) {
+            set_vbe_mode(0x106);
+            draw_pattern_planar(1280, 1024);
+        } else {
+            set_vbe_mode(0x107);
+            draw_pattern_256(1280, 1024);
+        }
+        break;
+    }
+}
+
+void test_mode_1152x864() {
+    set_vbe_mode(0x207);
+    draw_pattern_256(1152, 864);
+}
+
+void test_mode_1600x1200() {
+    set_vbe_mode(0x120);
+    draw_pattern_256(1600, 1200);
+}
+
+}  // namespace hztune
