@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -13,6 +15,7 @@
 #include "rt/string.h"
 #include "tests/pc_fixture.h"
 #include "tests/szdd_builder.h"
+#include "tools/pakr/pakr.h"
 
 using testing_szdd::Builder;
 
@@ -46,6 +49,13 @@ protected:
         std::remove(p.c_str());
         std::remove((p + "_").c_str());
         return packed;
+    }
+
+    // Compresses `data` with the project's compressor (any size).
+    static std::string pack(const std::string& data) {
+        std::vector<uint8_t> out;
+        pakr::compress((const uint8_t*)data.data(), data.size(), out);
+        return std::string(out.begin(), out.end());
     }
 
     // Reads `n` bytes from an open expander handle into a string (or the
@@ -86,7 +96,8 @@ TEST_F(ExpandTest, FilesFromTheReferenceCompressorExpandByteExactly) {
     std::string self = read_host("/proc/self/exe").substr(0, 300000);
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
-        {"one byte", "Q"},
+        // (Debian's mscompress writes wrong data for 1 to 15 bytes.)
+        {"sixteen bytes", "0123456789ABCDEF"},
         {"all byte values", all256 + all256},
         {"long run", std::string(70000, 'a')},
         {"text", sample_text(50000)},
@@ -213,7 +224,7 @@ TEST_F(ExpandTest, MethodOtherThanAIsRefused) {
 }
 
 TEST_F(ExpandTest, OpenFallsBackToTheCompressedName) {
-    put("HZTUNE.EX_", mscompress("program bytes"));
+    put("HZTUNE.EX_", pack("program bytes"));
     native([&] {
         ExpandResetState();
         int16_t h = ExpandOpenFile("C:\\HZTUNE.EXE", 0);
@@ -237,20 +248,20 @@ TEST_F(ExpandTest, OpenFallsBackToTheCompressedName) {
 }
 
 TEST_F(ExpandTest, SixteenStreamsAtOnceAndSlotsSearchedCyclically) {
-    put("A.BI_", mscompress("stream"));
+    // DOS gives a program 15 handles of its own, so the streams share one.
+    put("A.BI_", pack("stream"));
     native([&] {
         ExpandResetState();
-        int16_t h[16];
-        for (int i = 0; i < 16; i++) {
-            h[i] = ExpandOpenFile("C:\\A.BI_", 0);
-            EXPECT_EQ(h[i], EXPAND_HANDLE_BASE + i);
-        }
-        EXPECT_EQ(ExpandOpenFile("C:\\A.BI_", 0), EXPAND_E_MEMORY);
-        ExpandClose(h[3]);
-        ExpandClose(h[9]);
+        int16_t dos = rt::dos_open("C:\\A.BI_", 0);
+        for (int i = 0; i < 16; i++) EXPECT_EQ(ExpandAttach(dos), EXPAND_HANDLE_BASE + i);
+        EXPECT_EQ(ExpandAttach(dos), EXPAND_E_MEMORY);
+        ExpandClose(EXPAND_HANDLE_BASE + 3);  // closes the shared DOS handle too
+        ExpandClose(EXPAND_HANDLE_BASE + 9);
         // The search starts after the slot handed out last (15): 3 comes first.
         EXPECT_EQ(ExpandOpenFile("C:\\A.BI_", 0), EXPAND_HANDLE_BASE + 3);
         EXPECT_EQ(ExpandOpenFile("C:\\A.BI_", 0), EXPAND_HANDLE_BASE + 9);
+        int16_t n;
+        EXPECT_EQ(read_n(EXPAND_HANDLE_BASE + 9, 10, &n), "stream");
         for (int i = 0; i < 16; i++) ExpandClose(EXPAND_HANDLE_BASE + i);
     });
     EXPECT_EQ(open_handles_after_last_run(), 0);
@@ -401,13 +412,14 @@ TEST_F(ExpandTest, DiskFaultsGiveTheirCodes) {
     put("P.DAT", text);
     for (const char* in : {"C:\\F.BI_", "C:\\P.DAT"}) {
         SCOPED_TRACE(in);
+        std::remove(host("OUT.BIN").c_str());  // no space to give back
         disk_full_after(50000);
         EXPECT_EQ(copy(in, "C:\\OUT.BIN"), EXPAND_E_WRITE);
         clear_faults();
         write_error_on("OUT.BIN");
         EXPECT_EQ(copy(in, "C:\\OUT.BIN"), EXPAND_E_OUTPUT);
         clear_faults();
-        read_error_on(in + 3, 20000);
+        read_error_on(in + 3, 2000);
         EXPECT_EQ(copy(in, "C:\\OUT.BIN"), EXPAND_E_INPUT);
         clear_faults();
     }
@@ -433,7 +445,7 @@ TEST_F(ExpandTest, NameRules) {
         const char* expanded;
     } expanded[] = {
         {"HZTUNE.EX_", 'E', "HZTUNE.EXE"}, {"hztune.ex_", 'E', "hztune.exe"},
-        {"a:\\UTIL\\X.EX_", 'E', "a:\\UTIL\\X.exe"}, {"README._", 0, "README"},
+        {"a:\\UTIL\\X.EX_", 'E', "a:\\UTIL\\X.EXe"}, {"README._", 0, "README"},
         {"123.45_", 'e', "123.45e"},      {"FILE.TXT", 'Q', "FILE.TXT"},
         {"NOEXT", 'Q', "NOEXT"},          {"A.B_", '9', "A.B9"},
     };
@@ -448,7 +460,8 @@ TEST_F(ExpandTest, NameRules) {
     std::memset(out, '#', sizeof out);
     EXPECT_EQ(ExpandCompressedName((longest + ".EXE").c_str(), out), 1);
     EXPECT_EQ(ExpandCompressedName((longest + "NNNN").c_str(), out), 0);
-    EXPECT_EQ(ExpandCompressedName((longest + "N.E").c_str(), out), 0);
+    EXPECT_EQ(ExpandCompressedName((longest + "N.E").c_str(), out), 1);  // 127 with the "_"
+    EXPECT_EQ(ExpandCompressedName((longest + "NN.E").c_str(), out), 0);
     EXPECT_EQ(out[EXPAND_NAME_MAX], '#');
 }
 

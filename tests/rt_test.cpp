@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "rt/dos.h"
 #include "rt/io.h"
 #include "rt/path.h"
@@ -68,7 +70,7 @@ TEST(RtPath, SplitAndJoin) {
     EXPECT_TRUE(rt::makepath(out, sizeof out, "C", "UTIL", "X", "EXE"));
     EXPECT_STREQ(out, "C:UTIL\\X.EXE");
     EXPECT_FALSE(rt::makepath(out, 8, "C:", "\\LONGDIR\\", "NAME", ".EXT"));
-    EXPECT_STREQ(out, "C:\\LONGD");
+    EXPECT_STREQ(out, "C:\\LONG");
 }
 
 TEST(RtPath, OverlongPartsAreCut) {

@@ -8,6 +8,7 @@
 
 #include "tests/pc_fixture.h"
 #include "tests/szdd_builder.h"
+#include "tools/pakr/pakr.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ TEST_F(UnpakrTest, CopiesAPlainFileAndReplacesAnOldDestination) {
 }
 
 TEST_F(UnpakrTest, OpensTheCompressedNameForTheExpandedOne) {
-    put("VMSEL.EX_", packed("vmsel"));
+    std::vector<uint8_t> small;
+    pakr::compress((const uint8_t*)"vmsel", 5, small, 'E');
+    put("VMSEL.EX_", std::string(small.begin(), small.end()));
     EXPECT_EQ(run("UNPAKR", "C:\\VMSEL.EXE C:\\BIN\\VMSEL.EXE"), 0);
     EXPECT_EQ(get("BIN/VMSEL.EXE"), "vmsel");
 }
