@@ -20,9 +20,16 @@ target_link_libraries(q7expand PUBLIC q7rt)
 add_library(q7unpakr STATIC ${UNPAKR_SOURCES})
 target_link_libraries(q7unpakr PUBLIC q7expand)
 
+add_library(q7gfx STATIC ${GFX_SOURCES})
+target_link_libraries(q7gfx PUBLIC q7rt)
+
+add_library(q7hztune STATIC ${HZTUNE_SOURCES})
+target_link_libraries(q7hztune PUBLIC q7gfx)
+target_compile_definitions(q7hztune PRIVATE Q7_BOARD_SIGNATURE="${Q7_BOARD_SIGNATURE}")
+
 # Every program of the suite, registered with the simulated PC by name.
 add_library(q7programs STATIC ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
-target_link_libraries(q7programs PUBLIC q7unpakr)
+target_link_libraries(q7programs PUBLIC q7unpakr q7hztune)
 
 file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
 list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)

@@ -90,3 +90,8 @@ set_target_properties(dos_PCBIG PROPERTIES
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
+
+if(HZTUNE_SOURCES)
+  add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
+  target_compile_definitions(dos_HZTUNE PRIVATE Q7_BOARD_SIGNATURE="${Q7_BOARD_SIGNATURE}")
+endif()

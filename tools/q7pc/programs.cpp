@@ -2,12 +2,15 @@
 
 #include "rt/start.h"
 #include "sim/machine.h"
+#include "hztune/app/hztune.h"
 #include "unpakr/unpakr.h"
 
 namespace {
 void run_unpakr() { rt::start(unpakr_main); }
+void run_hztune() { rt::start(hztune::hztune_main); }
 }  // namespace
 
 void register_programs(sim::Machine& machine) {
     machine.register_program("UNPAKR", run_unpakr);
+    machine.register_program("HZTUNE", run_hztune);
 }
