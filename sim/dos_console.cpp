@@ -143,7 +143,7 @@ void Dos::install_console(Machine& m) {
         r.al = '$';
     });
     // 0Ah: buffered line input into DS:DX (byte 0 room, byte 1 count read).
-    m.set_dos_function(0x0A, [&m, wait_key, out_char](pc::Regs& r) {
+    m.set_dos_function(0x0A, [&m, wait_key](pc::Regs& r) {
         uint8_t room = m.read8(r.ds, r.dx);
         if (room == 0) return;
         std::string line;
@@ -161,7 +161,6 @@ void Dos::install_console(Machine& m) {
         for (size_t i = 0; i < line.size(); ++i)
             m.write8(r.ds, static_cast<uint16_t>(r.dx + 2 + i), static_cast<uint8_t>(line[i]));
         m.write8(r.ds, static_cast<uint16_t>(r.dx + 2 + line.size()), '\r');
-        (void)out_char;
     });
     // 0Bh: AL = FFh when a key is waiting, else 00h.
     m.set_dos_function(0x0B, [poll](pc::Regs& r) { r.al = poll() ? 0xFF : 0x00; });

@@ -71,8 +71,7 @@ void Dos::set_host_time(const std::string& host_path, uint16_t date, uint16_t ti
 namespace {
 
 // Returns the slot of a new system file table entry, or -1.
-int new_sft(Machine& m, std::vector<std::unique_ptr<Machine::SftEntry>>& sft) {
-    (void)m;
+int new_sft(std::vector<std::unique_ptr<Machine::SftEntry>>& sft) {
     for (size_t i = 0; i < sft.size(); ++i)
         if (!sft[i]) {
             sft[i] = std::make_unique<Machine::SftEntry>();
@@ -123,7 +122,7 @@ void Dos::close_all_handles(Machine& m, uint16_t psp) {
 void Dos::init_standard_handles(Machine& m) {
     Device devs[3] = {Device::Con, Device::Aux, Device::Prn};
     for (Device d : devs) {
-        int s = new_sft(m, m.sft_);
+        int s = new_sft(m.sft_);
         m.sft_[s]->device = d;
         m.sft_[s]->mode = 2;
     }
@@ -139,9 +138,8 @@ namespace {
 
 // Consume `growth` bytes of the drive's free space; returns how many of them
 // fit.
-int64_t take_space(Machine::SftEntry& e, int64_t& free_bytes, int64_t growth) {
+int64_t take_space(int64_t& free_bytes, int64_t growth) {
     if (free_bytes < 0 || growth <= 0) return growth;
-    (void)e;
     int64_t got = std::min(growth, free_bytes);
     free_bytes -= got;
     return got;
@@ -152,7 +150,7 @@ int64_t take_space(Machine::SftEntry& e, int64_t& free_bytes, int64_t growth) {
 void Dos::install_files(Machine& m) {
     // Open a device or a host file into a new handle.
     auto open_into_handle = [&m](pc::Regs& r, const Resolved& res, uint8_t mode, int fd) {
-        int s = new_sft(m, m.sft_);
+        int s = new_sft(m.sft_);
         int h = free_jft_slot(m, m.current_psp());
         if (s < 0 || h < 0) {
             if (s >= 0) m.sft_[s].reset();
@@ -292,7 +290,7 @@ void Dos::install_files(Machine& m) {
                 if (e->pos < size)
                     d.free_bytes += size - e->pos;
                 else
-                    take_space(*e, d.free_bytes, e->pos - size);
+                    take_space(d.free_bytes, e->pos - size);
             }
             if (ftruncate(e->fd, e->pos) != 0) return fail(m, r, E_WRITE_FAULT);
             e->written = true;
@@ -305,7 +303,7 @@ void Dos::install_files(Machine& m) {
         if (end > 0x7FFFFFFF) n = std::max<int64_t>(0, 0x7FFFFFFF - static_cast<int64_t>(e->pos));
         int64_t growth = static_cast<int64_t>(e->pos) + n - size;
         if (growth > 0) {
-            int64_t got = take_space(*e, d.free_bytes, growth);
+            int64_t got = take_space(d.free_bytes, growth);
             n -= growth - got;
             if (n < 0) n = 0;
         }

@@ -169,7 +169,11 @@ public:
 
     // --- Programs --------------------------------------------------------------
     // `name` is the DOS file name, with or without an extension (".EXE" when
-    // none is given); a registered program runs from whatever path names it.
+    // none is given).  A registered program runs from any path whose
+    // directory exists, whether or not the file is on the simulated disk
+    // (COMSPEC's C:\COMMAND.COM need not be).  Int 21h/4Bh of a file that
+    // exists but is registered under no name faults: this machine has no CPU
+    // to run it.
     void register_program(const std::string& name, Program entry);
     bool is_registered(const std::string& name_or_path) const;
     // The file name a registered program has on disk ("UNPAKR.EXE"), or "".
