@@ -174,8 +174,10 @@ ProfileLines load_profile_lines(const char* path) {
 
 void profile_piece(const ProfileLines& l, uint16_t i, char* buf) {
     uint16_t seg = pc::peek16(l.list_seg, (uint16_t)(i * 4 + 2));
-    pc::copy_from_far(buf, seg, 0, PROFILE_PIECE);
-    buf[PROFILE_PIECE - 1] = 0;
+    // The block holds the piece and its terminator, no more.
+    uint16_t n = 0;
+    while (n < PROFILE_PIECE - 1 && (buf[n] = (char)pc::peek8(seg, n)) != 0) n++;
+    buf[n] = 0;
 }
 
 void free_profile_lines(ProfileLines& l) {
