@@ -16,21 +16,18 @@ char arg_text[TAIL_MAX + MAX_ARGS];
 char prog_path[PROG_MAX];
 char* arg_vector[MAX_ARGS + 2];
 
-// The program's path stands behind the environment strings: after the
-// empty string that ends them comes a word count (1) and the path.
+// The program's path stands behind the environment strings: they end with
+// a double NUL (also when there are none: the block then starts 00 00), then
+// come a word count (1) and the path.
 void read_program_path(uint16_t psp) {
     prog_path[0] = 0;
     uint16_t env = pc::peek16(psp, 0x2C);
     if (!env) return;
+    // An environment is at most 32 KB.
     uint16_t off = 0;
-    // Skip "NAME=value\0" strings up to the empty one.  An environment is at
-    // most 32 KB.
-    while (off < 0x8000 && pc::peek8(env, off)) {
-        while (off < 0x8000 && pc::peek8(env, off)) off++;
-        off++;
-    }
+    while (off < 0x8000 && (pc::peek8(env, off) || pc::peek8(env, (uint16_t)(off + 1)))) off++;
     if (off >= 0x8000) return;
-    off++;
+    off = (uint16_t)(off + 2);
     if (pc::peek16(env, off) < 1) return;
     off += 2;
     size_t n = 0;

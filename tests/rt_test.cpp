@@ -166,6 +166,12 @@ TEST_F(RtDosTest, ProgramSeesItsArgumentsAndPath) {
     EXPECT_EQ(rt::stricmp(seen[0].c_str(), "C:\\ARGS.EXE"), 0) << seen[0];
     EXPECT_EQ(seen[1], "first");
     EXPECT_EQ(seen[2], "second arg");
+    // With no environment strings at all the path is still found.
+    for (auto vars = machine().env_vars(); const auto& v : vars) machine().set_env(v.first, "");
+    seen.clear();
+    EXPECT_EQ(run("ARGS", ""), 3);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(rt::stricmp(seen[0].c_str(), "C:\\ARGS.EXE"), 0) << seen[0];
 }
 
 }  // namespace
