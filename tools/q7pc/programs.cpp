@@ -4,13 +4,16 @@
 #include "sim/machine.h"
 #include "hztune/app/hztune.h"
 #include "unpakr/unpakr.h"
+#include "vmsel/vmsel.h"
 
 namespace {
 void run_unpakr() { rt::start(unpakr_main); }
 void run_hztune() { rt::start(hztune::hztune_main); }
+void run_vmsel() { rt::start(vmsel_main); }
 }  // namespace
 
 void register_programs(sim::Machine& machine) {
     machine.register_program("UNPAKR", run_unpakr);
     machine.register_program("HZTUNE", run_hztune);
+    machine.register_program("VMSEL", run_vmsel);
 }

@@ -1,0 +1,4 @@
+// The mode selection command.
+#pragma once
+
+int vmsel_main(int argc, char** argv);
