@@ -3,8 +3,9 @@
 ROOT    := $(abspath .)
 BUILD   := $(ROOT)/build
 JOBS    ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps host dos disk run test test-host test-dos clean
+.PHONY: all deps host dos disk run test test-host test-asan test-dos fuzz bench clean
 
 all: host dos disk
 
@@ -26,15 +27,35 @@ disk: dos
 
 run: all
 	@mkdir -p $(BUILD)/run/c
-	@$(BUILD)/host/q7pc --drive A=$(BUILD)/disk --drive C=$(BUILD)/run/c
+	@$(BUILD)/host/q7pc --drive A=$(BUILD)/disk --drive C=$(BUILD)/run/c || true
 
-test: all test-host test-dos
+test: all test-host test-asan test-dos
 
 test-host: host
 	@cd $(BUILD)/cmake-host && ctest --output-on-failure -j$(JOBS)
 
+# The host build again with AddressSanitizer and UndefinedBehaviorSanitizer
+# (no recovery: the first report fails the test), outputs in build/asan/.
+test-asan: deps
+	@cmake -S . -B $(BUILD)/cmake-asan -DQ7_OUT_DIR=$(BUILD)/asan -DQ7_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)/cmake-asan -j$(JOBS)
+	@cd $(BUILD)/cmake-asan && ctest --output-on-failure -j$(JOBS)
+
+# libFuzzer targets (fuzz/), built by clang with ASan and UBSan, each run for
+# FUZZ_SECONDS on a fresh seed corpus; any crash, hang or report fails.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S . -B $(BUILD)/cmake-fuzz -DQ7_OUT_DIR=$(BUILD)/fuzz \
+	    -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/fuzz.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)/cmake-fuzz -j$(JOBS) --target fuzzers
+	@bash fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
+
 test-dos: dos
 	@bash tests/dosbox/run-all.sh $(BUILD)
+
+# SZDD expansion and compression side by side with libmspack and Debian's tools.
+bench: host
+	@bash bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
