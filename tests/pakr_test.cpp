@@ -439,14 +439,26 @@ TEST_F(PakrCommand, ReadErrors) {
     fs::create_directory(path("SUB.DIR"));
     EXPECT_EQ(pakr(quoted(path("SUB.DIR"))), 1);
     EXPECT_EQ(output_, "pakr: cannot read " + path("SUB.DIR") + ": Is a directory\n");
-    EXPECT_EQ(listing(), std::vector<std::string>{"SUB.DIR"});
+    // A sparse file just past what the header's size can hold.
+    { std::ofstream(path("HUGE.DAT")); }
+    fs::resize_file(path("HUGE.DAT"), uintmax_t(pakr::MAX_INPUT) + 1);
+    EXPECT_EQ(pakr(quoted(path("HUGE.DAT"))), 1);
+    EXPECT_EQ(output_, "pakr: cannot read " + path("HUGE.DAT") +
+                           ": larger than the 4 GB an SZDD file can hold\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"HUGE.DAT", "SUB.DIR"}));
 }
 
 TEST_F(PakrCommand, WriteErrorsLeaveNothingBehind) {
     write_file(path("A.TXT"), "some text");
     EXPECT_EQ(pakr(quoted(path("A.TXT")) + " " + quoted(path("NO/A.TX_"))), 1);
     EXPECT_EQ(output_, "pakr: cannot write " + path("NO/A.TX_") + ": No such file or directory\n");
-    EXPECT_EQ(listing(), std::vector<std::string>{"A.TXT"});
+    fs::create_directory(path("D"));
+    for (const char* d : {"D", "D/"}) {
+        EXPECT_EQ(pakr(quoted(path("A.TXT")) + " " + quoted(path(d))), 1);
+        EXPECT_EQ(output_, "pakr: cannot write " + path(d) + ": Is a directory\n");
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "D"}));
+    EXPECT_TRUE(fs::is_empty(path("D")));
 }
 
 TEST_F(PakrCommand, AFailedWriteKeepsTheOldDestination) {

@@ -97,6 +97,8 @@ int write_all(int fd, const uint8_t* p, size_t n) {
 
 // Writes DEST through a temporary file; 0 or an errno value.
 int write_file(const std::string& dest, const std::vector<uint8_t>& data, const struct stat& src) {
+    struct stat st;
+    if (stat(dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
     std::string tmpl = dest + ".pakr-XXXXXX";
     if (tmpl.size() >= sizeof g_temp) return ENAMETOOLONG;
     std::memcpy(g_temp, tmpl.c_str(), tmpl.size() + 1);
