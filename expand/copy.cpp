@@ -40,7 +40,11 @@ int32_t copy_file(int16_t in, int16_t out) {
     w.out_fill = 0;
     if (compressed) {
         if (hdr.method != 'A') return EXPAND_E_METHOD;
-        int16_t e = decode(in, out, (int32_t)hdr.expanded_size - 1, true);
+        // The decoder stops once it has passed `limit`, a 31-bit count: a
+        // larger size is expanded as far as the data goes (and is wrong).
+        uint32_t last = hdr.expanded_size - 1;
+        int32_t limit = hdr.expanded_size == 0 ? -1 : last > 0x7FFFFFFF ? 0x7FFFFFFF : (int32_t)last;
+        int16_t e = decode(in, out, limit, true);
         if (e < 0) return e;
     } else {
         if (!rt::dos_seek(in, 0, rt::DOS_SEEK_SET, nullptr)) return EXPAND_E_INPUT;

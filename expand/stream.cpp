@@ -59,13 +59,14 @@ inline uint32_t min32(uint32_t a, uint32_t b) { return a < b ? a : b; }
 int16_t read_stream(Stream& s, pc::Far buf, int16_t count) {
     Work& w = g.work;
     bool restart = !(s.flags & 1) || s.pos < s.buf_start;
-    s.flags |= 1;
     load_stream(s);
     uint16_t wanted = (uint16_t)count;
     uint16_t total = 0;
     int16_t result = 0;
     while (wanted && s.pos < s.size) {
-        uint32_t held_end = s.buf_start + w.out_fill;
+        // The decoder may run past the header's size; those bytes are not
+        // the file's.
+        uint32_t held_end = min32(s.buf_start + w.out_fill, s.size);
         if (!restart && s.pos >= s.buf_start && s.pos < held_end) {
             uint16_t n = (uint16_t)min32(held_end - s.pos, wanted);
             pc::copy_far(buf.seg, (uint16_t)(buf.off + total), w.out.seg(),
@@ -91,7 +92,11 @@ int16_t read_stream(Stream& s, pc::Far buf, int16_t count) {
         }
         s.buf_start = w.produced - w.out_fill;
         restart = false;
+        s.flags |= 1;
     }
+    // After a failure the saved state is no place to go on from: the next
+    // read decodes afresh.
+    if (result < 0) s.flags &= (uint16_t)~1u;
     save_stream(s);
     return result < 0 ? result : (int16_t)total;
 }
@@ -171,17 +176,18 @@ int32_t ExpandSeek(int16_t h, int32_t offset, int16_t origin) {
         return (int32_t)pos;
     }
     Stream& s = *stream_of(h);
-    int32_t base;
+    int64_t base;
     switch (origin) {
     case 0: base = 0; break;
-    case 1: base = (int32_t)s.pos; break;
-    case 2: base = (int32_t)s.size; break;
+    case 1: base = s.pos; break;
+    case 2: base = s.size; break;
     default: return EXPAND_E_ARGUMENT;
     }
-    int32_t pos = base + offset;
-    if (pos < 0) return EXPAND_E_ARGUMENT;
+    // A position is what the result can hold: 0 to 7FFFFFFFh.
+    int64_t pos = base + offset;
+    if (pos < 0 || pos > 0x7FFFFFFF) return EXPAND_E_ARGUMENT;
     s.pos = (uint32_t)pos;
-    return pos;
+    return (int32_t)pos;
 }
 
 void ExpandClose(int16_t h) {
