@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Run as root it installs them; otherwise it prints the apt-get line to run.
+# (libclang-rt-14-dev holds clang's sanitizer runtimes and libFuzzer.)
 set -eu
-pkgs="cmake g++ make libgtest-dev googletest libbenchmark-dev dosbox mscompress libmspack-dev mtools clang"
+pkgs="cmake g++ make libgtest-dev googletest libbenchmark-dev dosbox mscompress libmspack-dev mtools clang libclang-rt-14-dev"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
