@@ -9,16 +9,18 @@
 // given but does not throw away scripted input: the script stands for keys
 // typed later.
 //
+// Bytes fed "later" (feed_input_later) are held back from a given number of
+// status polls that find nothing, so that a program which first empties
+// the keyboard and then waits for a key gets its answer after the emptying;
+// a function that waits for a key takes them at once.
+//
 // Determinism: when the script has nothing more, a function that waits for a
-// key faults at once; a program that keeps polling (06h, 0Bh) or keeps
-// reading handle 0 at its end faults after POLL_LIMIT tries.
+// key faults at once; a program that keeps polling (06h, 0Bh, and the mouse
+// through the same count) or keeps reading handle 0 at its end faults after
+// POLL_LIMIT tries.
 #include "sim/dos.h"
 
 namespace sim {
-
-namespace {
-constexpr uint32_t POLL_LIMIT = 100000;
-}
 
 void Machine::console_write(const char* p, size_t n) {
     output_.append(p, n);
@@ -26,12 +28,33 @@ void Machine::console_write(const char* p, size_t n) {
 }
 
 void Machine::feed_input(const std::string& bytes) {
-    input_ += bytes;
+    if (!later_input_.empty())
+        later_input_.push_back(LaterInput{bytes, 0});
+    else
+        input_ += bytes;
     input_eof_ = false;
 }
 
+void Machine::feed_input_later(const std::string& bytes, uint32_t polls) {
+    later_input_.push_back(LaterInput{bytes, polls});
+    input_eof_ = false;
+}
+
+void Machine::idle_poll(const char* what) {
+    if (++idle_polls_ > POLL_LIMIT) Dos::input_exhausted(*this, what);
+}
+
 bool Machine::console_input_ready() {
-    if (input_.empty() && line_source_ && !input_eof_) {
+    if (input_.empty() && !later_input_.empty()) {
+        LaterInput& next = later_input_.front();
+        if (next.polls > 0) {
+            --next.polls;
+            return false;
+        }
+        input_ += next.bytes;
+        later_input_.erase(later_input_.begin());
+    }
+    if (input_.empty() && later_input_.empty() && line_source_ && !input_eof_) {
         std::string line;
         if (line_source_(line))
             input_ += line + "\r";
@@ -42,6 +65,11 @@ bool Machine::console_input_ready() {
 }
 
 bool Machine::console_read(uint8_t& c) {
+    // Waiting for a key: held-back bytes arrive now.
+    while (input_.empty() && !later_input_.empty()) {
+        input_ += later_input_.front().bytes;
+        later_input_.erase(later_input_.begin());
+    }
     if (!console_input_ready()) return false;
     c = static_cast<uint8_t>(input_[0]);
     input_.erase(0, 1);
@@ -51,7 +79,7 @@ bool Machine::console_read(uint8_t& c) {
 
 void Dos::input_exhausted(Machine& m, const char* what) {
     (void)m;
-    fault("%s: the program waits for console input that the script never gives", what);
+    fault("%s: the program waits for console input (or a mouse click) that the script never gives", what);
 }
 
 uint16_t Dos::con_read(Machine& m, uint16_t seg, uint16_t off, uint16_t n) {
@@ -72,7 +100,7 @@ uint16_t Dos::con_read(Machine& m, uint16_t seg, uint16_t off, uint16_t n) {
             line += static_cast<char>(c);
         }
         if (!got) {
-            if (++m.idle_polls_ > POLL_LIMIT) input_exhausted(m, "read from handle 0");
+            m.idle_poll("read from handle 0");
             return 0;
         }
         m.con_line_ = ended ? line + "\r\n" : line;
@@ -96,7 +124,7 @@ void Dos::install_console(Machine& m) {
     };
     auto poll = [&m]() {
         if (m.console_input_ready()) return true;
-        if (++m.idle_polls_ > POLL_LIMIT) input_exhausted(m, "console status poll");
+        m.idle_poll("console status poll");
         return false;
     };
 

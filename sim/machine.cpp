@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "sim/dos.h"
+#include "sim/mouse.h"
+#include "sim/q7.h"
 
 namespace sim {
 
@@ -61,6 +63,8 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
     // Interrupts that a PC leaves to programs to hook: the dummy handler
     // just returns.
     for (uint8_t v : {0x1B, 0x1C, 0x23, 0x28, 0x2F}) set_service(v, [](pc::Regs&) {});
+    // No mouse driver: DOS leaves int 33h on an IRET (see sim/mouse.h).
+    set_service(0x33, [](pc::Regs&) {});
     // The critical-error handler of DOS without a shell's prompt: fail the call.
     set_service(0x24, [](pc::Regs& r) { r.al = 3; });
     // BIOS data area: 640 KB of conventional memory.
@@ -137,15 +141,64 @@ void Machine::map_port(uint16_t port, std::function<uint8_t()> in, std::function
     ports_[port] = {std::move(in), std::move(out)};
 }
 
+namespace {
+Event port_event(EventKind kind, uint16_t port, uint16_t value, uint8_t bits) {
+    Event e;
+    e.kind = kind;
+    e.port = port;
+    e.value = value;
+    e.bits = bits;
+    return e;
+}
+}  // namespace
+
 uint8_t Machine::port_in(uint16_t port) {
     auto it = ports_.find(port);
-    if (it == ports_.end() || !it->second.first) return 0xFF;
-    return it->second.first();
+    uint8_t v = (it == ports_.end() || !it->second.first) ? 0xFF : it->second.first();
+    if (log_port_reads_) log_event(port_event(EventKind::PORT_IN, port, v, 8));
+    return v;
 }
 
 void Machine::port_out(uint16_t port, uint8_t v) {
+    log_event(port_event(EventKind::PORT_OUT, port, v, 8));
     auto it = ports_.find(port);
     if (it != ports_.end() && it->second.second) it->second.second(v);
+}
+
+uint16_t Machine::port_in16(uint16_t port) {
+    bool log = log_port_reads_;
+    log_port_reads_ = false;
+    uint8_t lo = port_in(port);
+    uint8_t hi = port_in(static_cast<uint16_t>(port + 1));
+    log_port_reads_ = log;
+    uint16_t v = static_cast<uint16_t>(lo | hi << 8);
+    if (log) log_event(port_event(EventKind::PORT_IN, port, v, 16));
+    return v;
+}
+
+void Machine::port_out16(uint16_t port, uint16_t v) {
+    log_event(port_event(EventKind::PORT_OUT, port, v, 16));
+    for (int i = 0; i < 2; ++i) {
+        auto it = ports_.find(static_cast<uint16_t>(port + i));
+        if (it != ports_.end() && it->second.second) it->second.second(static_cast<uint8_t>(v >> (8 * i)));
+    }
+}
+
+// --- Devices ------------------------------------------------------------------------
+
+Q7& Machine::attach_q7(const Q7Config& config) {
+    if (q7_) fault("a Q7 adapter is attached to this machine already");
+    q7_ = std::make_unique<Q7>(*this, config);
+    return *q7_;
+}
+
+Mouse& Machine::attach_mouse(int buttons) {
+    if (mouse_) fault("a mouse driver is installed on this machine already");
+    if (buttons < 2 || buttons > 3) fault("attach_mouse: a mouse has 2 or 3 buttons, not %d", buttons);
+    mouse_ = std::make_unique<Mouse>(*this, buttons);
+    Mouse* mouse = mouse_.get();
+    set_service(0x33, [mouse](pc::Regs& r) { mouse->service(r); });
+    return *mouse_;
 }
 
 // --- Drives -----------------------------------------------------------------------

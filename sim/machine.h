@@ -47,8 +47,13 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "sim/events.h"
 
 namespace sim {
+
+class Q7;
+struct Q7Config;
+class Mouse;
 
 class Fault : public std::runtime_error {
 public:
@@ -95,10 +100,21 @@ public:
 
     // --- Real-mode memory -------------------------------------------------
     enum : uint32_t { MEMORY_SIZE = 0x100000 };
+    // The machine's own memory; with a Q7 attached, A0000h..AFFFFh of it is
+    // not what programs see there (the window shows display memory).
     uint8_t* memory() { return mem_.data(); }
     // Checked host view of seg:off..seg:off+len-1 (Fault when out of range).
+    // Inside the display window it points into the adapter's memory (see
+    // sim/q7.h); a view that runs from ordinary memory into the window
+    // faults.
     uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
-    // Checked byte access for pc:: (offset wraps inside the segment).
+    // False when the range touches the display window or the video BIOS ROM
+    // of an attached adapter: then block moves go byte by byte through
+    // read8/write8.
+    bool plain_memory(uint16_t seg, uint16_t off, uint32_t len) const;
+    // Checked byte access for pc:: (offset wraps inside the segment).  With a
+    // Q7 attached, A000:0000..FFFF reaches its display memory and writes to
+    // the ROM at C000:0000..7FFF are ignored.
     uint8_t read8(uint16_t seg, uint16_t off);
     void write8(uint16_t seg, uint16_t off, uint8_t v);
     uint16_t read16(uint16_t seg, uint16_t off);
@@ -134,6 +150,34 @@ public:
     void map_port(uint16_t port, std::function<uint8_t()> in, std::function<void(uint8_t)> out);
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t v);
+    // 16-bit accesses: the low byte at `port`, the high byte at port + 1,
+    // logged as one access.
+    uint16_t port_in16(uint16_t port);
+    void port_out16(uint16_t port, uint16_t v);
+
+    // --- Event log (sim/events.h) ---------------------------------------------
+    // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
+    // entries; later ones are counted in events_dropped() only.
+    enum : size_t { EVENT_LIMIT = 1u << 20 };
+    const std::vector<Event>& events() const { return events_; }
+    void clear_events() {
+        events_.clear();
+        events_dropped_ = 0;
+    }
+    size_t events_dropped() const { return events_dropped_; }
+    void log_event(const Event& e) {
+        if (events_.size() < EVENT_LIMIT) events_.push_back(e);
+        else ++events_dropped_;
+    }
+    void set_log_port_reads(bool on) { log_port_reads_ = on; }
+
+    // --- Devices ----------------------------------------------------------------
+    // The Q7 display adapter (sim/q7.h) and the mouse driver (sim/mouse.h);
+    // each can be attached once.  nullptr when absent.
+    Q7& attach_q7(const Q7Config& config);
+    Q7* q7() { return q7_.get(); }
+    Mouse& attach_mouse(int buttons = 2);
+    Mouse* mouse() { return mouse_.get(); }
 
     // --- Disks ---------------------------------------------------------------
     void mount(char drive, const std::string& host_dir);
@@ -210,6 +254,14 @@ public:
     // Input: bytes queued here are read first; when they run out, the line
     // source (if any) is asked for one more line (given without line end).
     void feed_input(const std::string& bytes);
+    // Bytes the user types later: held back from the next `polls` console
+    // status polls (int 21h 06h/0Bh) that find no input, then readable.  A
+    // program that waits for a key (01h, 07h, 08h, 0Ah, handle 0) gets them
+    // at once.  Chunks keep their order, and bytes fed with feed_input()
+    // while chunks are held come after them.  A program that throws away
+    // waiting keys before it asks (a "press any key" after a long drawing)
+    // needs its answer fed this way.
+    void feed_input_later(const std::string& bytes, uint32_t polls = 1);
     void set_line_source(std::function<bool(std::string&)> source) { line_source_ = std::move(source); }
     // One byte of console input; false when the script has no more.
     bool console_read(uint8_t& c);
@@ -220,6 +272,12 @@ public:
     void set_clock(const DateTime& t) { clock_ = t; }
 
     // --- Internals shared by the service files ------------------------------
+    // A poll of an input device that found nothing: after POLL_LIMIT of them
+    // with no input in between, the run ends with a fault naming `what`.
+    enum : uint32_t { POLL_LIMIT = 100000 };
+    void idle_poll(const char* what);
+    // Input arrived (a key read, a mouse step taken).
+    void input_activity() { idle_polls_ = 0; }
     struct SftEntry;
     struct Process;
     struct SearchSlot;
@@ -277,6 +335,18 @@ private:
     uint32_t idle_polls_ = 0;
 
     DateTime clock_;
+
+    struct LaterInput {
+        std::string bytes;
+        uint32_t polls;
+    };
+    std::vector<LaterInput> later_input_;
+
+    std::vector<Event> events_;
+    size_t events_dropped_ = 0;
+    bool log_port_reads_ = false;
+    std::unique_ptr<Q7> q7_;
+    std::unique_ptr<Mouse> mouse_;
 };
 
 }  // namespace sim

@@ -6,9 +6,13 @@
 // block, so a program that runs past the end of its buffer faults instead of
 // silently overwriting the next memory control block.  Offsets of byte and
 // word accesses wrap inside the segment as they do on the CPU.
+//
+// With a Q7 adapter attached, the 64 KB at A0000h belong to the adapter's
+// display window and the 32 KB at C0000h are its ROM (sim/q7.h).
 #include <cstring>
 
 #include "sim/dos.h"
+#include "sim/q7.h"
 
 namespace sim {
 
@@ -25,21 +29,50 @@ void Machine::check_range(uint16_t seg, uint16_t off, uint32_t len) {
     }
 }
 
+namespace {
+bool overlaps(uint32_t start, uint32_t len, uint32_t at, uint32_t size) {
+    return start < at + size && at < start + len;
+}
+}  // namespace
+
+bool Machine::plain_memory(uint16_t seg, uint16_t off, uint32_t len) const {
+    if (!q7_) return true;
+    uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
+    return !overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE) &&
+           !overlaps(start, len, Q7::ROM_LINEAR, Q7::ROM_SIZE);
+}
+
 uint8_t* Machine::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
     if (off + len > 0x10000u)
         fault("view %04X:%04X of %u bytes crosses the end of the segment", seg, off, len);
     check_range(seg, off, len);
-    return mem_.data() + (static_cast<uint32_t>(seg) << 4) + off;
+    uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
+    if (q7_ && overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE)) {
+        if (start < Q7::WINDOW_LINEAR || start + len > Q7::WINDOW_LINEAR + Q7::WINDOW_SIZE)
+            fault("view %04X:%04X of %u bytes runs across the edge of the display window at A000", seg, off, len);
+        return q7_->window_view(static_cast<uint16_t>(start - Q7::WINDOW_LINEAR), len);
+    }
+    return mem_.data() + start;
 }
 
 uint8_t Machine::read8(uint16_t seg, uint16_t off) {
     check_range(seg, off, 1);
-    return mem_[(static_cast<uint32_t>(seg) << 4) + off];
+    uint32_t a = (static_cast<uint32_t>(seg) << 4) + off;
+    if (q7_ && a - Q7::WINDOW_LINEAR < Q7::WINDOW_SIZE) return q7_->window_read(static_cast<uint16_t>(a));
+    return mem_[a];
 }
 
 void Machine::write8(uint16_t seg, uint16_t off, uint8_t v) {
     check_range(seg, off, 1);
-    mem_[(static_cast<uint32_t>(seg) << 4) + off] = v;
+    uint32_t a = (static_cast<uint32_t>(seg) << 4) + off;
+    if (q7_) {
+        if (a - Q7::WINDOW_LINEAR < Q7::WINDOW_SIZE) {
+            q7_->window_write(static_cast<uint16_t>(a), v);
+            return;
+        }
+        if (a - Q7::ROM_LINEAR < Q7::ROM_SIZE) return;  // ROM
+    }
+    mem_[a] = v;
 }
 
 uint16_t Machine::read16(uint16_t seg, uint16_t off) {

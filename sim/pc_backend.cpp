@@ -27,16 +27,10 @@ void intcall(uint8_t vec, const Regs* in, Regs* out) {
 
 uint8_t inb(uint16_t port) { return M().port_in(port); }
 void outb(uint16_t port, uint8_t value) { M().port_out(port, value); }
-uint16_t inw(uint16_t port) {
-    sim::Machine& m = M();
-    uint8_t lo = m.port_in(port);
-    return static_cast<uint16_t>(lo | m.port_in(static_cast<uint16_t>(port + 1)) << 8);
-}
-void outw(uint16_t port, uint16_t value) {
-    sim::Machine& m = M();
-    m.port_out(port, value & 0xFF);
-    m.port_out(static_cast<uint16_t>(port + 1), value >> 8);
-}
+// A 16-bit access is the low byte at `port` and the high byte at port + 1,
+// as an 8-bit device sees a word access on the bus.
+uint16_t inw(uint16_t port) { return M().port_in16(port); }
+void outw(uint16_t port, uint16_t value) { M().port_out16(port, value); }
 
 void cli() { M().set_interrupts_enabled(false); }
 void sti() { M().set_interrupts_enabled(true); }
@@ -56,7 +50,9 @@ void poke32(uint16_t seg, uint16_t off, uint32_t v) {
 }
 
 // Block moves wrap inside the segment like a 16-bit string instruction; the
-// range check covers every byte touched.
+// range check covers every byte touched.  Where a run touches the display
+// window or the ROM of an attached adapter it goes byte by byte, as the
+// string instruction's bus cycles would.
 namespace {
 template <typename F>
 void each_run(uint16_t off, uint16_t n, F f) {
@@ -64,19 +60,37 @@ void each_run(uint16_t off, uint16_t n, F f) {
     if (first) f(off, static_cast<uint16_t>(0), first);
     if (n > first) f(static_cast<uint16_t>(0), static_cast<uint16_t>(first), n - first);
 }
+
+void read_run(sim::Machine& m, uint8_t* dst, uint16_t seg, uint16_t off, uint32_t len) {
+    if (m.plain_memory(seg, off, len)) {
+        std::memcpy(dst, m.host_pointer(seg, off, len), len);
+        return;
+    }
+    m.check_range(seg, off, len);
+    for (uint32_t i = 0; i < len; ++i) dst[i] = m.read8(seg, static_cast<uint16_t>(off + i));
+}
+
+void write_run(sim::Machine& m, uint16_t seg, uint16_t off, const uint8_t* src, uint32_t len) {
+    if (m.plain_memory(seg, off, len)) {
+        std::memcpy(m.host_pointer(seg, off, len), src, len);
+        return;
+    }
+    m.check_range(seg, off, len);
+    for (uint32_t i = 0; i < len; ++i) m.write8(seg, static_cast<uint16_t>(off + i), src[i]);
+}
 }  // namespace
 
 void copy_from_far(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
     sim::Machine& m = M();
     each_run(off, n, [&](uint16_t o, uint16_t at, uint32_t len) {
-        std::memcpy(static_cast<uint8_t*>(dst) + at, m.host_pointer(seg, o, len), len);
+        read_run(m, static_cast<uint8_t*>(dst) + at, seg, o, len);
     });
 }
 
 void copy_to_far(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
     sim::Machine& m = M();
     each_run(off, n, [&](uint16_t o, uint16_t at, uint32_t len) {
-        std::memcpy(m.host_pointer(seg, o, len), static_cast<const uint8_t*>(src) + at, len);
+        write_run(m, seg, o, static_cast<const uint8_t*>(src) + at, len);
     });
 }
 
@@ -84,17 +98,20 @@ void copy_far(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff, uint16
     sim::Machine& m = M();
     // Through a temporary: overlapping moves behave like memmove.
     std::vector<uint8_t> tmp(n);
-    each_run(soff, n, [&](uint16_t o, uint16_t at, uint32_t len) {
-        std::memcpy(tmp.data() + at, m.host_pointer(sseg, o, len), len);
-    });
-    each_run(doff, n, [&](uint16_t o, uint16_t at, uint32_t len) {
-        std::memcpy(m.host_pointer(dseg, o, len), tmp.data() + at, len);
-    });
+    each_run(soff, n, [&](uint16_t o, uint16_t at, uint32_t len) { read_run(m, tmp.data() + at, sseg, o, len); });
+    each_run(doff, n, [&](uint16_t o, uint16_t at, uint32_t len) { write_run(m, dseg, o, tmp.data() + at, len); });
 }
 
 void fill_far(uint16_t seg, uint16_t off, uint8_t v, uint16_t n) {
     sim::Machine& m = M();
-    each_run(off, n, [&](uint16_t o, uint16_t, uint32_t len) { std::memset(m.host_pointer(seg, o, len), v, len); });
+    each_run(off, n, [&](uint16_t o, uint16_t, uint32_t len) {
+        if (m.plain_memory(seg, o, len)) {
+            std::memset(m.host_pointer(seg, o, len), v, len);
+            return;
+        }
+        m.check_range(seg, o, len);
+        for (uint32_t i = 0; i < len; ++i) m.write8(seg, static_cast<uint16_t>(o + i), v);
+    });
 }
 
 uint16_t data_seg() { return 0; }

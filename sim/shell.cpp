@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "sim/q7.h"
+
 namespace sim {
 
 namespace {
@@ -28,7 +30,8 @@ std::string trim(const std::string& s) {
 }
 
 bool is_builtin(const std::string& w) {
-    return w == "CD" || w == "CHDIR" || w == "DIR" || w == "TYPE" || w == "ECHO" || w == "EXIT" || w == "REM";
+    return w == "CD" || w == "CHDIR" || w == "DIR" || w == "TYPE" || w == "ECHO" || w == "EXIT" || w == "REM" ||
+           w == "Q7REGS";
 }
 
 }  // namespace
@@ -131,6 +134,7 @@ bool Shell::run_line(const std::string& raw) {
         if (w == "DIR") cmd_dir(arg);
         if (w == "TYPE") cmd_type(arg);
         if (w == "ECHO") cmd_echo(rest);
+        if (w == "Q7REGS") cmd_q7regs();
         if (w == "EXIT") {
             exited_ = true;
             return false;
@@ -157,6 +161,24 @@ void Shell::cmd_cd(const std::string& arg) {
     r.ah = 0x3B;
     r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
     if (!dos(r)) say("Invalid directory\r\n");
+}
+
+// The BIOS flag registers as the adapter holds them, and the refresh rate
+// each resolution gets at its next mode set.
+void Shell::cmd_q7regs() {
+    Q7* q7 = m_.q7();
+    if (!q7) {
+        say("No Q7 display adapter in this PC\r\n");
+        return;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(0x52), q7->crtc(0x5B));
+    say(buf);
+    static const char* const names[4] = {"640x480", "800x600", "1024x768", "1280x1024"};
+    for (int r = 0; r < 4; ++r) {
+        std::snprintf(buf, sizeof buf, "  %-10s %s\r\n", names[r], q7->bios_refresh_rate(r).label().c_str());
+        say(buf);
+    }
 }
 
 void Shell::cmd_echo(const std::string& rest) {

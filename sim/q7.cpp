@@ -1,0 +1,288 @@
+// The Q7 adapter's registers, display memory and window (see sim/q7.h);
+// the video BIOS is in vga_bios.cpp.
+#include "sim/q7.h"
+
+#include <algorithm>
+
+#include "sim/machine.h"
+#include "sim/png.h"
+
+namespace sim {
+
+namespace {
+
+// Per resolution, the refresh rate of each field value; hz 0 where the BIOS
+// has no timing for the value.
+struct FieldRate {
+    int16_t hz;
+    bool interlaced;
+};
+constexpr FieldRate RATE_FIELDS[4][8] = {
+    {{60, false}, {72, false}, {75, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}},
+    {{56, false}, {60, false}, {72, false}, {75, false}, {0, false}, {0, false}, {0, false}, {0, false}},
+    {{43, true}, {0, false}, {60, false}, {70, false}, {75, false}, {0, false}, {0, false}, {0, false}},
+    {{43, true}, {0, false}, {45, true}, {0, false}, {60, false}, {72, false}, {75, false}, {0, false}},
+};
+
+}  // namespace
+
+RefreshRate decode_refresh_rate(uint8_t cr52, uint8_t cr5b, int resolution) {
+    // The rate image is CR5B:CR52; each resolution owns three bits of it.
+    uint16_t image = static_cast<uint16_t>(cr52 | cr5b << 8);
+    static const int shift[4] = {4, 7, 10, 13};
+    if (resolution < 0 || resolution > 3) fault("refresh rate of resolution %d: there are resolutions 0..3", resolution);
+    int field = (image >> shift[resolution]) & 7;
+    const FieldRate& f = RATE_FIELDS[resolution][field];
+    RefreshRate r;
+    r.field = static_cast<int8_t>(field);
+    r.known = f.hz != 0;
+    r.hz = f.hz;
+    r.interlaced = f.interlaced;
+    return r;
+}
+
+Q7::Q7(Machine& m, const Q7Config& config) : m_(m), cfg_(config) {
+    if (cfg_.memory_kb < 256 || cfg_.memory_kb > 4096 || cfg_.memory_kb % 64)
+        fault("Q7 adapter: %u KB of display memory; give 256..4096 KB in steps of 64 KB", cfg_.memory_kb);
+    if (!cfg_.signature.empty() && cfg_.signature.size() != 4)
+        fault("Q7 adapter: the board signature has 4 bytes, not %zu", cfg_.signature.size());
+    vram_.assign(static_cast<size_t>(cfg_.memory_kb) * 1024, 0);
+    cr_[0x2E] = cfg_.ext_chip_id;
+    cr_[0x30] = cfg_.chip_id;
+    cr_[0x36] = cfg_.cr36_value();
+    sr_[2] = 0x0F;
+    gr_[8] = 0xFF;
+    write_rom();
+    map_ports();
+    m_.set_service(0x10, [this](pc::Regs& r) { int10(r); });
+    // Power-on: the BIOS has set text mode 03h.
+    set_mode(*find_video_mode(0x03, false), false, true);
+}
+
+void Q7::write_rom() {
+    uint8_t* rom = m_.memory() + ROM_LINEAR;
+    std::fill(rom, rom + ROM_SIZE, 0);
+    rom[0] = 0x55;
+    rom[1] = 0xAA;
+    rom[2] = ROM_SIZE / 512;
+    for (size_t i = 0; i < cfg_.signature.size(); ++i) rom[0x7FF0 + i] = static_cast<uint8_t>(cfg_.signature[i]);
+}
+
+void Q7::map_ports() {
+    m_.map_port(0x3D4, [this] { return cr_index_; }, [this](uint8_t v) { cr_index_ = v; });
+    m_.map_port(0x3D5, [this] { return crtc_data_read(); }, [this](uint8_t v) { crtc_data_write(v); });
+    m_.map_port(0x3C4, [this] { return sr_index_; }, [this](uint8_t v) { sr_index_ = v; });
+    m_.map_port(0x3C5, [this] { return sr_[sr_index_]; }, [this](uint8_t v) { sr_[sr_index_] = v; });
+    m_.map_port(0x3CE, [this] { return gr_index_; }, [this](uint8_t v) { gr_index_ = v & 0x0F; });
+    m_.map_port(0x3CF, [this] { return gr_[gr_index_]; }, [this](uint8_t v) { gr_[gr_index_] = v; });
+    m_.map_port(0x3C6, [this] { return dac_mask_; }, [this](uint8_t v) { dac_mask_ = v; });
+    m_.map_port(
+        0x3C7, [this] { return static_cast<uint8_t>(dac_reading_ ? 0x03 : 0x00); },
+        [this](uint8_t v) {
+            dac_read_ = v;
+            dac_part_ = 0;
+            dac_reading_ = true;
+        });
+    m_.map_port(
+        0x3C8, [this] { return (cr_[0x55] & 0x04) ? general_input() : dac_write_; },
+        [this](uint8_t v) {
+            dac_write_ = v;
+            dac_part_ = 0;
+            dac_reading_ = false;
+        });
+    m_.map_port(0x3C9, [this] { return dac_data_read(); }, [this](uint8_t v) { dac_data_write(v); });
+    m_.map_port(0x3CD, [this] { return port_3cd_; }, [this](uint8_t v) { port_3cd_ = v; });
+    m_.map_port(0x3DA, [this] { return input_status(); }, nullptr);
+}
+
+// --- CRT controller ------------------------------------------------------------
+
+bool Q7::is_read_only(uint8_t index) const {
+    return index == 0x2D || index == 0x2E || index == 0x2F || index == 0x30 || index == 0x36;
+}
+
+uint8_t Q7::crtc_data_read() const {
+    if (is_extended(cr_index_) && !extended_unlocked()) return 0xFF;
+    return cr_[cr_index_];
+}
+
+void Q7::crtc_data_write(uint8_t v) {
+    uint8_t index = cr_index_;
+    bool accepted = !is_extended(index) || (extended_unlocked() && !is_read_only(index));
+    Event e;
+    e.kind = EventKind::CRTC_WRITE;
+    e.index = index;
+    e.value = v;
+    e.accepted = accepted;
+    m_.log_event(e);
+    if (!accepted) return;
+    cr_[index] = v;
+    if (index == 0x31 || index == 0x35 || index == 0x51) update_bank();
+}
+
+void Q7::set_crtc(uint8_t index, uint8_t v) {
+    cr_[index] = v;
+    update_bank();
+}
+
+void Q7::update_bank() {
+    if ((cr_[0x31] & 0x09) == 0x09)
+        bank_ = (cr_[0x35] & 0x0Fu) | (cr_[0x51] & 0x0Cu) << 2;
+    else
+        bank_ = 0;
+}
+
+// Only the adapter's own drivers are on the DDC lines so far: a line reads
+// low while CR5C pulls it low (bit 5 clock, bit 4 data), else high.  Bit 0
+// is the data line, bit 1 the clock line.
+uint8_t Q7::general_input() const {
+    uint8_t data = (cr_[0x5C] & 0x10) ? 0 : 1;
+    uint8_t clock = (cr_[0x5C] & 0x20) ? 0 : 1;
+    return static_cast<uint8_t>(0xFC | clock << 1 | data);
+}
+
+// Bit 3 vertical retrace, bit 0 display disabled (retrace, or every other
+// read for the horizontal blanking).
+uint8_t Q7::input_status() {
+    uint32_t pos = status_reads_++ % FRAME_READS;
+    bool retrace = pos >= FRAME_READS - RETRACE_READS;
+    return static_cast<uint8_t>((retrace ? 0x08 : 0) | ((retrace || (pos & 1)) ? 0x01 : 0));
+}
+
+// --- DAC --------------------------------------------------------------------------
+
+void Q7::dac_data_write(uint8_t v) {
+    dac_[dac_write_][dac_part_] = v & 0x3F;
+    if (++dac_part_ == 3) {
+        dac_part_ = 0;
+        ++dac_write_;
+    }
+}
+
+uint8_t Q7::dac_data_read() {
+    uint8_t v = dac_[dac_read_][dac_part_];
+    if (++dac_part_ == 3) {
+        dac_part_ = 0;
+        ++dac_read_;
+    }
+    return v;
+}
+
+// --- Display memory -----------------------------------------------------------------
+
+uint8_t Q7::window_read(uint16_t off) {
+    if (mode_->model == MemoryModel::PLANAR) return planar_read(bank_ * (WINDOW_SIZE / 4) + off);
+    uint32_t a = window_base() + off;
+    return a < vram_.size() ? vram_[a] : 0xFF;
+}
+
+void Q7::window_write(uint16_t off, uint8_t v) {
+    if (mode_->model == MemoryModel::PLANAR) {
+        planar_write(bank_ * (WINDOW_SIZE / 4) + off, v);
+        return;
+    }
+    uint32_t a = window_base() + off;
+    if (a < vram_.size())
+        vram_[a] = v;
+    else
+        ++dropped_;
+}
+
+uint8_t* Q7::window_view(uint16_t off, uint32_t len) {
+    if (mode_->model == MemoryModel::PLANAR)
+        fault("a byte view of the display window at A000:%04X in planar mode %02Xh: use peek/poke", off,
+              mode_->number);
+    uint32_t a = window_base() + off;
+    if (a + len > vram_.size())
+        fault("a byte view of A000:%04X, %u bytes, in bank %u runs past the %u KB of display memory", off, len,
+              bank_, memory_size() / 1024);
+    return vram_.data() + a;
+}
+
+uint8_t Q7::planar_read(uint32_t p) {
+    uint32_t base = p * 4;
+    if (base + 4 > vram_.size()) return 0xFF;
+    for (int i = 0; i < 4; ++i) latch_[i] = vram_[base + i];
+    if (!(gr_[5] & 0x08)) return latch_[gr_[4] & 3];
+    // Read mode 1: 1 where every plane that GR7 cares about matches GR2.
+    uint8_t result = 0xFF;
+    for (int i = 0; i < 4; ++i) {
+        if (!(gr_[7] & (1 << i))) continue;
+        uint8_t want = (gr_[2] & (1 << i)) ? 0xFF : 0x00;
+        result &= static_cast<uint8_t>(~(latch_[i] ^ want));
+    }
+    return result;
+}
+
+void Q7::planar_write(uint32_t p, uint8_t v) {
+    uint32_t base = p * 4;
+    if (base + 4 > vram_.size()) {
+        ++dropped_;
+        return;
+    }
+    uint8_t write_mode = gr_[5] & 3;
+    uint8_t function = (gr_[3] >> 3) & 3;
+    uint8_t mask = gr_[8];
+    for (int i = 0; i < 4; ++i) {
+        if (!(map_mask() & (1 << i))) continue;
+        uint8_t bit = static_cast<uint8_t>(1 << i);
+        uint8_t d, m = mask;
+        switch (write_mode) {
+        case 1:  // the latches as they are
+            vram_[base + i] = latch_[i];
+            continue;
+        case 2:  // the value's low bits are the colour
+            d = (v & bit) ? 0xFF : 0x00;
+            break;
+        case 3:  // set/reset colour, the value ANDed into the bit mask
+            d = (gr_[0] & bit) ? 0xFF : 0x00;
+            m = static_cast<uint8_t>(mask & v);
+            break;
+        default:  // 0: the value, or set/reset where enabled
+            d = (gr_[1] & bit) ? ((gr_[0] & bit) ? 0xFF : 0x00) : v;
+            break;
+        }
+        if (function == 1) d &= latch_[i];
+        if (function == 2) d |= latch_[i];
+        if (function == 3) d ^= latch_[i];
+        vram_[base + i] = static_cast<uint8_t>((d & m) | (latch_[i] & ~m));
+    }
+}
+
+// --- Pictures ---------------------------------------------------------------------
+
+uint8_t Q7::pixel(int x, int y) const {
+    const VideoMode& md = *mode_;
+    if (md.model != MemoryModel::PACKED8 && md.model != MemoryModel::PLANAR)
+        fault("pixel(%d, %d): mode %02Xh is not a 16- or 256-colour graphics mode", x, y, md.number);
+    if (x < 0 || y < 0 || x >= md.width || y >= md.height)
+        fault("pixel(%d, %d) lies off the %ux%u screen", x, y, md.width, md.height);
+    if (md.model == MemoryModel::PACKED8) return vram_[static_cast<size_t>(y) * md.width + x];
+    size_t p = static_cast<size_t>(y) * (md.width / 8) + x / 8;
+    int bit = 7 - (x & 7);
+    uint8_t colour = 0;
+    for (int i = 0; i < 4; ++i) colour |= static_cast<uint8_t>(((vram_[p * 4 + i] >> bit) & 1) << i);
+    return colour;
+}
+
+std::vector<uint8_t> Q7::picture() const {
+    std::vector<uint8_t> out;
+    (void)pixel(0, 0);  // faults in a mode without pixels
+    out.reserve(static_cast<size_t>(mode_->width) * mode_->height);
+    for (int y = 0; y < mode_->height; ++y)
+        for (int x = 0; x < mode_->width; ++x) out.push_back(pixel(x, y));
+    return out;
+}
+
+bool Q7::write_png(const std::string& path) const {
+    std::vector<uint8_t> pix = picture();
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pix.size() * 3);
+    for (uint8_t c : pix) {
+        uint8_t index = static_cast<uint8_t>(c & dac_mask_);
+        for (int k = 0; k < 3; ++k) rgb.push_back(static_cast<uint8_t>(dac_[index][k] * 255 / 63));
+    }
+    return write_png_rgb(path, mode_->width, mode_->height, rgb);
+}
+
+}  // namespace sim

@@ -1,0 +1,225 @@
+// The Q7 display adapter of the simulated PC: the controller's registers,
+// its display memory behind the A000 window, and its video BIOS.
+//
+// Attached with Machine::attach_q7(config).  A machine without one has the
+// adapter's ports unmapped (reads FFh, writes vanish), plain memory at A000
+// and zero bytes in the ROM area at C000 (no board signature), and no int 10h
+// service.
+//
+// CRT controller (3D4h index, 3D5h data).  Reading 3D4h gives the index.  A
+// 16-bit write to 3D4h is the index in the low byte and the value in the high
+// byte.  Registers 00h..2Ch are plain read/write.  The extended registers,
+// 2Dh..FFh, sit behind two locks, CR38 and CR39, which are always writable
+// and read back what was written: only while CR38 = 48h and CR39 = A5h do the
+// extended registers take writes; while locked a write has no effect and a
+// read gives FFh, so a program that forgets to unlock is caught whichever
+// way it goes.  The identification registers CR2D, CR2E (extended chip ID),
+// CR2F, CR30 (chip ID) and CR36 (configuration straps; bits 7-5 give the
+// memory size, 110b = 1 MB, 100b = 2 MB) are read-only and come from the
+// configuration.  CR52 and CR5B are the BIOS flag registers: the video BIOS
+// reads the refresh rate of the next mode set from them (see
+// bios_refresh_rate()).  CR55 bit 2 switches port 3C8h reads to the general
+// input port (DDC lines); CR5C is the general output port that drives them.
+//
+// Banks.  The 64 KB window at A000 shows one 64 KB bank of display memory
+// while CR31 bits 0 and 3 are both set; the bank number is CR35 bits 3-0
+// (bank bits 3-0) and CR51 bits 3-2 (bank bits 5-4), so up to 64 banks.
+// With either CR31 bit clear the window shows bank 0.  Banks past the
+// installed memory hold nothing: writes there are dropped (and counted) and
+// reads give FFh.  A mode set puts the bank back to 0.
+//
+// Memory models.  In the 256-colour modes a byte of the window is a pixel,
+// linear through the banks; a scan line is `width` bytes.  In the 16-colour
+// planar modes (12h, 106h) a byte address covers eight pixels in four
+// planes: planar address p = bank * 16 KB + offset (a 64 KB window of planar
+// addresses spans four banks of display memory) and plane i of it is display
+// memory byte 4p + i.  Writes follow the VGA graphics controller (3CEh/3CFh)
+// in write modes 0, 1 and 2 with set/reset, the logical function and the bit
+// mask (rotation is not modelled), into the planes the sequencer's map mask
+// (3C4h index 2) enables; reads load the latches and give the plane that
+// GR4 selects (read mode 0) or the colour compare (read mode 1).  Text modes
+// keep their characters in ordinary memory at B800; their A000 window, like
+// that of the other modes, is linear display memory.
+//
+// A byte view (pc::FarBytes, Machine::host_pointer) of the window is a raw
+// pointer into display memory at the bank selected when the view is made; a
+// later bank switch is not followed.  A view of the window in a planar mode,
+// or one that runs past the installed memory, faults.  Block copies and
+// fills go through the window byte by byte, as string instructions would.
+//
+// DAC: 3C8h write index, 3C7h read index, 3C9h data (red, green, blue, six
+// bits each, index advancing after each triple), 3C6h pixel mask.  Reading
+// 3C8h gives the write index (unless CR55 bit 2 is set).  The DAC keeps its
+// contents across mode sets.  Port 3CDh keeps what is written.  Port 3DAh
+// reports vertical retrace (bit 3) from a virtual clock that the reads of
+// 3DAh themselves advance: a frame is FRAME_READS reads, the last
+// RETRACE_READS of them in retrace.
+//
+// The video BIOS ROM is 32 KB at C000:0000 (55h AAh, size byte) with the
+// board signature at C000:7FF0..7FF3; writes to it are ignored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+#include "sim/events.h"
+
+namespace sim {
+
+class Machine;
+
+// The board maker's signature that the suite's programs look for.
+inline constexpr const char* Q7_DEFAULT_SIGNATURE = "Q7AD";
+
+struct Q7Config {
+    uint8_t chip_id = 0xD1;       // CR30; its high nibble is the chip class
+    uint8_t ext_chip_id = 0x00;   // CR2E
+    uint32_t memory_kb = 2048;    // installed display memory: 1024 or 2048
+    // CR36; unset: derived from memory_kb (1 MB CEh, 2 MB 8Eh).
+    std::optional<uint8_t> cr36;
+    // The four bytes at C000:7FF0; "" for none (the bytes read 00h).
+    std::string signature = Q7_DEFAULT_SIGNATURE;
+
+    static Q7Config q7_2mb() { return Q7Config{}; }
+    static Q7Config q7_1mb() {
+        Q7Config c;
+        c.memory_kb = 1024;
+        return c;
+    }
+    static uint8_t cr36_for(uint32_t memory_kb) { return memory_kb <= 1024 ? 0xCE : 0x8E; }
+    uint8_t cr36_value() const { return cr36 ? *cr36 : cr36_for(memory_kb); }
+};
+
+enum class MemoryModel : uint8_t { TEXT, CGA, PLANAR, PACKED8 };
+
+// One entry of the video BIOS's mode table.
+struct VideoMode {
+    uint16_t number;       // 00h..13h, or the VBE number
+    bool vbe;              // set through 4F02h only
+    uint16_t width, height;  // pixels (text modes: the character cell grid times the cell)
+    uint8_t bpp;           // bits per pixel (text modes: 4, the attribute colours)
+    MemoryModel model;
+    int8_t resolution;     // 0..3: the BIOS flag field that sets its refresh rate; -1 none
+    uint8_t cols, rows;    // text grid (graphics modes: the BIOS font grid)
+    uint8_t bios_number;   // what int 10h 0Fh reports after this mode is set
+    uint32_t bytes() const;  // display memory the mode needs
+};
+
+// The mode table of the video BIOS; nullptr for a number it lacks.
+const VideoMode* find_video_mode(uint16_t number, bool vbe_call);
+const std::vector<VideoMode>& video_modes();
+
+// The refresh rate that the flag registers select for resolution 0..3
+// (640x480, 800x600, 1024x768, 1280x1024).  Field values: 640x480 0 60 Hz,
+// 1 72, 2 75; 800x600 0 56, 1 60, 2 72, 3 75; 1024x768 0 43 Hz interlaced,
+// 2 60, 3 70, 4 75; 1280x1024 0 43 Hz interlaced (the BIOS's default timing,
+// left for monitors that cannot show 1280x1024 at all), 2 45 Hz interlaced,
+// 4 60, 5 72, 6 75.  Other values are not known to the BIOS.
+RefreshRate decode_refresh_rate(uint8_t cr52, uint8_t cr5b, int resolution);
+
+class Q7 {
+public:
+    enum : uint32_t { WINDOW_LINEAR = 0xA0000, WINDOW_SIZE = 0x10000, ROM_LINEAR = 0xC0000, ROM_SIZE = 0x8000 };
+    enum : uint32_t { FRAME_READS = 1000, RETRACE_READS = 60 };
+
+    Q7(Machine& m, const Q7Config& config);
+    Q7(const Q7&) = delete;
+    Q7& operator=(const Q7&) = delete;
+
+    const Q7Config& config() const { return cfg_; }
+
+    // --- Registers as the hardware holds them (no lock rules) ---------------
+    uint8_t crtc(uint8_t index) const { return cr_[index]; }
+    void set_crtc(uint8_t index, uint8_t v);  // a test's direct poke
+    uint8_t crtc_index() const { return cr_index_; }
+    bool extended_unlocked() const { return cr_[0x38] == 0x48 && cr_[0x39] == 0xA5; }
+    uint8_t seq(uint8_t index) const { return sr_[index]; }
+    uint8_t map_mask() const { return sr_[2] & 0x0F; }
+    uint8_t gc(uint8_t index) const { return gr_[index & 0x0F]; }
+    std::array<uint8_t, 3> palette(int entry) const { return dac_[static_cast<uint8_t>(entry)]; }
+    uint8_t dac_write_index() const { return dac_write_; }
+    uint8_t port_3cd() const { return port_3cd_; }
+
+    // --- BIOS flag registers ------------------------------------------------
+    // What the BIOS would apply at the next mode set of resolution 0..3.
+    RefreshRate bios_refresh_rate(int resolution) const { return decode_refresh_rate(cr_[0x52], cr_[0x5B], resolution); }
+
+    // --- Display memory and the window ---------------------------------------
+    uint32_t memory_size() const { return static_cast<uint32_t>(vram_.size()); }
+    std::vector<uint8_t>& memory() { return vram_; }
+    const std::vector<uint8_t>& memory() const { return vram_; }
+    // The bank the window shows (0 while banking is off) and its first byte.
+    unsigned bank() const { return bank_; }
+    uint32_t window_base() const { return bank_ * WINDOW_SIZE; }
+    uint32_t dropped_writes() const { return dropped_; }
+    uint8_t window_read(uint16_t off);
+    void window_write(uint16_t off, uint8_t v);
+    uint8_t* window_view(uint16_t off, uint32_t len);
+
+    // --- Video BIOS state -------------------------------------------------------
+    const VideoMode& mode() const { return *mode_; }
+    bool mode_set_by_vbe() const { return mode_vbe_; }
+    RefreshRate mode_rate() const { return mode_rate_; }
+    // Pixel colour (palette index) of the current graphics mode; Fault in a
+    // text or CGA mode or off the screen.
+    uint8_t pixel(int x, int y) const;
+    // Every pixel of the screen, row by row.
+    std::vector<uint8_t> picture() const;
+    // The current graphics screen through the DAC as an RGB PNG; false when
+    // the file cannot be written.  Fault in a text or CGA mode.
+    bool write_png(const std::string& path) const;
+
+    // The int 10h service (vga_bios.cpp).
+    void int10(pc::Regs& r);
+
+private:
+    void map_ports();
+    void crtc_data_write(uint8_t v);
+    uint8_t crtc_data_read() const;
+    bool is_extended(uint8_t index) const { return index >= 0x2D && index != 0x38 && index != 0x39; }
+    bool is_read_only(uint8_t index) const;
+    void update_bank();
+    uint8_t general_input() const;
+    uint8_t input_status();
+    uint8_t dac_data_read();
+    void dac_data_write(uint8_t v);
+    uint8_t planar_read(uint32_t p);
+    void planar_write(uint32_t p, uint8_t v);
+    void write_rom();
+
+    // vga_bios.cpp
+    void set_mode(const VideoMode& mode, bool vbe, bool clear);
+    void bios_set_mode(pc::Regs& r);
+    void bios_get_mode(pc::Regs& r);
+    void vbe(pc::Regs& r);
+    void vbe_set_mode(pc::Regs& r);
+    void vbe_get_mode(pc::Regs& r);
+    void log_mode_set(uint16_t number, bool vbe, const VideoMode* mode, bool ok);
+
+    Machine& m_;
+    Q7Config cfg_;
+    std::array<uint8_t, 256> cr_{};
+    uint8_t cr_index_ = 0;
+    std::array<uint8_t, 256> sr_{};
+    uint8_t sr_index_ = 0;
+    std::array<uint8_t, 16> gr_{};
+    uint8_t gr_index_ = 0;
+    std::array<uint8_t, 4> latch_{};
+    std::array<std::array<uint8_t, 3>, 256> dac_{};
+    uint8_t dac_write_ = 0, dac_read_ = 0, dac_part_ = 0, dac_mask_ = 0xFF;
+    bool dac_reading_ = false;
+    uint8_t port_3cd_ = 0;
+    uint32_t status_reads_ = 0;
+    std::vector<uint8_t> vram_;
+    unsigned bank_ = 0;
+    uint32_t dropped_ = 0;
+    const VideoMode* mode_ = nullptr;
+    bool mode_vbe_ = false;
+    RefreshRate mode_rate_;
+};
+
+}  // namespace sim
