@@ -25,6 +25,11 @@ protected:
         char tmpl[] = "/tmp/q7test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
+        new_machine();
+    }
+    // A machine as at power-on, drive C: on the test's directory.
+    void new_machine() {
+        m_.reset();
         m_ = std::make_unique<sim::Machine>();
         m_->mount('C', dir_);
         m_->set_current_drive('C');

@@ -1,0 +1,373 @@
+// HZTUNE on the simulated Q7 adapter: the card check, the command line, the
+// profile load, the encoding of rates into CR52/CR5B, and the test pictures.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hztune/hw/card.h"
+#include "hztune/hw/rates.h"
+#include "hztune/hw/regs.h"
+#include "hztune/hw/state.h"
+#include "hztune/hw/test.h"
+#include "tests/q7_fixture.h"
+
+namespace {
+
+// The help text's first 21 bytes: the top left corner, the left column's
+// double line and the column join.
+const std::string HELP = "\xC9" + std::string(19, '\xCD') + "\xD1";
+
+class HztuneTest : public Q7Test {
+protected:
+    void SetUp() override {
+        Q7Test::SetUp();
+        mkdir_host("UTIL");
+        put("UTIL/HZTUNE.INI", "fonts");
+    }
+    void profile(const std::string& text) { put("UTIL/HZTUNE.CFG", text); }
+    int hztune(const std::string& tail = "") { return run("C:\\UTIL\\HZTUNE.EXE", tail); }
+};
+
+const std::string DONE = "Set the refresh rate completely !\n";
+const std::string USE_C = "Use /c parameter to change the refresh rate!\n";
+
+TEST_F(HztuneTest, RunWithoutMenusProgramsTheStoredTypeAndPrintsTheSummary) {
+    profile("[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
+    EXPECT_EQ(hztune(), 0);
+    EXPECT_EQ(crtc(0x52), 0xA0);
+    EXPECT_EQ(crtc(0x5B), 0xB1);
+    EXPECT_TRUE(locked());
+    EXPECT_EQ(output(), DONE + USE_C +
+                            "        640x480    75 Hz\n"
+                            "        800x600    75 Hz\n"
+                            "        1024x768   75 Hz\n"
+                            "        1280x1024  72 Hz\n");
+    EXPECT_EQ(text_mode_set(), true);
+}
+
+TEST_F(HztuneTest, EveryMonitorTypeReachesTheBios) {
+    // What the video BIOS applies at the next mode set, per monitor type,
+    // as the adapter decodes CR52/CR5B.
+    const char* want[7][4] = {
+        {"60", "56", "43i", "-"},  {"72", "60", "43i", "-"}, {"75", "72", "60", "45i"},
+        {"75", "75", "70", "45i"}, {"75", "75", "75", "60"}, {"75", "75", "75", "72"},
+        {"60", "56", "43i", "45i"},  // Custom with every choice 0
+    };
+    for (int type = 0; type < 7; type++) {
+        SCOPED_TRACE(type);
+        profile("[Monitor]\r\nType=" + std::to_string(type) + "\r\n[Init]\r\nIsInit=1\r\n");
+        EXPECT_EQ(hztune(), 0);
+        for (int r = 0; r < 4; r++) {
+            if (std::string(want[type][r]) == "-") continue;  // not supported: the BIOS default
+            EXPECT_EQ(bios_rate(r), want[type][r]) << "resolution " << r;
+        }
+        EXPECT_TRUE(locked());
+    }
+}
+
+TEST_F(HztuneTest, CustomChoicesAndTheirClamps) {
+    struct {
+        const char* custom;
+        bool one_mb;
+        const char* want[4];
+        const char* summary_1280;
+    } cases[] = {
+        {"640x480=2\r\n800x600=3\r\n1024x768=3\r\n1280x1024=3\r\n", false, {"75", "75", "75", "75"}, " 75 Hz"},
+        {"640x480=1\r\n800x600=1\r\n1024x768=2\r\n1280x1024=1\r\n", false, {"72", "60", "70", "60"}, " 60 Hz"},
+        // Out of range (or negative through hex) becomes 0.
+        {"640x480=3\r\n800x600=4\r\n1024x768=0xFFFF\r\n1280x1024=9\r\n", false, {"60", "56", "43i", "45i"}, "45i Hz"},
+        // 1 MB of display memory: the 1280x1024 choice is not read.
+        {"640x480=0\r\n800x600=0\r\n1024x768=0\r\n1280x1024=3\r\n", true, {"60", "56", "43i", "45i"}, "45i Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.custom);
+        attach_q7(0xD1, 0x00, c.one_mb);
+        profile(std::string("[Monitor]\r\nType=6\r\n[Custom]\r\n") + c.custom + "[Init]\r\nIsInit=1\r\n");
+        EXPECT_EQ(hztune(), 0);
+        for (int r = 0; r < 4; r++) EXPECT_EQ(bios_rate(r), c.want[r]) << "resolution " << r;
+        EXPECT_NE(output().find(std::string("        1280x1024 ") + c.summary_1280 + "\n"), std::string::npos)
+            << output();
+    }
+}
+
+TEST_F(HztuneTest, SummaryLeavesOutUnsupportedRates) {
+    profile("[Monitor]\r\nType=9\r\n[Init]\r\nIsInit=1\r\n");  // out of range: VGA
+    EXPECT_EQ(hztune(), 0);
+    EXPECT_EQ(output(), DONE + USE_C +
+                            "        640x480    60 Hz\n"
+                            "        800x600    56 Hz\n"
+                            "        1024x768  43i Hz\n");
+}
+
+TEST_F(HztuneTest, CardAndFontChecksComeFirst) {
+    profile("[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
+    struct {
+        const char* what;
+        int chip, ext;
+        bool signature;
+        bool accepted;
+    } cases[] = {
+        {"class D0h, any low nibble", 0xD5, 0x00, true, true},
+        {"class E0h with 11h", 0xE0, 0x11, true, false},
+        {"class 90h", 0x91, 0x00, true, false},
+        {"class C0h", 0xC0, 0x00, true, false},
+        {"no board signature", 0xD1, 0x00, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        attach_q7(c.chip, c.ext, false, c.signature);
+        for (const char* tail : {"", "/?", "/C"}) {
+            EXPECT_EQ(hztune(tail), 0);
+            if (c.accepted) {
+                EXPECT_EQ(output().find("Invalid display card !"), std::string::npos);
+            } else {
+                EXPECT_EQ(output(), "Invalid display card !\n") << tail;
+            }
+        }
+    }
+    // Without the font file beside the program every command line stops
+    // there, on any card; the current directory does not count.
+    profile("[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
+    std::remove(host("UTIL/HZTUNE.INI").c_str());
+    put("HZTUNE.INI", "fonts in the wrong place");
+    attach_q7(0x91, 0x00, false, false);
+    for (const char* tail : {"", "/?", "/C", "junk"}) {
+        EXPECT_EQ(hztune(tail), 0);
+        EXPECT_EQ(output(), "HZTUNE.INI not found.\n");
+    }
+    EXPECT_EQ(get("UTIL/HZTUNE.CFG"), "[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
+}
+
+TEST_F(HztuneTest, CommandLine) {
+    const std::string profile_text = "[Monitor]\r\nType=2\r\n[Init]\r\nIsInit=1\r\n";
+    struct {
+        const char* tail;
+        bool help;
+        bool menus;
+    } cases[] = {
+        {"", false, false},     {"/C", false, true},   {"/c", false, true},     {"/c extra", false, true},
+        {"/?", true, false},    {"/? /C", true, false}, {"/CX", true, false},   {"-C", true, false},
+        {"hello", true, false}, {"/", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        profile(profile_text);
+        EXPECT_EQ(hztune(c.tail), 0);
+        std::string out = output();
+        if (c.help) {
+            EXPECT_EQ(out.substr(0, 21), HELP);
+            EXPECT_EQ(out.size(), 10u * 77 + 9);
+            EXPECT_NE(out.back(), '\n');
+        } else if (c.menus) {
+            // The menus end at once for now: saved, programmed, summary
+            // without the hint to use /C.
+            EXPECT_EQ(out.rfind(DONE, 0), 0u) << out;
+            EXPECT_EQ(out.find(USE_C), std::string::npos);
+        } else {
+            EXPECT_EQ(out.rfind(DONE + USE_C, 0), 0u) << out;
+        }
+    }
+}
+
+TEST_F(HztuneTest, HelpTextBytes) {
+    profile("[Init]\r\nIsInit=1\r\n");
+    EXPECT_EQ(hztune("/?"), 0);
+    std::string out = output();
+    ASSERT_EQ(out.size(), 779u);
+    // Line 4, with the column borders at 0, 20 and 76.
+    std::string line4 = out.substr(3 * 78, 77);
+    EXPECT_EQ(line4, "\xBA  HZTUNE /?        \xB3 Display this help message.                            \xBA");
+    EXPECT_EQ(out.substr(9 * 78, 1), "\xC8");
+    EXPECT_EQ(out.substr(9 * 78 + 76, 1), "\xBC");
+}
+
+TEST_F(HztuneTest, FirstRunMarksTheProfileAndSavesTheChoices) {
+    struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"[Monitor]\r\nType=4\r\n",
+         "[Monitor]\r\nType=4\r\n[Init]\r\nIsInit=1\r\n[Custom]\r\n640x480=0\r\n800x600=0\r\n1024x768=0\r\n1280x1024=0\r\n"},
+        {"[Title]\r\nText=Q7\r\n[Init]\r\nIsInit=0\r\n[Monitor]\r\nType=12\r\n[Custom]\r\n1280x1024=2\r\n",
+         "[Title]\r\nText=Q7\r\n[Init]\r\nIsInit=1\r\n[Monitor]\r\nType=0\r\n[Custom]\r\n1280x1024=2\r\n640x480=0\r\n"
+         "800x600=0\r\n1024x768=0\r\n"},
+    };
+    for (const auto& c : cases) {
+        profile(c.before);
+        EXPECT_EQ(hztune(), 0);
+        EXPECT_EQ(get("UTIL/HZTUNE.CFG"), c.after);
+        EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu road
+    }
+    // With 1 MB the 1280x1024 choice is written as 0.
+    attach_q7(0xD1, 0x00, true);
+    profile("[Custom]\r\n1280x1024=3\r\n");
+    EXPECT_EQ(hztune("/C"), 0);
+    EXPECT_NE(get("UTIL/HZTUNE.CFG").find("1280x1024=0\r\n"), std::string::npos);
+}
+
+TEST_F(HztuneTest, WithoutAProfileNothingIsProgrammed) {
+    write_crtc(0x52, 0x20);
+    for (const char* tail : {"", "/C"}) {
+        EXPECT_EQ(hztune(tail), 0);
+        EXPECT_EQ(output(), "Can't find HZTUNE.CFG file, exit to DOS.\n");
+        EXPECT_EQ(crtc(0x52), 0x20);
+        EXPECT_FALSE(exists("UTIL/HZTUNE.CFG"));
+    }
+}
+
+// --- The hardware side, called directly ------------------------------------
+
+class Q7HwTest : public Q7Test {};
+
+TEST_F(Q7HwTest, RegisterAccessLeavesTheLocksAsFoundOrLocked) {
+    native([&] {
+        hztune::reset_rate_state();
+        hztune::app = hztune::AppState{};
+        // Preserving access: unlocked before, unlocked after; the index kept.
+        hztune::unlock_ext_regs();
+        pc::outb(0x3D4, 0x13);
+        EXPECT_EQ(hztune::read_ext_reg(0x30) & 0xF0, 0xD0);
+        EXPECT_EQ(pc::inb(0x3D4), 0x13);
+        EXPECT_FALSE(locked());
+        hztune::lock_ext_regs();
+        EXPECT_EQ(hztune::read_ext_reg(0x30) & 0xF0, 0xD0);
+        EXPECT_TRUE(locked());
+        // The unlock-and-lock accesses end locked.
+        hztune::unlock_ext_regs();
+        hztune::program_rate(0);
+        EXPECT_TRUE(locked());
+        hztune::unlock_ext_regs();
+        EXPECT_EQ(hztune::memory_class(), hztune::MEMORY_MORE);
+        EXPECT_TRUE(locked());
+        hztune::unlock_ext_regs();
+        hztune::select_bank(5);
+        EXPECT_TRUE(locked());
+    });
+}
+
+TEST_F(Q7HwTest, ProgramRateAtStartWritesOnlyItsField) {
+    for (int type : {0, 1, 2}) {
+        native([&] {
+            hztune::reset_rate_state();
+            hztune::app = hztune::AppState{};
+            hztune::app.monitor_type = (int16_t)type;
+            hztune::program_rate(0);
+        });
+        const int cr52[] = {0x00, 0x10, 0x20};
+        EXPECT_EQ(crtc(0x52), cr52[type]);
+        EXPECT_EQ(crtc(0x5B), 0x00);
+    }
+}
+
+TEST_F(Q7HwTest, MemoryClassFromCr36) {
+    attach_q7(0xD1, 0x00, true);
+    int16_t mc = 0;
+    native([&] { mc = hztune::memory_class(); });
+    EXPECT_EQ(mc, hztune::MEMORY_1MB);
+}
+
+TEST_F(Q7HwTest, PalettePattern256AcrossBanks) {
+    end_with_click();
+    native([&] {
+        hztune::app = hztune::AppState{};
+        hztune::app.mouse_present = 1;
+        hztune::test_mode_1600x1200();
+    });
+    EXPECT_EQ(vbe_mode(), 0x120);
+    // Palette entries from the table.
+    EXPECT_EQ(dac(0), rgb(0, 0, 0));
+    EXPECT_EQ(dac(7), rgb(56, 56, 56));
+    EXPECT_EQ(dac(9), rgb(8, 0, 0));
+    EXPECT_EQ(dac(31), rgb(0, 0, 56));
+    EXPECT_EQ(dac(32), rgb(62, 0, 62));
+    EXPECT_EQ(dac(95), rgb(0, 62, 62));
+    EXPECT_EQ(dac(96), rgb(0, 62, 62));
+    EXPECT_EQ(dac(128), rgb(62, 62, 1));
+    EXPECT_EQ(dac(159), rgb(0, 0, 32));
+    EXPECT_EQ(dac(255), rgb(62, 62, 0));
+    // Row y has shade s(y): falling for (y & 255) <= 128, else rising; the
+    // pixel is (s + x) & 255.  Sample points on both sides of bank borders.
+    auto shade = [](int y) {
+        int s = 0;
+        for (int i = 0; i <= y; i++) s = (i & 255) <= 128 ? s - 1 : s + 1;
+        return s;
+    };
+    for (auto [x, y] : {std::pair{0, 0}, {1599, 0}, {0, 40}, {1535, 40}, {1536, 40}, {100, 129}, {100, 300},
+                        {799, 1199}, {1599, 1199}}) {
+        EXPECT_EQ(pixel(x, y), (shade(y) + x) & 255) << x << "," << y;
+    }
+}
+
+TEST_F(Q7HwTest, PlanarPatternOnOneMegabyte) {
+    attach_q7(0xD1, 0x00, true);
+    end_with_click();
+    native([&] {
+        hztune::app = hztune::AppState{};
+        hztune::app.mouse_present = 1;
+        hztune::app.memory_class = hztune::MEMORY_1MB;
+        hztune::test_resolution(3);
+    });
+    EXPECT_EQ(vbe_mode(), 0x106);
+    // Each byte k of row y covers 8 pixels of colour ((s(y) / 8) + k) & 15.
+    auto shade = [](int y) {
+        int s = 0;
+        for (int i = 0; i <= y; i++) s = (i & 255) <= 128 ? s - 1 : s + 1;
+        return s;
+    };
+    for (auto [x, y] : {std::pair{0, 0}, {7, 0}, {8, 0}, {1279, 0}, {0, 408}, {640, 409}, {1279, 1023}}) {
+        int first = shade(y) / 8;  // truncated toward zero
+        EXPECT_EQ(pixel(x, y), (first + x / 8) & 15) << x << "," << y;
+    }
+}
+
+TEST_F(Q7HwTest, TestModesPerResolution) {
+    struct {
+        int r;
+        bool one_mb;
+        int mode;
+    } cases[] = {{0, false, 0x101}, {1, false, 0x103}, {2, false, 0x105}, {3, false, 0x107}, {3, true, 0x106}};
+    for (const auto& c : cases) {
+        attach_q7(0xD1, 0x00, c.one_mb);
+        end_with_click();
+        native([&] {
+            hztune::app = hztune::AppState{};
+            hztune::app.mouse_present = 1;
+            hztune::app.memory_class = c.one_mb ? hztune::MEMORY_1MB : hztune::MEMORY_MORE;
+            hztune::test_resolution((int16_t)c.r);
+        });
+        EXPECT_EQ(vbe_mode(), c.mode);
+    }
+    end_with_click();
+    native([&] {
+        hztune::app = hztune::AppState{};
+        hztune::app.mouse_present = 1;
+        hztune::test_mode_1152x864();
+    });
+    EXPECT_EQ(vbe_mode(), 0x207);
+}
+
+TEST_F(Q7HwTest, WaitKeyOrClickThrowsAwayWaitingKeysAndWaitsForAFreshClick) {
+    // Keys waiting before the picture is drawn are thrown away; a button
+    // held when it starts does not end it: the next press and its release do.
+    keys("ab");
+    mouse_script({1, 1, 0, 0, 1, 1, 0});
+    int16_t got = -1;
+    native([&] {
+        hztune::app = hztune::AppState{};
+        hztune::app.mouse_present = 1;
+        got = hztune::wait_key_or_click();
+    });
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(mouse_polls_left(), 0);
+    // Without the mouse-present flag the driver is not asked at all.
+    mouse_script({1, 0});
+    keys("");
+    native([&] {
+        hztune::app = hztune::AppState{};
+        EXPECT_EQ(hztune::button_state(), 0);
+    });
+    EXPECT_EQ(mouse_polls_left(), 2);
+}
+
+}  // namespace
