@@ -141,6 +141,39 @@ TEST_F(ProfileTest, LongProfilesAndLongLinesSurviveARewrite) {
     EXPECT_EQ(read_int("Monitor", "Key99"), 99);
 }
 
+TEST_F(ProfileTest, LinesLongerThanAPieceStayWhole) {
+    // A comment whose 100th character starts a piece that looks like a
+    // header, a long entry, and a long header line.
+    std::string comment = ";" + std::string(98, 'c') + "[Next]\r\n";
+    std::string long_entry = "Old=" + std::string(150, 'v') + "\r\n";
+    std::string long_header = "[S]" + std::string(140, 'h') + "\r\n";
+    struct {
+        const char* what;
+        std::string before, section, key, value, after;
+    } cases[] = {
+        {"new key after a long comment", "[S]\r\n" + comment + "A=1\r\n", "S", "B", "2",
+         "[S]\r\n" + comment + "A=1\r\nB=2\r\n"},
+        {"a long entry replaced as a whole", "[S]\r\n" + long_entry + "A=1\r\n", "S", "old", "x",
+         "[S]\r\nold=x\r\nA=1\r\n"},
+        {"a long last entry without line end replaced", "[S]\r\n" + long_entry.substr(0, 154), "S", "Old", "y",
+         "[S]\r\nOld=y\r\n"},
+        {"after a long header line", long_header + "A=1\r\n", "S", "B", "2", long_header + "A=1\r\nB=2\r\n"},
+        {"a piece that looks like the header is not one", comment.substr(0, 99) + "[S]\r\n", "S", "K", "1",
+         comment.substr(0, 99) + "[S]\r\n[S]\r\nK=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("HZTUNE.CFG", c.before);
+        write(c.section, c.key, c.value);
+        EXPECT_EQ(get("HZTUNE.CFG"), c.after);
+    }
+    // The readers see the same lines.
+    put("HZTUNE.CFG", "[S]\r\n" + comment + "A=7\r\n");
+    EXPECT_EQ(read_int("S", "A"), 7);
+    put("HZTUNE.CFG", comment.substr(0, 99) + "[S]\r\nA=7\r\n");
+    EXPECT_EQ(read_int("S", "A"), 77);
+}
+
 TEST_F(ProfileTest, AFailedRewriteLeavesTheOldProfile) {
     std::string before = "[Monitor]\r\nType=1\r\n";
     for (int i = 0; i < 40; i++) before += "Key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";

@@ -43,16 +43,30 @@ bool is_key(const char* piece, const char* key) {
     return name[0] && rt::stricmp(name, key) == 0;
 }
 
+bool ends_line(const char* piece) {
+    size_t n = rt::strlen(piece);
+    return n && piece[n - 1] == '\n';
+}
+
 // Opens the profile and finds `key` in `section`: 1 with the entry's piece in
-// `piece`, 0 when missing, -1 when the file cannot be opened.
+// `piece`, 0 when missing, -1 when the file cannot be opened.  A piece that
+// continues a longer line belongs to that line: it is never a header or an
+// entry of its own.
 int16_t find_entry(const char* section, const char* key, const char* path, char* piece) {
     rt::Stream* f = rt::fopen(path, "rt");
     if (!f) return -1;
     int16_t found = 0;
     char header[PROFILE_HEADER_PIECE];
+    bool line_start = true;
     while (rt::fgets(header, sizeof header, f)) {
-        if (!is_section(header, section)) continue;
-        while (rt::fgets(piece, PROFILE_PIECE, f) && piece[0] != '[') {
+        bool starts = line_start;
+        line_start = ends_line(header);
+        if (!starts || !is_section(header, section)) continue;
+        while (rt::fgets(piece, PROFILE_PIECE, f)) {
+            starts = line_start;
+            line_start = ends_line(piece);
+            if (!starts) continue;
+            if (piece[0] == '[') break;
             if (is_key(piece, key)) {
                 found = 1;
                 break;
@@ -210,38 +224,45 @@ int16_t write_profile_string(const char* section, const char* key, const char* v
         char piece[PROFILE_PIECE];
         uint16_t i = 0;
         bool in_section = false;
-        bool last_ended = true;  // the last piece copied ended its line
+        bool line_start = true;  // the next piece begins a line
+        // Up to and including the section's header.
         while (i < l.count && !in_section) {
             profile_piece(l, i++, piece);
             rt::fputs(piece, f);
-            size_t n = rt::strlen(piece);
-            last_ended = n && piece[n - 1] == '\n';
-            in_section = is_section(piece, section);
+            in_section = line_start && is_section(piece, section);
+            line_start = ends_line(piece);
         }
         if (!in_section) {
             // A new section at the end, on a line of its own.
-            if (!last_ended) rt::fputs("\n", f);
+            if (!line_start) rt::fputs("\n", f);
             rt::fprintf(f, "[%s]\n", section);
             write_entry(f, key, value);
         } else {
+            // The key block.  Pieces that continue a longer line go with it:
+            // the block ends only where a line begins, and a replaced entry
+            // loses all of its old line.
             bool written = false;
-            while (i < l.count) {
+            bool dropping = false;
+            while (i < l.count && !written) {
                 profile_piece(l, i, piece);
-                char c = piece[0];
-                if (c == '[' || c == '\r' || c == '\n' || c == ' ') break;
-                i++;
-                if (is_key(piece, key)) {
-                    write_entry(f, key, value);
-                    written = true;
-                    break;
+                bool starts = line_start;
+                if (starts) {
+                    char c = piece[0];
+                    if (c == '[' || c == '\r' || c == '\n' || c == ' ') break;
+                    if (is_key(piece, key)) {
+                        write_entry(f, key, value);
+                        dropping = true;
+                    }
                 }
-                rt::fputs(piece, f);
+                i++;
+                line_start = ends_line(piece);
+                if (!dropping) rt::fputs(piece, f);
+                if (dropping && line_start) written = true;
             }
+            // An old entry cut off at the end of the file without a line end.
+            if (dropping) written = true;
             if (!written) {
-                // An entry without a line end at the end of the file would
-                // join the new one.
-                size_t n = rt::strlen(piece);
-                if (i == l.count && i > 0 && n && piece[n - 1] != '\n') rt::fputs("\n", f);
+                if (!line_start) rt::fputs("\n", f);
                 write_entry(f, key, value);
             }
             for (; i < l.count; i++) {
