@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +184,32 @@ inline std::string tail() {
     std::string t;
     for (uint8_t i = 0; i < n; ++i) t += static_cast<char>(pc::peek8(p, static_cast<uint16_t>(0x81 + i)));
     return t;
+}
+
+// q7pc run as a command with `args`, `script` on its standard input;
+// standard output and error together.
+struct Q7pcRun {
+    std::string out;
+    int status;
+};
+
+inline Q7pcRun run_q7pc(const std::string& args, const std::string& script) {
+    char tmpl[] = "/tmp/q7pc-in-XXXXXX";
+    int fd = mkstemp(tmpl);
+    EXPECT_GE(fd, 0);
+    FILE* f = fdopen(fd, "w");
+    fwrite(script.data(), 1, script.size(), f);
+    fclose(f);
+    std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc " + args + " < " + tmpl + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    Q7pcRun r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    unlink(tmpl);
+    return r;
 }
 
 class SimTest : public ::testing::Test {

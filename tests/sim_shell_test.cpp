@@ -180,30 +180,6 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
 
 // --- q7pc ------------------------------------------------------------------------
 
-struct Q7pcRun {
-    std::string out;
-    int status;
-};
-
-Q7pcRun run_q7pc(const std::string& args, const std::string& script) {
-    char tmpl[] = "/tmp/q7pc-in-XXXXXX";
-    int fd = mkstemp(tmpl);
-    EXPECT_GE(fd, 0);
-    FILE* f = fdopen(fd, "w");
-    fwrite(script.data(), 1, script.size(), f);
-    fclose(f);
-    std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc " + args + " < " + tmpl + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    Q7pcRun r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    unlink(tmpl);
-    return r;
-}
-
 class SimQ7pc : public SimTest {};
 
 TEST_F(SimQ7pc, RunsCommandsFromAPipe) {

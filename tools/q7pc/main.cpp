@@ -22,6 +22,12 @@ const char USAGE[] =
     "\n"
     "Starts a DOS prompt on the simulated PC with each DIR mounted as a drive\n"
     "(C: is the current drive when mounted, else the first one given).\n"
+    "Command lines come from the terminal, or line by line from standard input\n"
+    "when it is not a terminal (then no prompt is shown).  Programs that read\n"
+    "the console read the same input.  At EXIT or the end of input q7pc ends\n"
+    "with the exit code of the last program run.  A fault of the simulated PC\n"
+    "(a program's bad memory access, a service the machine lacks) is reported\n"
+    "on standard error; the command's errorlevel is then 255.\n"
     "\n"
     "--adapter SPEC  the display adapter (default q7-2mb):\n"
     "                  q7-2mb  Q7 board, 2 MB of display memory, board signature\n"
@@ -36,13 +42,7 @@ const char USAGE[] =
     "--mouse on|off  a mouse driver at int 33h (default on)\n"
     "\n"
     "At the prompt, Q7REGS shows the adapter's CR52/CR5B and the refresh rate\n"
-    "each resolution gets at its next mode set.\n"
-    "Command lines come from the terminal, or line by line from standard input\n"
-    "when it is not a terminal (then no prompt is shown).  Programs that read\n"
-    "the console read the same input.  At EXIT or the end of input q7pc ends\n"
-    "with the exit code of the last program run.  A fault of the simulated PC\n"
-    "(a program's bad memory access, a service the machine lacks) is reported\n"
-    "on standard error; the command's errorlevel is then 255.\n";
+    "each resolution gets at its next mode set.\n";
 
 // Console bytes (code page 437, CR LF line ends) as UTF-8 text with LF line
 // ends; a CR that is not followed by LF is kept, so "\r" progress lines work.
