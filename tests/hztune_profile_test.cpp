@@ -71,10 +71,12 @@ TEST_F(ProfileTest, Numbers) {
     EXPECT_EQ(read_int("S", "K"), 77);
 }
 
-TEST_F(ProfileTest, ValuesAreCutToTheDestination) {
+TEST_F(ProfileTest, ValuesAndDefaultsAreCutToTheDestination) {
     put("HZTUNE.CFG", "[Version]\r\nNumber=1.23 build 4567890\r\n");
     EXPECT_EQ(read_string("Version", "Number", 16), "1.23 build 4567");
     EXPECT_EQ(read_string("Version", "Number", 80), "1.23 build 4567890");
+    // The default "dflt" into 3 bytes.
+    EXPECT_EQ(read_string("Version", "Missing", 3), "df");
 }
 
 TEST_F(ProfileTest, ReadersFindKeysOnBothSidesOfABlankLineAndTakeTheFirstDuplicate) {

@@ -123,8 +123,8 @@ int16_t read_profile_string(const char* section, const char* key, const char* de
         copy_profile_value(piece, dest, size);
         return 1;
     }
-    // The default goes in whole, as the caller gave it.
-    rt::strcpy(dest, def);
+    // The default, cut like a value to what the destination holds.
+    if (size > 0) rt::strlcpy(dest, def, (size_t)size);
     return 0;
 }
 
