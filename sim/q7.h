@@ -49,8 +49,8 @@
 //
 // DAC: 3C8h write index, 3C7h read index, 3C9h data (red, green, blue, six
 // bits each, index advancing after each triple), 3C6h pixel mask.  Reading
-// 3C8h gives the write index (unless CR55 bit 2 is set).  The DAC keeps its
-// contents across mode sets.  Port 3CDh keeps what is written.  Port 3DAh
+// 3C8h gives the write index (unless CR55 bit 2 is set).  A mode set loads
+// entries 0-31 (vga_bios.cpp); the others keep their contents.  Port 3CDh keeps what is written.  Port 3DAh
 // reports vertical retrace (bit 3) from a virtual clock that the reads of
 // 3DAh themselves advance: a frame is FRAME_READS reads, the last
 // RETRACE_READS of them in retrace.
@@ -169,8 +169,9 @@ public:
     uint8_t pixel(int x, int y) const;
     // Every pixel of the screen, row by row.
     std::vector<uint8_t> picture() const;
-    // The current graphics screen through the DAC as an RGB PNG; false when
-    // the file cannot be written.  Fault in a text or CGA mode.
+    // The current graphics screen through the DAC as an RGB PNG (a 16-colour
+    // pixel value is taken as its DAC entry); false when the file cannot be
+    // written.  Fault in a text or CGA mode.
     bool write_png(const std::string& path) const;
 
     // The int 10h service (vga_bios.cpp).

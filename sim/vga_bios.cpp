@@ -19,8 +19,11 @@
 // timing.  A mode set clears display memory (and, for text modes, fills the
 // B800 buffer with blanks on attribute 07h) unless asked to keep it, puts
 // the bank back to 0, the map mask to 0Fh and the graphics controller to
-// write mode 0 with bit mask FFh, and stores the mode in the BIOS data area
-// (0040:0049 mode, 004A columns, 0084 rows - 1).
+// write mode 0 with bit mask FFh, loads the 16 standard colours into DAC
+// entries 0-15 and a grey ramp into 16-31 (the attribute controller is not
+// modelled: a 16-colour pixel value is its DAC entry; entries 32-255 keep
+// what they held), and stores the mode in the BIOS data area (0040:0049
+// mode, 004A columns, 0084 rows - 1).
 #include <algorithm>
 
 #include "sim/machine.h"
@@ -55,6 +58,13 @@ const std::vector<VideoMode> MODES = {
     {0x207, true, 1152, 864, 8, M::PACKED8, -1, 144, 54, 0x6B},
     {0x120, true, 1600, 1200, 8, M::PACKED8, -1, 200, 75, 0x6C},
 };
+
+// The standard 16 colours and the grey ramp, six bits per component.
+constexpr uint8_t STANDARD_COLOURS[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+constexpr uint8_t GREY_RAMP[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
 struct Service {
     uint8_t function;
@@ -120,6 +130,10 @@ void Q7::set_mode(const VideoMode& mode, bool vbe, bool clear) {
     gr_.fill(0);
     gr_[8] = 0xFF;
     latch_.fill(0);
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < 3; ++k) dac_[i][k] = STANDARD_COLOURS[i][k];
+        dac_[16 + i] = {GREY_RAMP[i], GREY_RAMP[i], GREY_RAMP[i]};
+    }
     // BIOS data area.
     mem[0x449] = mode.bios_number;
     mem[0x44A] = mode.cols;

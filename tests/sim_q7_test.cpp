@@ -505,6 +505,18 @@ TEST_F(SimQ7Test, BiosModeServicesAndMemoryClearing) {
     EXPECT_THROW(q7().pixel(640, 0), sim::Fault);
     video(0x0003);
     EXPECT_THROW(q7().pixel(0, 0), sim::Fault);  // text mode has no pixels
+
+    // A mode set loads the standard colours and the grey ramp; the rest of
+    // the DAC stays.
+    pc::outb(0x3C8, 1);
+    for (int i = 0; i < 32 * 3; i++) pc::outb(0x3C9, 9);
+    video(0x0012);
+    EXPECT_EQ(q7().palette(1), (std::array<uint8_t, 3>{0, 0, 42}));
+    EXPECT_EQ(q7().palette(6), (std::array<uint8_t, 3>{42, 21, 0}));
+    EXPECT_EQ(q7().palette(15), (std::array<uint8_t, 3>{63, 63, 63}));
+    EXPECT_EQ(q7().palette(16), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(q7().palette(31), (std::array<uint8_t, 3>{63, 63, 63}));
+    EXPECT_EQ(q7().palette(32), (std::array<uint8_t, 3>{9, 9, 9}));
 }
 
 TEST_F(SimQ7Test, RomSignaturePresentAbsentOrGiven) {
