@@ -30,9 +30,12 @@ target_compile_definitions(q7hztune PRIVATE Q7_BOARD_SIGNATURE="${Q7_BOARD_SIGNA
 add_library(q7vmsel STATIC ${VMSEL_SOURCES})
 target_link_libraries(q7vmsel PUBLIC q7rt)
 
+add_library(q7install STATIC ${INSTALL_SOURCES})
+target_link_libraries(q7install PUBLIC q7expand)
+
 # Every program of the suite, registered with the simulated PC by name.
 add_library(q7programs STATIC ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
-target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel)
+target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7install)
 
 file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
 list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)

@@ -99,3 +99,7 @@ endif()
 if(VMSEL_SOURCES)
   add_dos_program(VMSEL vmsel_main ${VMSEL_SOURCES} LIBS q7rt)
 endif()
+
+if(INSTALL_SOURCES)
+  add_dos_program(INSTALL install_main ${INSTALL_SOURCES})
+endif()

@@ -3,6 +3,7 @@
 #include "rt/start.h"
 #include "sim/machine.h"
 #include "hztune/app/hztune.h"
+#include "install/install.h"
 #include "unpakr/unpakr.h"
 #include "vmsel/vmsel.h"
 
@@ -10,10 +11,12 @@ namespace {
 void run_unpakr() { rt::start(unpakr_main); }
 void run_hztune() { rt::start(hztune::hztune_main); }
 void run_vmsel() { rt::start(vmsel_main); }
+void run_install() { rt::start(install_main); }
 }  // namespace
 
 void register_programs(sim::Machine& machine) {
     machine.register_program("UNPAKR", run_unpakr);
     machine.register_program("HZTUNE", run_hztune);
     machine.register_program("VMSEL", run_vmsel);
+    machine.register_program("INSTALL", run_install);
 }

@@ -1,0 +1,5 @@
+// INSTALL: the full-screen installer of the Utilities & Drivers disk.
+#pragma once
+
+// The program entry: takes no arguments; returns the exit code (0).
+int install_main(int argc, char** argv);

@@ -1,0 +1,271 @@
+#include "install/screen.h"
+
+#include "pc/pc.h"
+#include "rt/console.h"
+#include "rt/string.h"
+
+namespace install {
+
+TextWindow text_window;
+
+namespace {
+
+enum : uint16_t { TEXT_SEG = 0xB800, SCREEN_COLS = 80 };
+
+const char PROMPT[] = "Press any key to continue.";
+const char PROMPT_AFTER[] = ". Press any key to continue.";
+
+void video(pc::Regs& r) { pc::intcall(0x10, &r, &r); }
+
+pc::Regs video_regs(uint8_t ah) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = ah;
+    return r;
+}
+
+// AH=02h: cursor to an absolute position on the window's page.
+void place_cursor(uint8_t column, uint8_t row) {
+    pc::Regs r = video_regs(0x02);
+    r.bh = text_window.page;
+    r.dl = column;
+    r.dh = row;
+    video(r);
+}
+
+// AH=09h: one character with an attribute at the cursor, which stays.
+void put_char(uint8_t c, uint8_t attribute) {
+    pc::Regs r = video_regs(0x09);
+    r.al = c;
+    r.bl = attribute;
+    r.bh = text_window.page;
+    r.cx = 1;
+    video(r);
+}
+
+// AH=06h AL=0: blank a rectangle.
+void blank(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attribute) {
+    pc::Regs r = video_regs(0x06);
+    r.al = 0;
+    r.bh = attribute;
+    r.ch = top;
+    r.cl = left;
+    r.dh = bottom;
+    r.dl = right;
+    video(r);
+}
+
+void set_cursor_shape(uint16_t lines) {
+    pc::Regs r = video_regs(0x01);
+    r.cx = lines;
+    video(r);
+}
+
+uint16_t cell(uint8_t column, uint8_t row) { return (uint16_t)((row * SCREEN_COLS + column) * 2); }
+
+// One key; an extended key comes back as its scan code with *extended set.
+uint8_t read_key(bool* extended) {
+    uint8_t c = rt::getch();
+    *extended = c == 0;
+    return *extended ? rt::getch() : c;
+}
+
+// The character bytes of the field's cells from `from` to `to` (columns,
+// inclusive) move one cell left (shift < 0) or right (shift > 0).
+void move_chars(uint8_t row, uint8_t from, uint8_t to, int8_t shift) {
+    if (shift < 0) {
+        for (uint16_t c = from; c <= to; c++)
+            pc::poke8(TEXT_SEG, cell((uint8_t)(c - 1), row), pc::peek8(TEXT_SEG, cell((uint8_t)c, row)));
+    } else {
+        for (uint16_t c = to + 1; c-- > from;)
+            pc::poke8(TEXT_SEG, cell((uint8_t)(c + 1), row), pc::peek8(TEXT_SEG, cell((uint8_t)c, row)));
+    }
+}
+
+}  // namespace
+
+void ResetTextWindow() {
+    text_window.page = 0;
+    text_window.left = 0;
+    text_window.top = 0;
+    text_window.right = 79;
+    text_window.bottom = 24;
+    text_window.attribute = ATTR_PLAIN;
+}
+
+void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+    text_window.left = left;
+    text_window.top = top;
+    text_window.right = right;
+    text_window.bottom = bottom;
+}
+
+void SetAttribute(uint8_t attribute) { text_window.attribute = attribute; }
+
+void ClearWindow() {
+    blank(text_window.left, text_window.top, text_window.right, text_window.bottom, text_window.attribute);
+}
+
+void ClearScreen() { blank(0, 0, 79, 24, text_window.attribute); }
+
+void GotoWindowXY(uint8_t column, uint8_t row) {
+    place_cursor((uint8_t)(text_window.left + column), (uint8_t)(text_window.top + row));
+}
+
+void WriteWindowText(uint8_t column, uint8_t row, const char* text, int16_t count) {
+    uint8_t x = (uint8_t)(text_window.left + column);
+    uint8_t y = (uint8_t)(text_window.top + row);
+    for (int16_t i = 0; i < count; i++) {
+        place_cursor(x, y);
+        if (x < text_window.right) {
+            x++;
+        } else {
+            x = text_window.left;
+            if (y < text_window.bottom) y++;
+        }
+        put_char((uint8_t)text[i], text_window.attribute);
+    }
+}
+
+void CursorNormal() { set_cursor_shape(0x0C0D); }
+void CursorHidden() { set_cursor_shape(0xFFFF); }
+
+void SetVideoMode(uint8_t mode) {
+    pc::Regs r = video_regs(0x00);
+    r.al = mode;
+    video(r);
+}
+
+void FillAttribute(uint8_t column, uint8_t row, uint8_t count, uint8_t attribute) {
+    uint16_t at = (uint16_t)(cell(column, row) + 1);
+    for (uint8_t i = 0; i < count; i++, at = (uint16_t)(at + 2)) pc::poke8(TEXT_SEG, at, attribute);
+}
+
+void DrawShadow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+    FillAttribute((uint8_t)(left + 1), (uint8_t)(bottom + 1), (uint8_t)(right - left + 2), ATTR_PLAIN);
+    for (uint16_t row = (uint16_t)(top + 1); row <= bottom; row++)
+        FillAttribute((uint8_t)(right + 1), (uint8_t)row, 2, ATTR_PLAIN);
+}
+
+void Beep() {
+    pc::Regs r = video_regs(0x0E);
+    r.al = 0x07;
+    r.bx = 0;
+    video(r);
+}
+
+void ShowStatus(const char* text) {
+    ClearStatus();
+    size_t n = rt::strlen(text);
+    WriteWindowText(0, 0, text, (int16_t)(n > 0x7FFF ? 0x7FFF : n));
+}
+
+void ClearStatus() {
+    SetWindow(STATUS_LEFT, STATUS_ROW, STATUS_RIGHT, STATUS_ROW);
+    SetAttribute(ATTR_STATUS);
+    ClearWindow();
+}
+
+void StatusPrompt(const char* message) {
+    char line[MESSAGE_SIZE];
+    if (message) {
+        // The message gives way to the prompt when both do not fit.
+        rt::strlcpy(line, message, sizeof line - (sizeof PROMPT_AFTER - 1));
+        rt::strlcat(line, PROMPT_AFTER, sizeof line);
+    } else {
+        rt::strlcpy(line, PROMPT, sizeof line);
+    }
+    ShowStatus(line);
+    Beep();
+    bool extended;
+    read_key(&extended);
+}
+
+bool EscPressed() {
+    if (!rt::kbhit()) return false;
+    bool extended;
+    uint8_t k = read_key(&extended);
+    return !extended && k == KEY_ESC;
+}
+
+int16_t EditLine(uint8_t column, uint8_t row, char* buffer, int16_t width, uint8_t attribute) {
+    if (width < 1) width = 1;
+    const int16_t max = (int16_t)(width - 1);
+    CursorNormal();
+    // A text longer than the field is cut to what it can hold.
+    if (rt::strlen(buffer) > (size_t)max) buffer[max] = 0;
+    int16_t length = (int16_t)rt::strlen(buffer);
+    int16_t position = 0;
+    bool insert = false;
+
+    blank(column, row, (uint8_t)(column + width - 1), row, attribute);
+    // AH=13h AL=0: the string at ES:BP with attribute BL, cursor not moved.
+    pc::Far x = pc::xfer();
+    pc::copy_to_far(x.seg, x.off, buffer, (uint16_t)length);
+    pc::Regs r = video_regs(0x13);
+    r.al = 0;
+    r.bl = attribute;
+    r.bh = text_window.page;
+    r.cx = (uint16_t)length;
+    r.dh = row;
+    r.dl = column;
+    r.es = x.seg;
+    r.bp = x.off;
+    video(r);
+
+    auto cursor = [&] { place_cursor((uint8_t)(column + position), row); };
+    // The character at `position` leaves the buffer and the screen.
+    auto delete_here = [&] {
+        rt::memmove(buffer + position, buffer + position + 1, (size_t)(length - position));
+        move_chars(row, (uint8_t)(column + position + 1), (uint8_t)(column + length), -1);
+        length--;
+    };
+    cursor();
+    for (;;) {
+        bool extended;
+        uint8_t k = read_key(&extended);
+        if (extended) {
+            switch (k) {
+            case SCAN_HOME: position = 0; cursor(); break;
+            case SCAN_LEFT: if (position > 0) { position--; cursor(); } break;
+            case SCAN_RIGHT: if (position < length) { position++; cursor(); } break;
+            case SCAN_END: position = length; cursor(); break;
+            case SCAN_INS: insert = !insert; break;
+            case SCAN_DEL: if (position < length) delete_here(); break;
+            default: break;
+            }
+            continue;
+        }
+        if (k == KEY_ENTER || k == KEY_ESC) {
+            CursorHidden();
+            return k == KEY_ENTER ? 1 : 0;
+        }
+        if (k == KEY_BACKSPACE) {
+            if (position > 0) {
+                position--;
+                cursor();
+                delete_here();
+            }
+            continue;
+        }
+        if (k < 32 || k > 126) continue;
+        if (length == max && (insert || position == length)) {
+            Beep();
+            continue;
+        }
+        if (position == length) {
+            length++;
+            buffer[length] = 0;
+        } else if (insert) {
+            rt::memmove(buffer + position + 1, buffer + position, (size_t)(length - position + 1));
+            move_chars(row, (uint8_t)(column + position), (uint8_t)(column + length), 1);
+            length++;
+        }
+        buffer[position] = (char)k;
+        put_char(k, attribute);
+        position++;
+        cursor();
+    }
+}
+
+}  // namespace install
