@@ -33,9 +33,13 @@ target_link_libraries(q7vmsel PUBLIC q7rt)
 add_library(q7install STATIC ${INSTALL_SOURCES})
 target_link_libraries(q7install PUBLIC q7expand)
 
+add_library(q7sleepon STATIC ${SLEEPON_SOURCES})
+target_link_libraries(q7sleepon PUBLIC q7rt)
+target_compile_definitions(q7sleepon PRIVATE Q7_SLEEPON_ADAPTER_ID=${Q7_SLEEPON_ID_BYTES} Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
+
 # Every program of the suite, registered with the simulated PC by name.
 add_library(q7programs STATIC ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
-target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7install)
+target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7install)
 
 file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
 list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)

@@ -127,4 +127,176 @@ inline void FarBytes::set(uint16_t off, uint8_t v) {
 }
 #endif
 
+// ===========================================================================
+// Resident handlers of a terminate-and-stay-resident program
+//
+// A TSR leaves a resident image behind when it ends through 21h/31h:
+// interrupt handler entries, their data and whatever else the handlers use.
+// The image is one packed record of the program's own layout, so a later run
+// (a fresh process) can find the fields again through an interrupt vector and
+// the bytes at the handler entry, as on a PC.  Each handler has an entry (the
+// address its vector points at, usually a short jump over a signature and a
+// field) and a three-byte code slot where the jump lands; the machine fills
+// the code slot so that the entry runs the handler's body.
+//
+// DOS: the image is the program's object defined with PC_RESIDENT_IMAGE,
+// linked right behind the PSP, and everything the bodies run is linked behind
+// it (functions marked PC_RESIDENT, the entry stubs and stack of
+// pc/dos/resident.S); 21h/31h keeps the PSP and that resident part only.
+// Resident code reaches the image at its linked address.  The code slot gets
+// a near jump to an entry stub that saves every register (32-bit halves,
+// segment registers), loads DS = ES = SS = CS, moves to the resident stack
+// (or stays on it when one handler interrupts the other), runs the body and
+// restores everything.
+//
+// Simulated PC: program code is host code, so the loader's own block behind
+// the PSP and its transfer buffer grows by the image, the image bytes are
+// written there, and a host routine is registered at each entry address; it
+// makes the image it belongs to the current resident copy while the body
+// runs.
+//
+// Inside a body only the resident_* calls below may be used: on DOS the rest
+// of pc:: is not resident.
+// ===========================================================================
+
+struct ResidentPlace {
+    Far at;               // real-mode address of the image's first byte
+    uint16_t keep_paras;  // paragraphs from the PSP on that 21h/31h keeps
+};
+
+// Puts the image where it stays resident and makes it the current resident
+// copy: `image` is the program's PC_RESIDENT_IMAGE object of `size` bytes.
+// On DOS that object is the resident copy; on the simulated PC a fresh copy
+// of its bytes in real-mode memory is, so every run starts from the linked
+// contents.  Fills *place.
+void resident_image(const void* image, uint16_t size, ResidentPlace* place);
+
+// The current resident copy of `image` (the PC_RESIDENT_IMAGE object): in a
+// body, the copy the running handler belongs to; in the loader, the one
+// resident_image() placed.
+template <typename T>
+inline T& resident_copy(T& image);
+
+// How a handler reaches the vector it replaced, saved in the image:
+enum class Chain : uint8_t {
+    // push the flags and far-call the old vector, then run the body and
+    // return with IRET (a hardware interrupt whose BIOS handler must read
+    // the device first: the keyboard)
+    CALL_OLD_FIRST,
+    // run the body, then far-jump to the old vector (a hook on a chain of
+    // handlers: the timer tick)
+    JUMP_TO_OLD_AFTER,
+};
+
+using ResidentBody = void (*)();
+
+struct ResidentHandler {
+    uint16_t entry;       // offset in the image of the entry a vector points at
+    uint16_t code;        // offset of the entry's three-byte code slot
+    uint16_t old_vector;  // offset of the far pointer (offset, segment) chained to
+    Chain chain;
+    ResidentBody body;
+};
+
+// Makes an entry of the placed image run `h.body` and returns the entry's
+// real-mode address, for the program to put into the vector (21h/25h).  The
+// old vector is read from the image each time the handler runs.  DOS has one
+// entry stub per Chain kind: a second handler of the same kind fails with
+// {0, 0}.
+Far attach_resident_handler(const ResidentHandler& h);
+
+// Calls usable inside a body.  resident_int<VEC>(ax, bx, cx, dx) is INT VEC
+// with those four registers (SI, DI and BP keep whatever they hold, DS and
+// ES are the resident segment) and gives back the four as the handler left
+// them; every other register, the 32-bit halves included, is kept.
+// resident_peek16/poke16 are peek16/poke16 for bodies (offsets up to
+// FFFEh).
+//
+// PC_RESIDENT marks the functions of the resident part (DOS: linked into
+// it, arguments in registers), PC_RESIDENT_BODY the bodies (linked into it,
+// called as a ResidentBody); PC_RESIDENT_IMAGE marks the image record.
+struct ResidentRegs {
+    uint16_t ax, bx, cx, dx;
+};
+
+// The text screen of display page 0 through the video BIOS, for bodies.  A
+// position is row * 256 + column, a cell is the character in the low byte
+// and the attribute in the high byte, and a block is `rows_cols` = rows *
+// 256 + columns cells from `pos` on, row by row, left to right.  Each cell
+// of a block is reached by setting the cursor (10h/02h) first.
+//   resident_set_cursor     10h/02h
+//   resident_cursor         10h/03h: the cursor position
+//   resident_write_cell     10h/09h at the cursor, CX = 1
+//   resident_save_cells     02h and 08h for each cell of the block, into buf
+//   resident_restore_cells  02h and 09h for each cell, from buf
+//   resident_recolour_cells 02h, 08h, then 09h with `attr` for each cell
+#if defined(PC_DOS)
+#define PC_RESIDENT_TEXT __attribute__((regparm(3)))
+#else
+#define PC_RESIDENT_TEXT
+#endif
+PC_RESIDENT_TEXT void resident_set_cursor(uint16_t pos);
+PC_RESIDENT_TEXT uint16_t resident_cursor();
+PC_RESIDENT_TEXT void resident_write_cell(uint8_t ch, uint8_t attr);
+PC_RESIDENT_TEXT void resident_save_cells(uint16_t pos, uint16_t rows_cols, uint16_t* buf);
+PC_RESIDENT_TEXT void resident_restore_cells(uint16_t pos, uint16_t rows_cols, const uint16_t* buf);
+PC_RESIDENT_TEXT void resident_recolour_cells(uint16_t pos, uint16_t rows_cols, uint8_t attr);
+
+#if defined(PC_DOS)
+#define PC_RESIDENT __attribute__((section(".resident.text"), regparm(3)))
+#define PC_RESIDENT_BODY __attribute__((section(".resident.text")))
+#define PC_RESIDENT_IMAGE __attribute__((section(".resident.image"), used))
+
+template <typename T>
+__attribute__((always_inline)) inline T& resident_copy(T& image) {
+    return image;
+}
+
+// Inlined into the resident caller.  The handler may change the high
+// halves of the registers (a 32-bit BIOS), so those of EBP, ESI and EDI and
+// the high half of ESP are restored; EAX..EDX are outputs.
+template <uint8_t VEC>
+__attribute__((always_inline)) inline ResidentRegs resident_int(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushl %%esi\n\t"
+        "pushl %%edi\n\t"
+        "int %4\n\t"
+        "movzwl %%sp, %%esp\n\t"
+        "popl %%edi\n\t"
+        "popl %%esi\n\t"
+        "popl %%ebp"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+        : "i"(VEC)
+        : "memory", "cc");
+    return ResidentRegs{ax, bx, cx, dx};
+}
+__attribute__((always_inline)) inline uint16_t resident_peek16(uint16_t seg, uint16_t off) {
+    uint16_t v;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0" : "=r"(v) : "r"(seg), "b"(off) : "memory");
+    return v;
+}
+__attribute__((always_inline)) inline void resident_poke16(uint16_t seg, uint16_t off, uint16_t v) {
+    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%w2)" : : "r"(seg), "r"(v), "b"(off) : "memory");
+}
+#else
+#define PC_RESIDENT
+#define PC_RESIDENT_BODY
+#define PC_RESIDENT_IMAGE
+
+void* resident_current();
+template <typename T>
+inline T& resident_copy(T&) {
+    return *static_cast<T*>(resident_current());
+}
+
+ResidentRegs resident_int_call(uint8_t vec, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
+template <uint8_t VEC>
+inline ResidentRegs resident_int(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    return resident_int_call(VEC, ax, bx, cx, dx);
+}
+uint16_t resident_peek16(uint16_t seg, uint16_t off);
+void resident_poke16(uint16_t seg, uint16_t off, uint16_t v);
+#endif
+
 }  // namespace pc

@@ -103,3 +103,30 @@ endif()
 if(INSTALL_SOURCES)
   add_dos_program(INSTALL install_main ${INSTALL_SOURCES})
 endif()
+
+if(SLEEPON_SOURCES)
+  # SLEEPON.EXE and SLEEPDBX.EXE (the adapter identification of DOSBox's
+  # ROM).  The resident part is compiled without jump tables and without
+  # loops turned into memcpy/memset calls, so that it refers to nothing
+  # outside itself; resident-check.sh verifies that and its size after each
+  # link.
+  target_sources(q7pcdos PRIVATE ${Q7_DOS_DIR}/resident.cpp ${Q7_DOS_DIR}/resident.S)
+  set(sleepon_loader ${SLEEPON_SOURCES})
+  list(FILTER sleepon_loader EXCLUDE REGEX "/resident\\.cpp$")
+  add_library(q7sleepon_resident OBJECT ${CMAKE_SOURCE_DIR}/sleepon/resident.cpp)
+  target_compile_options(q7sleepon_resident PRIVATE -Oz -fno-thread-jumps -fno-jump-tables -fno-tree-loop-distribute-patterns)
+  target_compile_definitions(q7sleepon_resident PRIVATE Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
+  foreach(variant SLEEPON SLEEPDBX)
+    if(variant STREQUAL "SLEEPON")
+      set(id ${Q7_SLEEPON_ID_BYTES})
+    else()
+      set(id ${Q7_SLEEPON_DOSBOX_ID_BYTES})
+    endif()
+    add_dos_program(${variant} sleepon::sleepon_main ${sleepon_loader} $<TARGET_OBJECTS:q7sleepon_resident> LIBS q7rt)
+    target_compile_definitions(dos_${variant} PRIVATE Q7_SLEEPON_ADAPTER_ID=${id})
+    add_custom_command(TARGET dos_${variant} POST_BUILD
+      COMMAND bash ${Q7_DOS_DIR}/resident-check.sh ${CMAKE_CURRENT_BINARY_DIR}/${variant}.map 252
+              $<TARGET_OBJECTS:q7sleepon_resident> $<TARGET_OBJECTS:q7pcdos>
+      COMMAND_EXPAND_LISTS VERBATIM)
+  endforeach()
+endif()

@@ -41,6 +41,16 @@ SECTIONS
 
     .text 0x100 : AT(__header_size)
     {
+        /* The resident part of a TSR (pc/pc.h, resident.S): what 21h/31h
+         * keeps behind the PSP, so it comes first.  Its stack leads, so
+         * that it can run on down into the PSP's FCB and command-tail area
+         * (5Ch..FFh), which DOS leaves alone once the program is resident;
+         * the image record follows.  Empty in other programs. */
+        *(.resident.stack)
+        KEEP(*(.resident.image))
+        *(.resident .resident.*)
+        . = ALIGN(16);
+        __resident_end = .;
         KEEP(*(.text.crt0))
         *(.text .text.*)
     }
@@ -83,6 +93,6 @@ __extra_paras = (__stack_top - _edata + 15) / 16;
 /* Paragraphs of the whole program from the PSP on, for the resize in crt0. */
 __program_paras = (__stack_top + 15) / 16;
 
-ASSERT(_start == 0x100, "crt0 must come first in the image")
+ASSERT(_start == __resident_end, "crt0 must come first in the image, behind the resident part")
 ASSERT(__stack_top <= 0xFFF0,
        "program too large: code, data, bss and stack exceed the 64 KB segment")

@@ -4,6 +4,7 @@
 #include "sim/machine.h"
 #include "hztune/app/hztune.h"
 #include "install/install.h"
+#include "sleepon/sleepon.h"
 #include "unpakr/unpakr.h"
 #include "vmsel/vmsel.h"
 
@@ -12,6 +13,7 @@ void run_unpakr() { rt::start(unpakr_main); }
 void run_hztune() { rt::start(hztune::hztune_main); }
 void run_vmsel() { rt::start(vmsel_main); }
 void run_install() { rt::start(install_main); }
+void run_sleepon() { rt::start(sleepon::sleepon_main); }
 }  // namespace
 
 void register_programs(sim::Machine& machine) {
@@ -19,4 +21,5 @@ void register_programs(sim::Machine& machine) {
     machine.register_program("HZTUNE", run_hztune);
     machine.register_program("VMSEL", run_vmsel);
     machine.register_program("INSTALL", run_install);
+    machine.register_program("SLEEPON", run_sleepon);
 }

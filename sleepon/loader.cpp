@@ -1,0 +1,291 @@
+// SLEEPON's loader: adapter check, command line, installing the resident
+// handlers on interrupts 09h and 1Ch (then ending resident), and removing
+// an installed copy found through those vectors.  None of this stays
+// resident.  All output goes through DOS function 09h, so no text here may
+// hold a "$".
+#include "sleepon/sleepon.h"
+
+#include "rt/dos.h"
+
+#ifndef Q7_SLEEPON_ADAPTER_ID
+#define Q7_SLEEPON_ADAPTER_ID 'Q', '7', 'A', 'D'
+#endif
+
+namespace sleepon {
+
+const uint8_t adapter_id[4] = {Q7_SLEEPON_ADAPTER_ID};
+
+namespace {
+
+#define CRLF "\r\n"
+#define END "$"
+
+const char MSG_CARD[] = "Invalid display card." CRLF END;
+const char MSG_PARAMETER[] = "Invalid parameter. Please type \"SLEEPON /?\" to get help." CRLF END;
+const char MSG_LOADED[] = "The TSR program has existed. Don't load again." CRLF END;
+const char MSG_REMOVE[] = "Can not remove TSR." CRLF END;
+
+// The help text: a double frame 62 columns wide, code page 437.
+#define D5 "\xCD\xCD\xCD\xCD\xCD"
+#define D60 D5 D5 D5 D5 D5 D5 D5 D5 D5 D5 D5 D5
+#define S5 "\xC4\xC4\xC4\xC4\xC4"
+#define S60 S5 S5 S5 S5 S5 S5 S5 S5 S5 S5 S5 S5
+#define ROW(t) "\xBA" t "\xBA" CRLF
+
+#define T_TITLE "                    Power Saver Utility                     "
+#define T_MAKER "     Q7 Utilities & Drivers for the Q7 display adapter      "
+#define T_1 " Display Power Saver Utility supports four states. They are "
+#define T_2 " On, Stand-by, Suspend and Off.  When keyboard or mouse is  "
+#define T_3 " idle, the utility automatically switches to these states.  "
+#define T_4 "                                                            "
+#define T_5 " Syntax:                                                    "
+#define T_6 "    /Dxx yy zz --> Set delay times                          "
+#define T_7 "             xx can be from 01 to 99 minutes                "
+#define T_8 "             yy and zz can be from 00 to 99 minutes         "
+#define T_9 "             xx: delay time from On to Stand-by state       "
+#define T_10 "             yy: delay time from Stand-by to Suspend state  "
+#define T_11 "             zz: delay time from Suspend to Off state       "
+#define T_12 "             Example:   SLEEPON /D12 10 10                  "
+#define T_13 "    /R   --> Remove this TSR program                        "
+#define T_14 "    /?   --> Display this help message                      "
+#define T_HOTKEY "  HotKey: <Alt>+<P>                                         "
+
+#define WIDTH60(t) static_assert(sizeof(t) - 1 == 60, "a help line is 60 characters")
+WIDTH60(D60);
+WIDTH60(S60);
+WIDTH60(T_TITLE);
+WIDTH60(T_MAKER);
+WIDTH60(T_1);
+WIDTH60(T_2);
+WIDTH60(T_3);
+WIDTH60(T_4);
+WIDTH60(T_5);
+WIDTH60(T_6);
+WIDTH60(T_7);
+WIDTH60(T_8);
+WIDTH60(T_9);
+WIDTH60(T_10);
+WIDTH60(T_11);
+WIDTH60(T_12);
+WIDTH60(T_13);
+WIDTH60(T_14);
+WIDTH60(T_HOTKEY);
+
+const char HELP[] =
+    "\xC9" D60 "\xBB" CRLF
+    ROW(T_TITLE)
+    ROW(T_MAKER)
+    "\xCC" D60 "\xB9" CRLF
+    ROW(T_1) ROW(T_2) ROW(T_3) ROW(T_4) ROW(T_5) ROW(T_6) ROW(T_7)
+    ROW(T_8) ROW(T_9) ROW(T_10) ROW(T_11) ROW(T_12) ROW(T_13) ROW(T_14)
+    "\xC7" S60 "\xB6" CRLF
+    ROW(T_HOTKEY)
+    "\xC8" D60 "\xBC" CRLF END;
+static_assert(sizeof(HELP) - 1 <= pc::XFER_SIZE, "the help text goes through the transfer buffer");
+
+// A "$"-ended text through DOS function 09h, from real-mode memory.
+void print(const char* s) {
+    pc::Far at;
+    if (!pc::near_to_far(s, &at)) {
+        uint16_t n = 0;
+        while (s[n] != '$') n++;
+        at = pc::xfer();
+        pc::copy_to_far(at.seg, at.off, s, (uint16_t)(n + 1));
+    }
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = 0x09;
+    r.ds = at.seg;
+    r.dx = at.off;
+    pc::intcall(0x21, &r, &r);
+}
+
+pc::Far get_vector(uint8_t vec) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = 0x35;
+    r.al = vec;
+    pc::intcall(0x21, &r, &r);
+    pc::Far f;
+    f.seg = r.es;
+    f.off = r.bx;
+    return f;
+}
+
+void set_vector(uint8_t vec, pc::Far to) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = 0x25;
+    r.al = vec;
+    r.ds = to.seg;
+    r.dx = to.off;
+    pc::intcall(0x21, &r, &r);
+}
+
+pc::Far peek_far(uint16_t seg, uint16_t off) {
+    pc::Far f;
+    f.off = pc::peek16(seg, off);
+    f.seg = pc::peek16(seg, (uint16_t)(off + 2));
+    return f;
+}
+
+bool adapter_present() {
+    for (uint16_t i = 0; i < 4; i++)
+        if (pc::peek8(0xC000, (uint16_t)(0x7FF0 + i)) != adapter_id[i]) return false;
+    return true;
+}
+
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// A mouse driver that answers the reset; a vector that is empty or leads
+// to a bare IRET has none behind it.
+bool mouse_present() {
+    pc::Far v = get_vector(0x33);
+    if ((v.seg == 0 && v.off == 0) || pc::peek8(v.seg, v.off) == 0xCF) return false;
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = 0x0000;
+    pc::intcall(0x33, &r, &r);
+    return r.ax != 0;
+}
+
+}  // namespace
+
+int16_t parse_delay_field(TailScan& s) {
+    while (s.left && *s.p == ' ') {
+        s.p++;
+        s.left--;
+    }
+    if (!s.left || !is_digit(*s.p)) return -1;
+    int16_t v = (int16_t)(*s.p - '0');
+    s.p++;
+    s.left--;
+    if (!s.left || !is_digit(*s.p)) return v;
+    v = (int16_t)(v * 10 + (*s.p - '0'));
+    s.p++;
+    s.left--;
+    if (s.left && is_digit(*s.p)) return -1;
+    return v;
+}
+
+Action scan_command_tail(const uint8_t* tail, uint16_t len, ResidentImage& r) {
+    TailScan s = {tail, len};
+    while (s.left && (*s.p == ' ' || *s.p == '\r')) {
+        s.p++;
+        s.left--;
+    }
+    if (!s.left) return Action::INSTALL;
+    if (*s.p == '/') {
+        s.p++;
+        s.left--;
+    }
+    uint8_t letter = s.left ? *s.p : '\r';
+    if (s.left) {
+        s.p++;
+        s.left--;
+    }
+    switch (letter) {
+    case '?': return Action::HELP;
+    case 'r':
+    case 'R': return Action::REMOVE;
+    case 'd':
+    case 'D': {
+        int16_t v = parse_delay_field(s);
+        if (v < 0) return Action::INVALID;
+        r.delay_standby = (uint16_t)v;
+        v = parse_delay_field(s);
+        if (v < 0) return Action::INSTALL;
+        r.delay_suspend = (uint16_t)v;
+        v = parse_delay_field(s);
+        if (v >= 0) r.delay_off = (uint16_t)v;
+        return Action::INSTALL;
+    }
+    }
+    return Action::INVALID;
+}
+
+bool find_signed_handler(uint8_t vec, pc::Far* handler) {
+    *handler = get_vector(vec);
+    for (uint16_t i = 0; i < SIGNATURE_CHECKED; i++)
+        if (pc::peek8(handler->seg, (uint16_t)(handler->off + ENTRY_SIGNATURE + i)) != resident_signature[i])
+            return false;
+    return true;
+}
+
+void install_resident(const pc::ResidentPlace& place) {
+    ResidentImage& r = image();
+    pc::Far h;
+    if (find_signed_handler(0x1C, &h)) {
+        print(MSG_LOADED);
+        return;
+    }
+    if (mouse_present()) r.has_mouse = 1;
+    update_limits();
+
+    pc::ResidentHandler kbd = {offsetof(ResidentImage, keyboard_jump), offsetof(ResidentImage, keyboard_code),
+                               offsetof(ResidentImage, old_int09), pc::Chain::CALL_OLD_FIRST, keyboard_hook};
+    pc::ResidentHandler tmr = {offsetof(ResidentImage, timer_jump), offsetof(ResidentImage, timer_code),
+                               offsetof(ResidentImage, old_int1c), pc::Chain::JUMP_TO_OLD_AFTER, timer_hook};
+    pc::Far kbd_entry = pc::attach_resident_handler(kbd);
+    pc::Far tmr_entry = pc::attach_resident_handler(tmr);
+    if ((kbd_entry.seg == 0 && kbd_entry.off == 0) || (tmr_entry.seg == 0 && tmr_entry.off == 0)) return;
+
+    r.old_int09 = get_vector(0x09);
+    set_vector(0x09, kbd_entry);
+    r.old_int1c = get_vector(0x1C);
+    set_vector(0x1C, tmr_entry);
+
+    print(HELP);
+
+    pc::Regs q;
+    pc::initregs(&q);
+    q.ax = 0x3100;
+    q.dx = place.keep_paras;
+    pc::intcall(0x21, &q, &q);
+}
+
+void remove_resident() {
+    pc::Far timer, kbd;
+    if (!find_signed_handler(0x1C, &timer) || !find_signed_handler(0x09, &kbd)) {
+        print(MSG_REMOVE);
+        return;
+    }
+    // The resident copy's fields, at their places in its image.
+    uint16_t seg = kbd.seg;
+    uint16_t base = (uint16_t)(kbd.off - offsetof(ResidentImage, keyboard_jump));
+    set_vector(0x1C, peek_far(seg, (uint16_t)(base + offsetof(ResidentImage, old_int1c))));
+    set_vector(0x09, peek_far(seg, (uint16_t)(base + offsetof(ResidentImage, old_int09))));
+    uint16_t psp = pc::peek16(seg, (uint16_t)(base + offsetof(ResidentImage, resident_psp)));
+    uint16_t env = pc::peek16(psp, 0x2C);
+    rt::dos_free(psp);
+    rt::dos_free(env);
+}
+
+int sleepon_main(int, char**) {
+    if (!adapter_present()) {
+        print(MSG_CARD);
+        return 0;
+    }
+    pc::ResidentPlace place;
+    pc::resident_image(&resident_template, sizeof(ResidentImage), &place);
+    ResidentImage& r = image();
+    uint16_t psp = rt::dos_psp();
+    r.resident_psp = psp;
+
+    // The tail from its second byte (the first is the blank after the
+    // program name) for as many bytes as its length, the CR included.
+    uint8_t tail[128];
+    uint8_t len = pc::peek8(psp, 0x80);
+    if (len > 126) len = 126;
+    pc::copy_from_far(tail, psp, 0x82, len);
+
+    switch (scan_command_tail(tail, len, r)) {
+    case Action::INSTALL: install_resident(place); break;
+    case Action::REMOVE: remove_resident(); break;
+    case Action::HELP: print(HELP); break;
+    case Action::INVALID: print(MSG_PARAMETER); break;
+    }
+    return 0;
+}
+
+}  // namespace sleepon
