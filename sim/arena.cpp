@@ -6,6 +6,8 @@
 //
 // Free blocks next to each other are joined when memory is allocated, freed or
 // resized, so that after a process ends the chain looks as before it started.
+// Memory given back takes the host routines registered inside it along
+// (Machine::set_callback), so a resident handler that was removed never runs.
 #include <algorithm>
 
 #include "sim/dos.h"
@@ -17,6 +19,8 @@ namespace {
 uint8_t* mcb_ptr(Machine& m, uint16_t mcb) { return m.memory() + (static_cast<uint32_t>(mcb) << 4); }
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+uint32_t linear(uint16_t seg) { return static_cast<uint32_t>(seg) << 4; }
 
 }  // namespace
 
@@ -141,6 +145,7 @@ uint16_t Dos::free_block(Machine& m, uint16_t seg) {
     int i = find_block(chain, seg);
     if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
     write_mcb(m, chain[i].mcb, chain[i].type, 0, chain[i].size);
+    m.drop_callbacks(linear(seg), linear(seg) + chain[i].size * 16u);
     coalesce(m);
     return 0;
 }
@@ -164,6 +169,7 @@ uint16_t Dos::resize(Machine& m, uint16_t seg, uint16_t paras, uint16_t* maxp) {
         *maxp = static_cast<uint16_t>(std::min<uint32_t>(avail, 0xFFFF));
         return E_NO_MEMORY;
     }
+    if (paras < b.size) m.drop_callbacks(linear(static_cast<uint16_t>(b.seg() + paras)), linear(b.seg()) + b.size * 16u);
     if (avail == paras) {
         write_mcb(m, b.mcb, last_type, b.owner, paras);
     } else {
@@ -180,7 +186,10 @@ void Dos::free_owned_by(Machine& m, uint16_t psp) {
     std::vector<McbInfo> chain;
     if (!walk(m, chain)) return;
     for (const McbInfo& b : chain)
-        if (b.owner == psp) write_mcb(m, b.mcb, b.type, 0, b.size);
+        if (b.owner == psp) {
+            write_mcb(m, b.mcb, b.type, 0, b.size);
+            m.drop_callbacks(linear(b.seg()), linear(b.seg()) + b.size * 16u);
+        }
     coalesce(m);
 }
 

@@ -1,7 +1,11 @@
-// The console: CON output captured (and passed to the front end's sink),
-// input from a script.
+// The console: CON output captured (and passed to the front end's sink)
+// and drawn on the text screen, input from the keyboard and a script.
 //
-// Input comes from bytes queued with feed_input() and, when those run out,
+// Input comes from the BIOS keyboard buffer first, then from keys queued
+// on the keyboard (typed through int 09h one at a time as the buffer runs
+// dry), see sim/keyboard.h; an extended key from the buffer reads as 00h
+// and then its scan code, Ctrl+Break's 0000h as 03h.  Then from bytes
+// queued with feed_input() and, when those run out,
 // from the line source, one line at a time (ended by a carriage return, as
 // Enter gives it).  Reading handle 0 is DOS's cooked mode: a whole line is
 // taken, backspace edits it, and the program receives it with CR LF.  Input
@@ -19,12 +23,14 @@
 // through the same count) or keeps reading handle 0 at its end faults after
 // POLL_LIMIT tries.
 #include "sim/dos.h"
+#include "sim/keyboard.h"
 
 namespace sim {
 
 void Machine::console_write(const char* p, size_t n) {
     output_.append(p, n);
     if (sink_) sink_(p, n);
+    for (size_t i = 0; i < n; ++i) screen_put(static_cast<uint8_t>(p[i]));
 }
 
 void Machine::feed_input(const std::string& bytes) {
@@ -45,6 +51,42 @@ void Machine::idle_poll(const char* what) {
 }
 
 bool Machine::console_input_ready() {
+    if (pending_scan_ >= 0 || !keyboard_->buffer_empty()) return true;
+    // One queued key per poll; one that a resident handler takes out
+    // leaves nothing this time.
+    if (keyboard_->type_queued()) return !keyboard_->buffer_empty();
+    return script_ready();
+}
+
+bool Machine::console_read(uint8_t& c) {
+    if (pending_scan_ >= 0) {
+        c = static_cast<uint8_t>(pending_scan_);
+        pending_scan_ = -1;
+        return true;
+    }
+    uint16_t w;
+    while (!keyboard_->buffer_take(w))
+        if (!keyboard_->type_queued()) return script_read(c);
+    idle_polls_ = 0;
+    uint8_t ch = static_cast<uint8_t>(w), scan = static_cast<uint8_t>(w >> 8);
+    if (w == 0) {
+        c = 0x03;  // Ctrl+Break
+    } else if ((ch == 0x00 || ch == 0xE0) && scan) {
+        c = 0;
+        pending_scan_ = scan;
+    } else {
+        c = ch;
+    }
+    return true;
+}
+
+bool Machine::script_peek(size_t i, uint8_t& c) const {
+    if (i >= input_.size()) return false;
+    c = static_cast<uint8_t>(input_[i]);
+    return true;
+}
+
+bool Machine::script_ready() {
     if (input_.empty() && !later_input_.empty()) {
         LaterInput& next = later_input_.front();
         if (next.polls > 0) {
@@ -64,13 +106,13 @@ bool Machine::console_input_ready() {
     return !input_.empty();
 }
 
-bool Machine::console_read(uint8_t& c) {
+bool Machine::script_read(uint8_t& c) {
     // Waiting for a key: held-back bytes arrive now.
     while (input_.empty() && !later_input_.empty()) {
         input_ += later_input_.front().bytes;
         later_input_.erase(later_input_.begin());
     }
-    if (!console_input_ready()) return false;
+    if (!script_ready()) return false;
     c = static_cast<uint8_t>(input_[0]);
     input_.erase(0, 1);
     idle_polls_ = 0;

@@ -96,6 +96,13 @@ Machine::SftEntry* Dos::handle_entry(Machine& m, uint16_t h) {
     return m.sft_[s].get();
 }
 
+size_t Machine::open_file_count() const {
+    size_t n = 0;
+    for (const auto& e : sft_)
+        if (e && e->device == Device::None) ++n;
+    return n;
+}
+
 void Dos::sft_release(Machine& m, uint8_t index) {
     if (index >= m.sft_.size() || !m.sft_[index]) return;
     Machine::SftEntry& e = *m.sft_[index];

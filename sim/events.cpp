@@ -15,6 +15,18 @@ std::string RefreshRate::label() const {
     return buf;
 }
 
+std::string power_state_name(uint8_t state) {
+    switch (state) {
+    case 0x00: return "On";
+    case 0x01: return "Stand-by";
+    case 0x02: return "Suspend";
+    case 0x04: return "Off";
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "state %02Xh", state);
+    return buf;
+}
+
 std::string describe(const Event& e) {
     char buf[96];
     switch (e.kind) {
@@ -43,6 +55,13 @@ std::string describe(const Event& e) {
                           e.rate.label().c_str());
         break;
     }
+    case EventKind::POWER:
+        if (e.ok)
+            std::snprintf(buf, sizeof buf, "power %s (%02Xh)", power_state_name(e.power_asked).c_str(), e.power_asked);
+        else
+            std::snprintf(buf, sizeof buf, "power %02Xh refused, monitor %s", e.power_asked,
+                          power_state_name(e.power_state).c_str());
+        break;
     }
     return buf;
 }

@@ -12,6 +12,10 @@
 //   MODE_SET    a video BIOS mode set (int 10h 00h or 4F02h): the mode asked
 //               for, whether the BIOS set it, and the refresh rate the BIOS
 //               applied from its flag registers.
+//   POWER       a VBE display power call (int 10h 4F10h, BL = 01h): the
+//               state asked for (00h On, 01h Stand-by, 02h Suspend, 04h
+//               Off), whether the BIOS took it, and the state the monitor
+//               is in afterwards.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +36,7 @@ struct RefreshRate {
     std::string label() const;
 };
 
-enum class EventKind : uint8_t { PORT_OUT, PORT_IN, CRTC_WRITE, MODE_SET };
+enum class EventKind : uint8_t { PORT_OUT, PORT_IN, CRTC_WRITE, MODE_SET, POWER };
 
 struct Event {
     EventKind kind = EventKind::PORT_OUT;
@@ -43,14 +47,21 @@ struct Event {
     bool accepted = false;  // CRTC_WRITE: the register took the value
     uint16_t mode = 0;      // MODE_SET: the mode number asked for
     bool vbe = false;       // MODE_SET: through 4F02h
-    bool ok = false;        // MODE_SET: the BIOS set the mode
+    bool ok = false;        // MODE_SET: the BIOS set the mode; POWER: took the state
     uint16_t width = 0, height = 0;
     uint8_t bpp = 0;
     RefreshRate rate;       // MODE_SET: the rate applied
+    uint8_t power_asked = 0;  // POWER: BH of the call
+    uint8_t power_state = 0;  // POWER: the monitor's state after it
 };
 
+// "On", "Stand-by", "Suspend", "Off" for a VBE power state code (BH of
+// 4F10h), "state 08h" for others.
+std::string power_state_name(uint8_t state);
+
 // One line of text per event: "out 3D4h, 4838h (16-bit)",
-// "CR52 = A0h", "CR52 = A0h ignored (locked)", "mode 101h 640x480x8 at 75 Hz".
+// "CR52 = A0h", "CR52 = A0h ignored (locked)", "mode 101h 640x480x8 at 75 Hz",
+// "power Stand-by (01h)", "power 08h refused, monitor On".
 std::string describe(const Event& e);
 
 }  // namespace sim

@@ -9,8 +9,10 @@
 #include <cstdio>
 
 #include "sim/dos.h"
+#include "sim/keyboard.h"
 #include "sim/mouse.h"
 #include "sim/q7.h"
+#include "sim/text_bios.h"
 
 namespace sim {
 
@@ -62,7 +64,14 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
     }
     // Interrupts that a PC leaves to programs to hook: the dummy handler
     // just returns.
-    for (uint8_t v : {0x1B, 0x1C, 0x23, 0x28, 0x2F}) set_service(v, [](pc::Regs&) {});
+    for (uint8_t v : {0x1B, 0x1C, 0x23, 0x28}) set_service(v, [](pc::Regs&) {});
+    // The multiplex interrupt with no program on it but the Windows check.
+    set_service(0x2F, [this](pc::Regs& r) {
+        if (r.ax == 0x1600 && windows_major_) {
+            r.al = windows_major_;
+            r.ah = windows_minor_;
+        }
+    });
     // No mouse driver: DOS leaves int 33h on an IRET (see sim/mouse.h).
     set_service(0x33, [](pc::Regs&) {});
     // The critical-error handler of DOS without a shell's prompt: fail the call.
@@ -70,6 +79,10 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
     // BIOS data area: 640 KB of conventional memory.
     mem_[0x413] = 640 & 0xFF;
     mem_[0x414] = 640 >> 8;
+
+    textbios::install(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    install_timer();
 
     env_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", ""}};
     Dos::install(*this);
@@ -114,6 +127,22 @@ void Machine::set_service(uint8_t vec, Callback handler) { set_callback(builtin_
 void Machine::set_callback(pc::Far at, Callback handler) { callbacks_[linear(at)] = std::move(handler); }
 
 void Machine::remove_callback(pc::Far at) { callbacks_.erase(linear(at)); }
+
+bool Machine::has_callback(pc::Far at) const { return callbacks_.count(linear(at)) != 0; }
+
+void Machine::drop_callbacks(uint32_t from, uint32_t to) {
+    if (from < to) callbacks_.erase(callbacks_.lower_bound(from), callbacks_.lower_bound(to));
+}
+
+void Machine::set_interrupts_enabled(bool on) {
+    if_ = on;
+    if (!on) return;
+    keyboard_->deliver_pending();
+    if (tick_pending_) {
+        tick_pending_ = false;
+        raise_tick();
+    }
+}
 
 void Machine::intcall(uint8_t vec, pc::Regs& r) {
     pc::Far to = vector(vec);
@@ -199,6 +228,21 @@ Mouse& Machine::attach_mouse(int buttons) {
     Mouse* mouse = mouse_.get();
     set_service(0x33, [mouse](pc::Regs& r) { mouse->service(r); });
     return *mouse_;
+}
+
+// --- Keyboard and multiplex ---------------------------------------------------------
+
+void Machine::press(uint8_t scan) { keyboard_->press(scan); }
+void Machine::release(uint8_t scan) { keyboard_->release(scan); }
+void Machine::type_key(uint8_t scan, uint8_t mods) { keyboard_->type_key(scan, mods); }
+void Machine::type_key(const std::string& name) { keyboard_->type_key(name); }
+void Machine::type_text(const std::string& text) { keyboard_->type_text(text); }
+std::vector<uint16_t> Machine::bios_keyboard_buffer() const { return keyboard_->buffer(); }
+
+void Machine::set_windows_running(bool on, uint8_t major, uint8_t minor) {
+    windows_major_ = on ? major : 0;
+    windows_minor_ = on ? minor : 0;
+    if (on && major == 0) fault("set_windows_running: a running Windows has a major version above 0");
 }
 
 // --- Drives -----------------------------------------------------------------------

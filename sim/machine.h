@@ -33,6 +33,11 @@
 //                               its environment and PSP are allocated (blocks
 //                               owned by the system are put in front of the
 //                               free memory and taken away when it ends).
+//
+// Devices every machine has: the keyboard (sim/keyboard.h), the timer
+// (advance_ticks below), the text screen of the video BIOS (sim/text_bios.h;
+// the screen API below), the multiplex interrupt's Windows check.  The
+// Q7 adapter and the mouse driver are attached (sim/q7.h, sim/mouse.h).
 #pragma once
 
 #include <array>
@@ -54,6 +59,8 @@ namespace sim {
 class Q7;
 struct Q7Config;
 class Mouse;
+class Keyboard;
+struct KeyStroke;
 
 class Fault : public std::runtime_error {
 public:
@@ -87,6 +94,17 @@ struct DateTime {
     int year, month, day, hour, minute, second, hundredths;
 };
 
+// A cell of the text screen: the code page 437 character and its attribute
+// (background in the high nibble, foreground in the low one).
+struct TextCell {
+    uint8_t ch;
+    uint8_t attr;
+};
+
+struct CursorPos {
+    int row, col;
+};
+
 class Machine {
 public:
     // Constructing a Machine makes it current(); destroying it leaves none.
@@ -103,6 +121,7 @@ public:
     // The machine's own memory; with a Q7 attached, A0000h..AFFFFh of it is
     // not what programs see there (the window shows display memory).
     uint8_t* memory() { return mem_.data(); }
+    const uint8_t* memory() const { return mem_.data(); }
     // Checked host view of seg:off..seg:off+len-1 (Fault when out of range).
     // Inside the display window it points into the adapter's memory (see
     // sim/q7.h); a view that runs from ordinary memory into the window
@@ -134,8 +153,13 @@ public:
     void set_service(uint8_t vec, Callback handler);
     // A host routine at a real-mode address: what a vector (or a far call)
     // pointing there runs.  For resident handlers of programs.
+    // A routine registered at an address inside a DOS memory block goes
+    // when the block is freed (21h/49h, the end of its owner, the part a
+    // 21h/4Ah or 21h/31h gives back): a handler whose memory is gone is
+    // never run again.
     void set_callback(pc::Far at, Callback handler);
     void remove_callback(pc::Far at);
+    bool has_callback(pc::Far at) const;
     // Call the interrupt through the vector table, or a far address directly
     // (chaining to an old vector).
     void intcall(uint8_t vec, pc::Regs& r);
@@ -143,8 +167,10 @@ public:
     // A handler for one int 21h function (AH), replacing the built-in one.
     void set_dos_function(uint8_t ah, Callback handler);
 
+    // The interrupt flag (pc::cli/sti).  Hardware interrupts (keys, timer
+    // ticks) raised while it is clear wait and come at the next sti.
     bool interrupts_enabled() const { return if_; }
-    void set_interrupts_enabled(bool on) { if_ = on; }
+    void set_interrupts_enabled(bool on);
 
     // --- Ports: unmapped ports read FFh and ignore writes. -------------------
     void map_port(uint16_t port, std::function<uint8_t()> in, std::function<void(uint8_t)> out);
@@ -179,6 +205,66 @@ public:
     Mouse& attach_mouse(int buttons = 2);
     Mouse* mouse() { return mouse_.get(); }
 
+    // --- Keyboard (sim/keyboard.h) -----------------------------------------------
+    // The user typing: each press and release raises int 09h through the
+    // vector table.  Keys are scan codes (sim::key::ESC, ...) or names
+    // ("Alt+P", "Esc", "Up", "+", "F1").
+    Keyboard& keyboard() { return *keyboard_; }
+    void press(uint8_t scan);
+    void release(uint8_t scan);
+    void type_key(uint8_t scan, uint8_t mods = 0);
+    void type_key(const std::string& name);
+    void type_text(const std::string& text);
+    // The words waiting in the BIOS keyboard buffer (scan << 8 | character),
+    // oldest first.
+    std::vector<uint16_t> bios_keyboard_buffer() const;
+
+    // --- Timer -------------------------------------------------------------------
+    // Each tick raises int 08h through the vector table; the BIOS's handler
+    // counts it at 0040:006C (at 1800B0h ticks, a day, the count starts
+    // again and 0040:0070 is set), moves the virtual clock on by one tick
+    // (65536 / 1193182 s) and calls int 1Ch through the vector table (an
+    // IRET unless a program hooks it).  A minute is TICKS_PER_MINUTE
+    // ticks, the 18.2 ticks a second that DOS programs count with (the
+    // hardware's rate is 18.2065).  Polls that a handler makes during a
+    // tick (the mouse, say) do not count against a foreground program
+    // waiting for input.
+    enum : uint32_t { TICKS_PER_MINUTE = 1092, TICKS_PER_DAY = 0x1800B0 };
+    void advance_ticks(uint64_t n);
+    void advance_minutes(uint64_t minutes) { advance_ticks(minutes * TICKS_PER_MINUTE); }
+    // Ticks since power-on, and the BIOS's count of today's ticks.
+    uint64_t ticks() const { return ticks_; }
+    uint32_t bios_tick_count() const;
+
+    // --- Multiplex interrupt 2Fh --------------------------------------------------
+    // AX = 1600h, the enhanced-mode Windows check: AL = 00h (and AH kept)
+    // while none runs, else AL = major, AH = minor version.  Every other
+    // 2Fh function returns with the registers as they were, as DOS leaves
+    // a multiplex number that no program has taken.
+    void set_windows_running(bool on, uint8_t major = 3, uint8_t minor = 10);
+
+    // --- Text screen -----------------------------------------------------------------
+    // The active page of the colour text buffer at B800 as the BIOS data
+    // area describes it (80 x 25 in mode 03h), whether or not the Q7 is
+    // attached.  DOS console output (handles 1 and 2, 02h, 06h, 09h) is
+    // drawn there by the BIOS's teletype in text modes, as the CON device
+    // does; screen_write() does the same for text that is no program's
+    // output (a front end's prompt).  Lines are UTF-8 (code page 437 with
+    // the character generator's pictures for 01h-1Fh), trailing blanks cut.
+    int screen_cols() const;
+    int screen_rows() const;
+    TextCell cell(int row, int col) const;  // Fault off the screen
+    std::string screen_line(int row) const;
+    std::string screen_bytes(int row) const;  // the row's characters, raw
+    std::vector<std::string> screen_lines() const;
+    std::string screen_text() const;  // screen_lines(), each ended by "\n"
+    std::vector<uint8_t> screen_attributes(int row) const;
+    CursorPos cursor() const;        // of the active page; row 25 is below the screen
+    uint16_t cursor_shape() const;   // CH start line << 8 | CL end line
+    void screen_write(const std::string& bytes);
+    // Bells rung by teletype output (07h).
+    unsigned beeps() const { return beeps_; }
+
     // --- Disks ---------------------------------------------------------------
     void mount(char drive, const std::string& host_dir);
     void unmount(char drive);
@@ -202,6 +288,8 @@ public:
     enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
     // The chain as it is in memory; Fault if it is damaged.
     std::vector<McbInfo> mcb_chain();
+    // Files open in the system file table (disk files, not devices).
+    size_t open_file_count() const;
     bool mcb_chain_intact();
     uint16_t largest_free_block();
     uint32_t free_paragraphs_total();
@@ -251,8 +339,10 @@ public:
     void set_output_sink(std::function<void(const char*, size_t)> sink) { sink_ = std::move(sink); }
     void console_write(const char* p, size_t n);
     void console_write(const std::string& s) { console_write(s.data(), s.size()); }
-    // Input: bytes queued here are read first; when they run out, the line
-    // source (if any) is asked for one more line (given without line end).
+    // Input: the BIOS keyboard buffer and keys queued on the keyboard come
+    // first (sim/keyboard.h); then bytes queued here; when they run out,
+    // the line source (if any) is asked for one more line (given without
+    // line end).  Bytes fed here do not pass through int 09h.
     void feed_input(const std::string& bytes);
     // Bytes the user types later: held back from the next `polls` console
     // status polls (int 21h 06h/0Bh) that find no input, then readable.  A
@@ -266,10 +356,16 @@ public:
     // One byte of console input; false when the script has no more.
     bool console_read(uint8_t& c);
     bool console_input_ready();
+    // The console script alone (feed_input, feed_input_later, the line
+    // source), without the keyboard: for the keyboard BIOS.
+    bool script_read(uint8_t& c);
+    bool script_ready();
+    bool script_peek(size_t i, uint8_t& c) const;
 
     // --- Virtual clock (never the host's) -----------------------------------
     DateTime clock() const { return clock_; }
-    void set_clock(const DateTime& t) { clock_ = t; }
+    // Also sets the BIOS tick count to the time of day.
+    void set_clock(const DateTime& t);
 
     // --- Internals shared by the service files ------------------------------
     // A poll of an input device that found nothing: after POLL_LIMIT of them
@@ -278,12 +374,25 @@ public:
     void idle_poll(const char* what);
     // Input arrived (a key read, a mouse step taken).
     void input_activity() { idle_polls_ = 0; }
+    void count_beep() { ++beeps_; }
+    uint16_t read16_bda(uint16_t off) const { return static_cast<uint16_t>(mem_[0x400 + off] | mem_[0x401 + off] << 8); }
+    void write16_bda(uint16_t off, uint16_t v) {
+        mem_[0x400 + off] = v & 0xFF;
+        mem_[0x401 + off] = static_cast<uint8_t>(v >> 8);
+    }
     struct SftEntry;
     struct Process;
     struct SearchSlot;
 
 private:
     friend struct Dos;
+
+    void install_timer();
+    void bios_tick();
+    void raise_tick();
+    void screen_put(uint8_t c);
+    // Routines at linear addresses from..to-1 go (a freed memory block).
+    void drop_callbacks(uint32_t from, uint32_t to);
 
     std::vector<uint8_t> mem_;
     std::map<uint32_t, Callback> callbacks_;
@@ -347,6 +456,14 @@ private:
     bool log_port_reads_ = false;
     std::unique_ptr<Q7> q7_;
     std::unique_ptr<Mouse> mouse_;
+    std::unique_ptr<Keyboard> keyboard_;
+    int pending_scan_ = -1;  // the second byte of an extended key for DOS
+
+    uint64_t ticks_ = 0;
+    bool tick_pending_ = false;
+    uint32_t tick_fraction_ = 0;
+    unsigned beeps_ = 0;
+    uint8_t windows_major_ = 0, windows_minor_ = 0;
 };
 
 }  // namespace sim

@@ -22,6 +22,7 @@ namespace {
 constexpr uint16_t PSP_PARAS = 0x10;
 constexpr uint16_t BLOCK_PARAS = PSP_PARAS + pc::XFER_SIZE / 16;
 constexpr uint16_t JFT_SIZE = 20;
+constexpr uint16_t KEEP_MIN_PARAS = 6;
 
 void put16(uint8_t* p, uint16_t v) {
     p[0] = v & 0xFF;
@@ -184,8 +185,12 @@ int Dos::run_process(Machine& m, const std::string& path, const std::string& nam
         Machine::Process& me = proc(m);
         for (uint16_t f : me.fillers) free_block(m, f);
         if (kind == 3) {
+            // DOS keeps DX paragraphs (at least 6) of the PSP's block and
+            // everything else the program holds: its environment, its other
+            // blocks, its open files.  A block that cannot grow to DX stays
+            // as it is.
             uint16_t maxp;
-            resize(m, psp, std::max<uint16_t>(keep, PSP_PARAS), &maxp);
+            resize(m, psp, std::max<uint16_t>(keep, KEEP_MIN_PARAS), &maxp);
         } else {
             close_all_handles(m, psp);
             free_owned_by(m, psp);

@@ -3,8 +3,8 @@
 //
 // Attached with Machine::attach_q7(config).  A machine without one has the
 // adapter's ports unmapped (reads FFh, writes vanish), plain memory at A000
-// and zero bytes in the ROM area at C000 (no board signature), and no int 10h
-// service.
+// and zero bytes in the ROM area at C000 (no board signature), and a plain
+// VGA text BIOS on int 10h (sim/text_bios.h): text modes, no VBE.
 //
 // CRT controller (3D4h index, 3D5h data).  Reading 3D4h gives the index.  A
 // 16-bit write to 3D4h is the index in the low byte and the value in the high
@@ -83,6 +83,13 @@ struct Q7Config {
     std::optional<uint8_t> cr36;
     // The four bytes at C000:7FF0; "" for none (the bytes read 00h).
     std::string signature = Q7_DEFAULT_SIGNATURE;
+    // Modes the BIOS sets but reports through 4F01h as not supported by
+    // the hardware (mode attributes bit 0 clear), e.g. for a board whose
+    // DAC cannot clock them.
+    std::vector<uint16_t> unsupported_modes;
+    // The monitor's power states as 4F10h/00h reports them in BH (bit 0
+    // Stand-by, 1 Suspend, 2 Off); 0: the BIOS has no power management.
+    uint8_t power_states = 0x07;
 
     static Q7Config q7_2mb() { return Q7Config{}; }
     static Q7Config q7_1mb() {
@@ -112,6 +119,15 @@ struct VideoMode {
 // The mode table of the video BIOS; nullptr for a number it lacks.
 const VideoMode* find_video_mode(uint16_t number, bool vbe_call);
 const std::vector<VideoMode>& video_modes();
+
+// A call of VBE 4F10h/01h: the state asked for (BH), whether the BIOS took
+// it, the monitor's state afterwards and Machine::ticks() at the call.
+struct PowerCall {
+    uint8_t asked;
+    bool ok;
+    uint8_t state;
+    uint64_t tick;
+};
 
 // The refresh rate that the flag registers select for resolution 0..3
 // (640x480, 800x600, 1024x768, 1280x1024).  Field values: 640x480 0 60 Hz,
@@ -174,6 +190,16 @@ public:
     // written.  Fault in a text or CGA mode.
     bool write_png(const std::string& path) const;
 
+    // Whether 4F01h reports `mode` as supported by the hardware.
+    bool hardware_supports(const VideoMode& mode) const;
+
+    // --- The monitor's power state (VBE 4F10h) ---------------------------------
+    // 00h On, 01h Stand-by, 02h Suspend, 04h Off (power_state_name()).
+    uint8_t power_state() const { return power_state_; }
+    // Every 4F10h/01h call in order, refused ones included.
+    const std::vector<PowerCall>& power_calls() const { return power_calls_; }
+    void clear_power_calls() { power_calls_.clear(); }
+
     // The int 10h service (vga_bios.cpp).
     void int10(pc::Regs& r);
 
@@ -199,6 +225,9 @@ private:
     void vbe(pc::Regs& r);
     void vbe_set_mode(pc::Regs& r);
     void vbe_get_mode(pc::Regs& r);
+    void vbe_mode_info(pc::Regs& r);
+    void vbe_power(pc::Regs& r);
+    void record_power(uint8_t asked, bool ok);
     void log_mode_set(uint16_t number, bool vbe, const VideoMode* mode, bool ok);
 
     Machine& m_;
@@ -221,6 +250,8 @@ private:
     const VideoMode* mode_ = nullptr;
     bool mode_vbe_ = false;
     RefreshRate mode_rate_;
+    uint8_t power_state_ = 0x00;
+    std::vector<PowerCall> power_calls_;
 };
 
 }  // namespace sim

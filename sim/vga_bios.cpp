@@ -4,14 +4,36 @@
 //   00h      set mode AL (bit 7: keep display memory); a mode the table
 //            lacks is ignored, as a VGA BIOS does
 //   0Fh      AL = current mode (the BIOS's own number after a VBE mode),
-//            AH = text columns, BH = page 0
+//            AH = text columns, BH = active page
+//   4F01h    mode information for mode CX into the 256 bytes at ES:DI,
+//            AX = 004Fh (014Fh for a mode the table lacks): the mode
+//            attributes (bit 0 the hardware supports the mode: clear for a
+//            mode of Q7Config::unsupported_modes or one larger than the
+//            display memory; bit 1 the optional fields follow, bit 2 BIOS
+//            text output, bit 3 colour, bit 4 graphics), window A readable
+//            and writable at A000h (B800h for text modes), 64 KB windows
+//            of 64 KB granularity, no window B, no bank function pointer,
+//            bytes per scan line, width and height (characters in text
+//            modes), the character cell, planes, bits per pixel, one bank,
+//            the memory model (0 text, 1 CGA, 3 planar, 4 packed pixel) and
+//            the number of image pages less one; the rest is 0
 //   4F02h    set VBE mode BX (bits 13-0 the mode, bit 14 linear frame
 //            buffer, bit 15 keep display memory): AX = 004Fh, or 014Fh for
 //            a mode the table lacks, a linear frame buffer (this adapter has
 //            none) or a mode larger than the display memory
 //   4F03h    BX = current mode, AX = 004Fh
-// Functions not in the tables return with the registers untouched (for a
-// VBE function AL then is not 4Fh: "not supported").
+//   4F10h    display power management, AX = 004Fh: BL = 00h BH = the
+//            states the monitor supports (Q7Config::power_states: bit 0
+//            Stand-by, 1 Suspend, 2 Off), BL = 10h the version 1.0;
+//            BL = 01h put the monitor into state BH (00h On, 01h Stand-by,
+//            02h Suspend, 04h Off; 014Fh for another value or a state it
+//            does not support); BL = 02h BH = the current state.  With
+//            power_states 0 every call gives 014Fh.  Each BL = 01h call is
+//            recorded (Q7::power_calls(), EventKind::POWER).
+// The text services (cursor, scrolling, characters, teletype, write
+// string) are those of sim/text_bios.h.  Functions in neither table return
+// with the registers untouched (for a VBE function AL then is not 4Fh:
+// "not supported").
 //
 // At each mode set of a resolution the BIOS flag registers cover (640x480,
 // 800x600, 1024x768 and 1280x1024 VBE modes) the refresh rate comes from
@@ -23,11 +45,14 @@
 // entries 0-15 and a grey ramp into 16-31 (the attribute controller is not
 // modelled: a 16-colour pixel value is its DAC entry; entries 32-255 keep
 // what they held), and stores the mode in the BIOS data area (0040:0049
-// mode, 004A columns, 0084 rows - 1).
+// mode, 004A columns, 004C page size, 0050 cursors at 0,0, 0060 cursor
+// shape 0607h in text modes, 0062 page 0, 0084 rows - 1).  The monitor's
+// power state is not changed by a mode set.
 #include <algorithm>
 
 #include "sim/machine.h"
 #include "sim/q7.h"
+#include "sim/text_bios.h"
 
 namespace sim {
 
@@ -99,12 +124,15 @@ void Q7::int10(pc::Regs& r) {
     };
     for (const Service& s : services)
         if (s.function == r.ah) return (this->*s.handler)(r);
+    textbios::service(m_, r);
 }
 
 void Q7::vbe(pc::Regs& r) {
     static const Service services[] = {
+        {0x01, &Q7::vbe_mode_info},
         {0x02, &Q7::vbe_set_mode},
         {0x03, &Q7::vbe_get_mode},
+        {0x10, &Q7::vbe_power},
     };
     for (const Service& s : services)
         if (s.function == r.al) return (this->*s.handler)(r);
@@ -114,15 +142,7 @@ void Q7::set_mode(const VideoMode& mode, bool vbe, bool clear) {
     mode_ = &mode;
     mode_vbe_ = vbe;
     mode_rate_ = mode.resolution >= 0 ? bios_refresh_rate(mode.resolution) : RefreshRate{};
-    uint8_t* mem = m_.memory();
-    if (clear) {
-        std::fill(vram_.begin(), vram_.end(), 0);
-        if (mode.model == M::TEXT)
-            for (uint32_t a = 0xB8000; a < 0xC0000; a += 2) {
-                mem[a] = ' ';
-                mem[a + 1] = 0x07;
-            }
-    }
+    if (clear) std::fill(vram_.begin(), vram_.end(), 0);
     cr_[0x35] &= 0xF0;
     cr_[0x51] &= 0xF3;
     update_bank();
@@ -134,13 +154,7 @@ void Q7::set_mode(const VideoMode& mode, bool vbe, bool clear) {
         for (int k = 0; k < 3; ++k) dac_[i][k] = STANDARD_COLOURS[i][k];
         dac_[16 + i] = {GREY_RAMP[i], GREY_RAMP[i], GREY_RAMP[i]};
     }
-    // BIOS data area.
-    mem[0x449] = mode.bios_number;
-    mem[0x44A] = mode.cols;
-    mem[0x44B] = 0;
-    mem[0x484] = static_cast<uint8_t>(mode.rows - 1);
-    for (uint32_t a = 0x450; a < 0x460; ++a) mem[a] = 0;  // cursor positions
-    mem[0x462] = 0;                                        // active page
+    textbios::mode_set(m_, mode.bios_number, mode.cols, mode.rows, mode.model == M::TEXT, !clear);
 }
 
 void Q7::log_mode_set(uint16_t number, bool vbe, const VideoMode* mode, bool ok) {
@@ -172,7 +186,7 @@ void Q7::bios_set_mode(pc::Regs& r) {
 void Q7::bios_get_mode(pc::Regs& r) {
     r.al = mode_->bios_number;
     r.ah = mode_->cols;
-    r.bh = 0;
+    r.bh = m_.memory()[0x462];
 }
 
 void Q7::vbe_set_mode(pc::Regs& r) {
@@ -191,6 +205,98 @@ void Q7::vbe_set_mode(pc::Regs& r) {
 void Q7::vbe_get_mode(pc::Regs& r) {
     r.bx = mode_->number;
     r.ax = 0x004F;
+}
+
+bool Q7::hardware_supports(const VideoMode& mode) const {
+    if (mode.bytes() > memory_size()) return false;
+    return std::find(cfg_.unsupported_modes.begin(), cfg_.unsupported_modes.end(), mode.number) ==
+           cfg_.unsupported_modes.end();
+}
+
+void Q7::vbe_mode_info(pc::Regs& r) {
+    const VideoMode* mode = find_video_mode(r.cx & 0x3FFF, true);
+    if (!mode) {
+        r.ax = 0x014F;
+        return;
+    }
+    uint8_t b[256] = {};
+    auto put16 = [&b](int at, uint16_t v) {
+        b[at] = v & 0xFF;
+        b[at + 1] = v >> 8;
+    };
+    bool text = mode->model == M::TEXT;
+    uint16_t attrs = 0x0002 | 0x0004 | 0x0008;  // optional fields, BIOS text output, colour
+    if (hardware_supports(*mode)) attrs |= 0x0001;
+    if (!text) attrs |= 0x0010;
+    put16(0x00, attrs);
+    b[0x02] = 0x07;           // window A exists, readable, writable
+    b[0x03] = 0x00;           // no window B
+    put16(0x04, 64);          // granularity, KB
+    put16(0x06, 64);          // size, KB
+    put16(0x08, text ? 0xB800 : 0xA000);
+    put16(0x0A, 0);
+    // 0x0C: no far pointer to a bank function (banks through CR35/CR51)
+    uint16_t pitch = 0;
+    switch (mode->model) {
+    case M::TEXT: pitch = static_cast<uint16_t>(mode->cols * 2); break;
+    case M::CGA: pitch = static_cast<uint16_t>(mode->width * mode->bpp / 8); break;
+    case M::PLANAR: pitch = static_cast<uint16_t>(mode->width / 8); break;
+    case M::PACKED8: pitch = mode->width; break;
+    }
+    put16(0x10, pitch);
+    put16(0x12, text ? mode->cols : mode->width);
+    put16(0x14, text ? mode->rows : mode->height);
+    b[0x16] = 8;                                                  // character cell width
+    b[0x17] = static_cast<uint8_t>(mode->height / mode->rows);    // and height
+    b[0x18] = mode->model == M::PLANAR ? 4 : 1;                   // planes
+    b[0x19] = mode->model == M::PLANAR ? 4 : mode->bpp;           // bits per pixel
+    b[0x1A] = 1;                                                  // banks
+    static const uint8_t models[] = {0x00, 0x01, 0x03, 0x04};      // TEXT, CGA, PLANAR, PACKED8
+    b[0x1B] = models[static_cast<int>(mode->model)];
+    b[0x1C] = 0;                                                  // bank size
+    uint32_t bytes = text ? static_cast<uint32_t>(mode->cols) * mode->rows * 2 : mode->bytes();
+    uint32_t room = text ? 0x8000 : memory_size();
+    b[0x1D] = static_cast<uint8_t>(bytes && room >= bytes ? std::min<uint32_t>(room / bytes - 1, 255) : 0);
+    b[0x1E] = 1;                                                  // reserved, 1 in VBE 1.2
+    for (int i = 0; i < 256; ++i) m_.write8(r.es, static_cast<uint16_t>(r.di + i), b[i]);
+    r.ax = 0x004F;
+}
+
+void Q7::vbe_power(pc::Regs& r) {
+    uint8_t states = cfg_.power_states & 0x07;
+    if (!states || r.bl > 0x02) {
+        if (r.bl == 0x01) record_power(r.bh, false);
+        r.ax = 0x014F;
+        return;
+    }
+    switch (r.bl) {
+    case 0x00:
+        r.bh = states;
+        r.bl = 0x10;
+        r.ax = 0x004F;
+        break;
+    case 0x01: {
+        bool ok = r.bh == 0x00 || ((r.bh == 0x01 || r.bh == 0x02 || r.bh == 0x04) && (states & r.bh));
+        if (ok) power_state_ = r.bh;
+        record_power(r.bh, ok);
+        r.ax = ok ? 0x004F : 0x014F;
+        break;
+    }
+    case 0x02:
+        r.bh = power_state_;
+        r.ax = 0x004F;
+        break;
+    }
+}
+
+void Q7::record_power(uint8_t asked, bool ok) {
+    power_calls_.push_back(PowerCall{asked, ok, power_state_, m_.ticks()});
+    Event e;
+    e.kind = EventKind::POWER;
+    e.ok = ok;
+    e.power_asked = asked;
+    e.power_state = power_state_;
+    m_.log_event(e);
 }
 
 }  // namespace sim

@@ -1,0 +1,96 @@
+// The timer: the BIOS's int 08h handler, the tick count in the BIOS data
+// area and the virtual clock that moves with it (see sim/machine.h).
+#include "sim/machine.h"
+
+namespace sim {
+
+namespace {
+
+enum : uint32_t { BDA_TICKS = 0x46C, BDA_MIDNIGHT = 0x470 };
+// The timer chip's input clock; a tick is 65536 of its periods.
+constexpr uint32_t PIT_HZ = 1193182;
+
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int days_in_month(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap(y) ? 29 : days[m - 1];
+}
+
+void add_hundredths(DateTime& t, uint32_t n) {
+    uint64_t h = t.hundredths + n;
+    t.hundredths = static_cast<int>(h % 100);
+    uint64_t s = t.second + h / 100;
+    t.second = static_cast<int>(s % 60);
+    uint64_t mi = t.minute + s / 60;
+    t.minute = static_cast<int>(mi % 60);
+    uint64_t hr = t.hour + mi / 60;
+    t.hour = static_cast<int>(hr % 24);
+    for (uint64_t d = hr / 24; d > 0; --d)
+        if (++t.day > days_in_month(t.year, t.month)) {
+            t.day = 1;
+            if (++t.month > 12) {
+                t.month = 1;
+                ++t.year;
+            }
+        }
+}
+
+// The tick count of a time of day.
+uint32_t ticks_of(const DateTime& t) {
+    uint64_t hundredths = ((t.hour * 60ull + t.minute) * 60 + t.second) * 100 + t.hundredths;
+    return static_cast<uint32_t>(hundredths * PIT_HZ / (65536ull * 100));
+}
+
+}  // namespace
+
+void Machine::install_timer() {
+    set_service(0x08, [this](pc::Regs&) { bios_tick(); });
+    set_clock(clock_);
+}
+
+void Machine::set_clock(const DateTime& t) {
+    clock_ = t;
+    uint32_t n = ticks_of(t) % TICKS_PER_DAY;
+    for (int i = 0; i < 4; ++i) mem_[BDA_TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
+    tick_fraction_ = 0;
+}
+
+uint32_t Machine::bios_tick_count() const {
+    return static_cast<uint32_t>(mem_[BDA_TICKS] | mem_[BDA_TICKS + 1] << 8 | mem_[BDA_TICKS + 2] << 16 |
+                                 static_cast<uint32_t>(mem_[BDA_TICKS + 3]) << 24);
+}
+
+void Machine::bios_tick() {
+    uint32_t n = bios_tick_count() + 1;
+    if (n >= TICKS_PER_DAY) {
+        n = 0;
+        mem_[BDA_MIDNIGHT] = 1;
+    }
+    for (int i = 0; i < 4; ++i) mem_[BDA_TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
+    // The clock in hundredths, the remainder carried to the next tick.
+    tick_fraction_ += 6553600;
+    add_hundredths(clock_, tick_fraction_ / PIT_HZ);
+    tick_fraction_ %= PIT_HZ;
+    pc::Regs r = {};
+    intcall(0x1C, r);
+}
+
+void Machine::raise_tick() {
+    uint32_t polls = idle_polls_;
+    pc::Regs r = {};
+    intcall(0x08, r);
+    idle_polls_ = polls;
+}
+
+void Machine::advance_ticks(uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+        ++ticks_;
+        // With interrupts off the controller holds one tick; more are lost.
+        if (!if_)
+            tick_pending_ = true;
+        else
+            raise_tick();
+    }
+}
+
+}  // namespace sim
