@@ -4,7 +4,8 @@
 // the header and the data call for, and the input's date and time.
 // ExpandGetName must name the file after the header's stored character.  The
 // copy is made twice, the second time from a plain DOS handle with little
-// memory (buffers of a few KB instead of 32 KB), and must not change.
+// memory (buffers of a few KB instead of 32 KB), and must not change; and
+// once more by ExpandCopyByName to the name the header gives.
 
 #include <cstring>
 
@@ -94,6 +95,47 @@ void expand_copy_run(const uint8_t* data, size_t size) {
     std::string small_out = pc.get("SMALL.OUT");
     if (small_copied != copied && !(compressed && method != 'A' && small_copied == EXPAND_E_METHOD))
         finding("with little memory the copy gave %d, with plenty %d", small_copied, copied);
+
+    // ExpandCopyByName to a name taken from the header: C:\BYNAME.EX_ with
+    // its "_" replaced.  It must copy what ExpandCopy did, into the file of
+    // that name.
+    int32_t by_name = 0;
+    int32_t by_name_size = -1;
+    std::string by_name_head;
+    pc.run([&] {
+        ExpandResetState();
+        if (ExpandStartup() != 1) finding("ExpandStartup failed");
+        by_name = ExpandCopyByName(nullptr, "C:\\IN.EX_", "C:\\BYNAME.EX_", 1);
+        ExpandShutdown();
+        char expect[EXPAND_NAME_MAX];
+        if (compressed) ExpandExpandedName("C:\\BYNAME.EX_", (uint8_t)file[9], expect);
+        else strcpy(expect, "C:\\BYNAME.EX_");
+        int16_t h = rt::dos_open(expect, 0);
+        if (h < 0) return;
+        uint32_t end = 0;
+        rt::dos_seek(h, 0, rt::DOS_SEEK_END, &end);
+        rt::dos_seek(h, 0, rt::DOS_SEEK_SET, nullptr);
+        by_name_size = (int32_t)end;
+        char head[256];
+        int32_t got = rt::dos_read(h, head, sizeof head);
+        if (got > 0) by_name_head.assign(head, (size_t)got);
+        rt::dos_close(h);
+    });
+    {
+        int32_t want = copied < 0 ? copied : 1;
+        if (compressed && method != 'A') want = EXPAND_E_METHOD;
+        // A stored character that is no letter or digit may make a name DOS
+        // refuses.
+        uint8_t c = compressed ? (uint8_t)file[9] : 'X';
+        bool plain_char = c == 0 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        if (by_name != want && !(by_name == EXPAND_E_OUTPUT && !plain_char))
+            finding("ExpandCopyByName gave %d, ExpandCopy %d", by_name, copied);
+        if (by_name == 1) {
+            std::string out = pc.get("OUT.EXE");
+            if (by_name_size != (int32_t)out.size() || by_name_head != out.substr(0, 256))
+                finding("ExpandCopyByName wrote %d bytes, ExpandCopy %zu (or other bytes)", by_name_size, out.size());
+        }
+    }
 
     if (compressed && method != 'A') {
         if (opened != EXPAND_E_METHOD) finding("method %02X: open gave %d, not EXPAND_E_METHOD", (uint8_t)method, opened);
