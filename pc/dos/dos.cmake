@@ -106,10 +106,10 @@ endif()
 
 if(SLEEPON_SOURCES)
   # SLEEPON.EXE and SLEEPDBX.EXE (the adapter identification of DOSBox's
-  # ROM).  The resident part is compiled without jump tables and without
-  # loops turned into memcpy/memset calls, so that it refers to nothing
-  # outside itself; resident-check.sh verifies that and its size after each
-  # link.
+  # ROM).  The resident part is compiled for size (-Oz), without jump tables
+  # and without loops turned into memcpy/memset calls, so that it refers to
+  # nothing outside itself; resident-check.sh verifies that and its size
+  # after each link.
   target_sources(q7pcdos PRIVATE ${Q7_DOS_DIR}/resident.cpp ${Q7_DOS_DIR}/resident.S)
   set(sleepon_loader ${SLEEPON_SOURCES})
   list(FILTER sleepon_loader EXCLUDE REGEX "/resident\\.cpp$")
@@ -129,4 +129,12 @@ if(SLEEPON_SOURCES)
               $<TARGET_OBJECTS:q7sleepon_resident> $<TARGET_OBJECTS:q7pcdos>
       COMMAND_EXPAND_LISTS VERBATIM)
   endforeach()
+endif()
+
+if(SLEEPON_SOURCES)
+  # The probe of the DOSBox tests that looks at a resident SLEEPON.
+  add_dos_program(SLPROBE slprobe_main
+    ${CMAKE_SOURCE_DIR}/tests/dosbox/sleepon/slprobe.cpp
+    ${CMAKE_SOURCE_DIR}/tests/dosbox/sleepon/slprobe_asm.S LIBS q7rt)
+  target_compile_definitions(dos_SLPROBE PRIVATE Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
 endif()
