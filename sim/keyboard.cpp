@@ -506,8 +506,9 @@ void Keyboard::int16(pc::Regs& r) {
         break;
     case 0x12:
         r.al = bda(BDA_FLAGS);
-        r.ah = static_cast<uint8_t>((bda(BDA_HELD) & 0xF3) | (bda(BDA_FLAGS) & F_CTRL ? 0x04 : 0) |
-                                    (bda(BDA_FLAGS) & F_ALT ? 0x08 : 0));
+        // Left Ctrl and Alt, Scroll, Num and Caps Lock held (this keyboard
+        // has no right Ctrl or Alt and no SysRq).
+        r.ah = bda(BDA_HELD) & 0x73;
         break;
     case 0x05:
         r.al = store(r.cx) ? 0 : 1;

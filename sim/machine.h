@@ -223,7 +223,8 @@ public:
     // Each tick raises int 08h through the vector table; the BIOS's handler
     // counts it at 0040:006C (at 1800B0h ticks, a day, the count starts
     // again and 0040:0070 is set), moves the virtual clock on by one tick
-    // (65536 / 1193182 s) and calls int 1Ch through the vector table (an
+    // (a 1800B0h-th of a day, 54.9 ms) and calls int 1Ch through the vector
+    // table (an
     // IRET unless a program hooks it).  A minute is TICKS_PER_MINUTE
     // ticks, the 18.2 ticks a second that DOS programs count with (the
     // hardware's rate is 18.2065).  Polls that a handler makes during a

@@ -4,7 +4,7 @@
 // Attached with Machine::attach_q7(config).  A machine without one has the
 // adapter's ports unmapped (reads FFh, writes vanish), plain memory at A000
 // and zero bytes in the ROM area at C000 (no board signature), and a plain
-// VGA text BIOS on int 10h (sim/text_bios.h): text modes, no VBE.
+// VGA BIOS on int 10h (sim/text_bios.h): the standard modes, no VBE.
 //
 // CRT controller (3D4h index, 3D5h data).  Reading 3D4h gives the index.  A
 // 16-bit write to 3D4h is the index in the low byte and the value in the high

@@ -31,7 +31,7 @@ std::string trim(const std::string& s) {
 
 bool is_builtin(const std::string& w) {
     return w == "CD" || w == "CHDIR" || w == "DIR" || w == "TYPE" || w == "ECHO" || w == "EXIT" || w == "REM" ||
-           w == "Q7REGS";
+           w == "Q7REGS" || w == "CLS";
 }
 
 }  // namespace
@@ -135,6 +135,7 @@ bool Shell::run_line(const std::string& raw) {
         if (w == "TYPE") cmd_type(arg);
         if (w == "ECHO") cmd_echo(rest);
         if (w == "Q7REGS") cmd_q7regs();
+        if (w == "CLS") cmd_cls();
         if (w == "EXIT") {
             exited_ = true;
             return false;
@@ -161,6 +162,25 @@ void Shell::cmd_cd(const std::string& arg) {
     r.ah = 0x3B;
     r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
     if (!dos(r)) say("Invalid directory\r\n");
+}
+
+// The screen blank on attribute 07h and the cursor home, through the video
+// BIOS as COMMAND.COM does it.
+void Shell::cmd_cls() {
+    pc::Regs r = regs();
+    r.ah = 0x0F;
+    m_.intcall(0x10, r);
+    uint8_t page = r.bh;
+    r = regs();
+    r.ax = 0x0600;
+    r.bh = 0x07;
+    r.dh = static_cast<uint8_t>(m_.screen_rows() - 1);
+    r.dl = static_cast<uint8_t>(m_.screen_cols() - 1);
+    m_.intcall(0x10, r);
+    r = regs();
+    r.ah = 0x02;
+    r.bh = page;
+    m_.intcall(0x10, r);
 }
 
 // The BIOS flag registers as the adapter holds them, and the refresh rate

@@ -1,8 +1,8 @@
 // A small command interpreter on the simulated PC, in the manner of
 // COMMAND.COM: built-in commands (CD/CHDIR, drive change, DIR, TYPE, ECHO,
-// REM, EXIT, and Q7REGS, which shows the Q7 adapter's BIOS flag registers and
-// the refresh rate each resolution gets at its next mode set) and programs
-// run by name.
+// REM, CLS, EXIT, and Q7REGS, which shows the Q7 adapter's BIOS flag
+// registers and the refresh rate each resolution gets at its next mode set)
+// and programs run by name.
 //
 // The builtins do their work through int 21h in the running process's
 // transfer buffer, as COMMAND.COM would, so what they show is what programs
@@ -44,6 +44,7 @@ private:
     void cmd_type(const std::string& arg);
     void cmd_echo(const std::string& arg);
     void cmd_q7regs();
+    void cmd_cls();
     void run_program(const std::string& word, const std::string& tail);
     // Path of the program file `word` names, "" when there is none.
     std::string find_program(const std::string& word);

@@ -6,6 +6,7 @@
 
 #include "sim/cp437.h"
 #include "sim/machine.h"
+#include "sim/q7.h"
 
 namespace sim {
 
@@ -148,8 +149,11 @@ public:
 void plain_vga(Machine& m, pc::Regs& r) {
     uint8_t* mem = m.memory();
     if (r.ah == 0x00) {
-        uint8_t mode = r.al & 0x7F;
-        if (mode <= 0x03) textbios::mode_set(m, mode, mode < 2 ? 40 : 80, 25, true, r.al & 0x80);
+        // The standard modes; their pixels are not modelled here.
+        const VideoMode* mode = find_video_mode(r.al & 0x7F, false);
+        if (mode)
+            textbios::mode_set(m, mode->bios_number, mode->cols, mode->rows, mode->model == MemoryModel::TEXT,
+                               r.al & 0x80);
         return;
     }
     if (r.ah == 0x0F) {

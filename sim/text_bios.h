@@ -1,8 +1,9 @@
 // The video BIOS's text services, the same on every adapter of the
 // simulated PC: with the Q7 attached its BIOS (vga_bios.cpp) passes them
 // every int 10h function it does not handle itself; without it they are a
-// plain VGA text BIOS of their own (mode set of the text modes 00h..03h,
-// 0Fh).  Not for program code or tests: tests use the screen API of
+// plain VGA BIOS of their own: 00h sets the standard modes of the Q7's
+// table (00h..13h; the graphics modes' pixels are not modelled, A000 stays
+// plain memory), 0Fh reports the mode, and there is no VBE.  Not for program code or tests: tests use the screen API of
 // sim/machine.h.
 //
 //   01h  cursor shape CX (CH start line, CL end line), kept at 0040:0060

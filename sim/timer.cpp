@@ -7,8 +7,9 @@ namespace sim {
 namespace {
 
 enum : uint32_t { BDA_TICKS = 0x46C, BDA_MIDNIGHT = 0x470 };
-// The timer chip's input clock; a tick is 65536 of its periods.
-constexpr uint32_t PIT_HZ = 1193182;
+// A tick is 65536 periods of the timer chip's 1.19318 MHz clock; the BIOS
+// counts 1800B0h of them to a day.
+constexpr uint32_t HUNDREDTHS_PER_DAY = 8640000;
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int days_in_month(int y, int m) {
@@ -38,7 +39,7 @@ void add_hundredths(DateTime& t, uint32_t n) {
 // The tick count of a time of day.
 uint32_t ticks_of(const DateTime& t) {
     uint64_t hundredths = ((t.hour * 60ull + t.minute) * 60 + t.second) * 100 + t.hundredths;
-    return static_cast<uint32_t>(hundredths * PIT_HZ / (65536ull * 100));
+    return static_cast<uint32_t>(hundredths * Machine::TICKS_PER_DAY / HUNDREDTHS_PER_DAY);
 }
 
 }  // namespace
@@ -68,9 +69,9 @@ void Machine::bios_tick() {
     }
     for (int i = 0; i < 4; ++i) mem_[BDA_TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
     // The clock in hundredths, the remainder carried to the next tick.
-    tick_fraction_ += 6553600;
-    add_hundredths(clock_, tick_fraction_ / PIT_HZ);
-    tick_fraction_ %= PIT_HZ;
+    tick_fraction_ += HUNDREDTHS_PER_DAY;
+    add_hundredths(clock_, tick_fraction_ / TICKS_PER_DAY);
+    tick_fraction_ %= TICKS_PER_DAY;
     pc::Regs r = {};
     intcall(0x1C, r);
 }

@@ -555,12 +555,14 @@ TEST_F(SimQ7Test, WithoutAnAdapterNothingAnswers) {
     for (uint16_t i = 0; i < 4; i++) EXPECT_EQ(pc::peek8(0xC000, 0x7FF0 + i), 0);
     pc::poke8(0xA000, 0, 0x12);  // plain memory
     EXPECT_EQ(m().memory()[0xA0000], 0x12);
-    // A plain VGA BIOS: no VBE (AX comes back as it went in), no other
-    // modes than the text modes.
+    // A plain VGA BIOS: the standard modes, no VBE (AX comes back as it
+    // went in).
     EXPECT_EQ(video(0x4F02, 0x101).ax, 0x4F02);
     EXPECT_EQ(video(0x4F10, 0x0001).ax, 0x4F10);
     video(0x0012);
-    EXPECT_EQ(video(0x0F00).al, 0x03);
+    EXPECT_EQ(video(0x0F00).al, 0x12);
+    video(0x0020);  // no such mode: ignored
+    EXPECT_EQ(video(0x0F00).al, 0x12);
     video(0x0001);
     EXPECT_EQ(video(0x0F00).ax, 0x2801);
     // Port writes are logged all the same.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "sim/cp437.h"
+#include "sim/events.h"
+#include "sim/keyboard.h"
 #include "sim/machine.h"
 #include "sim/mouse.h"
 #include "sim/q7.h"
@@ -38,11 +40,34 @@ const char USAGE[] =
     "                  chip=XX  chip ID CR30 (hex)     ext=XX  extended chip ID CR2E\n"
     "                  mem=1|2  MB of display memory   cr36=XX configuration CR36\n"
     "                  sig=ABCD board signature at C000:7FF0, sig=none for none\n"
+    "                  nohw=XXX[+XXX...] VBE modes the BIOS sets but reports as\n"
+    "                           not supported by the hardware (hex)\n"
+    "                  power=X  monitor power states, 4F10h's BH (hex digit:\n"
+    "                           1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)\n"
     "                e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none\n"
     "--mouse on|off  a mouse driver at int 33h (default on)\n"
     "\n"
-    "At the prompt, Q7REGS shows the adapter's CR52/CR5B and the refresh rate\n"
-    "each resolution gets at its next mode set.\n";
+    "At the prompt, besides the DOS commands (CD, C:, DIR, TYPE, ECHO, CLS, EXIT)\n"
+    "and the programs:\n"
+    "  Q7REGS         the adapter's CR52/CR5B and the refresh rate each\n"
+    "                 resolution gets at its next mode set\n"
+    "and the simulated PC's own commands, which a resident program (SLEEPON)\n"
+    "sees as the hardware's doing:\n"
+    "  WAIT n         let n minutes pass (1092 timer ticks each; WAIT nS seconds,\n"
+    "                 WAIT nT ticks; at most a day), then show the clock, the\n"
+    "                 display power calls made meanwhile and the monitor's state\n"
+    "  DPMS           every display power call (VBE 4F10h) so far and the\n"
+    "                 monitor's state\n"
+    "  KEY k [k ...]  press and release keys through int 09h: a letter or digit,\n"
+    "                 a sign (+ - = ...), ESC ENTER TAB BACKSPACE SPACE UP DOWN\n"
+    "                 LEFT RIGHT HOME END PGUP PGDN INS DEL F1..F12 KP+ KP-, with\n"
+    "                 SHIFT+ CTRL+ ALT+ in front (KEY ALT+P); \"text\" types text.\n"
+    "                 Keys left in the BIOS keyboard buffer are shown; the next\n"
+    "                 program that reads the keyboard gets them.  KEY alone\n"
+    "                 shows the buffer.\n"
+    "  SCREEN         the 80x25 text screen as it is now, and the cursor\n"
+    "Command lines and DOS output appear on the simulated screen as on a PC;\n"
+    "these four commands do not.\n";
 
 // Console bytes (code page 437, CR LF line ends) as UTF-8 text with LF line
 // ends; a CR that is not followed by LF is kept, so "\r" progress lines work.
@@ -125,6 +150,26 @@ bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, s
             if (key == "chip") c.chip_id = byte;
             if (key == "ext") c.ext_chip_id = byte;
             if (key == "cr36") c.cr36 = byte;
+        } else if (key == "nohw") {
+            c.unsupported_modes.clear();
+            size_t at = 0;
+            for (;;) {
+                size_t plus = value.find('+', at);
+                std::string m = value.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
+                if (m.empty() || m.size() > 3 || m.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                    error = "nohw= wants hexadecimal mode numbers joined by '+', not '" + value + "'";
+                    return false;
+                }
+                c.unsupported_modes.push_back(static_cast<uint16_t>(std::stoul(m, nullptr, 16)));
+                if (plus == std::string::npos) break;
+                at = plus + 1;
+            }
+        } else if (key == "power") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '7') {
+                error = "power= wants a hexadecimal digit 0..7, not '" + value + "'";
+                return false;
+            }
+            c.power_states = static_cast<uint8_t>(value[0] - '0');
         } else if (key == "mem") {
             if (value != "1" && value != "2") {
                 error = "mem= wants 1 or 2 (MB), not '" + value + "'";
@@ -141,7 +186,7 @@ bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, s
                 return false;
             }
         } else {
-            error = "unknown adapter setting '" + key + "' (chip, ext, mem, cr36, sig)";
+            error = "unknown adapter setting '" + key + "' (chip, ext, mem, cr36, sig, nohw, power)";
             return false;
         }
     }
@@ -161,6 +206,183 @@ bool option_value(int argc, char** argv, int& i, const std::string& name, std::s
         return true;
     }
     return false;
+}
+
+// --- The simulated PC's own commands -------------------------------------------------
+
+void say(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "5:00" for a number of ticks (1092 a minute).
+std::string minutes(uint64_t ticks) {
+    char buf[32];
+    uint64_t sec = ticks * 10 / 182;
+    std::snprintf(buf, sizeof buf, "%llu:%02llu", static_cast<unsigned long long>(sec / 60),
+                  static_cast<unsigned long long>(sec % 60));
+    return buf;
+}
+
+std::string clock_text(const sim::DateTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
+void show_monitor(sim::Machine& m) {
+    if (sim::Q7* q7 = m.q7()) say("Monitor: " + sim::power_state_name(q7->power_state()) + "\n");
+}
+
+// Power calls from index `from` on, with the time since `since`.
+void show_power_calls(sim::Machine& m, size_t from, uint64_t since, const char* label) {
+    sim::Q7* q7 = m.q7();
+    if (!q7) return;
+    const auto& calls = q7->power_calls();
+    for (size_t i = from; i < calls.size(); ++i) {
+        const sim::PowerCall& c = calls[i];
+        std::string what = c.ok ? "power " + sim::power_state_name(c.asked) : "refused";
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "  %s %6s (tick %llu)  %02Xh %s\n", label, minutes(c.tick - since).c_str(),
+                      static_cast<unsigned long long>(c.tick), c.asked, what.c_str());
+        say(buf);
+    }
+}
+
+void cmd_wait(sim::Machine& m, const std::string& arg) {
+    std::string a = upper(arg);
+    char unit = 'M';
+    if (!a.empty() && (a.back() == 'T' || a.back() == 'S' || a.back() == 'M')) {
+        unit = a.back();
+        a.pop_back();
+    }
+    if (a.empty() || a.size() > 9 || a.find_first_not_of("0123456789") != std::string::npos) {
+        say("WAIT wants a number of minutes (WAIT 5), seconds (WAIT 30S) or ticks (WAIT 100T)\n");
+        return;
+    }
+    uint64_t n = std::stoull(a);
+    uint64_t ticks = unit == 'T' ? n : unit == 'S' ? n * 182 / 10 : n * sim::Machine::TICKS_PER_MINUTE;
+    if (ticks > sim::Machine::TICKS_PER_DAY) {
+        say("WAIT: at most a day (1573040 ticks) at a time\n");
+        return;
+    }
+    size_t before = m.q7() ? m.q7()->power_calls().size() : 0;
+    uint64_t start = m.ticks();
+    m.advance_ticks(ticks);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Waited %s (%llu ticks); the clock shows %s.\n", minutes(ticks).c_str(),
+                  static_cast<unsigned long long>(ticks), clock_text(m.clock()).c_str());
+    say(buf);
+    show_power_calls(m, before, start, "after");
+    show_monitor(m);
+}
+
+void cmd_dpms(sim::Machine& m) {
+    sim::Q7* q7 = m.q7();
+    if (!q7) {
+        say("No display adapter with VBE power management in this PC\n");
+        return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Display power calls (VBE 4F10h): %zu\n", q7->power_calls().size());
+    say(buf);
+    show_power_calls(m, 0, 0, "at");
+    show_monitor(m);
+}
+
+void show_keyboard_buffer(sim::Machine& m, bool always) {
+    std::vector<uint16_t> keys = m.bios_keyboard_buffer();
+    if (keys.empty() && !always) return;
+    std::string s = "Keyboard buffer:";
+    if (keys.empty()) s += " empty";
+    for (uint16_t k : keys) s += " " + sim::Keyboard::describe(k);
+    say(s + "\n");
+}
+
+void cmd_key(sim::Machine& m, const std::string& arg) {
+    // Words and quoted texts, checked before anything is typed.
+    std::vector<std::pair<bool, std::string>> items;  // (text?, word)
+    size_t i = 0;
+    while (i < arg.size()) {
+        if (arg[i] == ' ' || arg[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (arg[i] == '"') {
+            size_t end = arg.find('"', i + 1);
+            if (end == std::string::npos) {
+                say("KEY: the text after \" has no closing \"\n");
+                return;
+            }
+            items.emplace_back(true, arg.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        size_t end = arg.find_first_of(" \t", i);
+        items.emplace_back(false, arg.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? arg.size() : end;
+    }
+    std::vector<sim::KeyStroke> strokes;
+    for (auto& it : items) {
+        if (it.first) {
+            for (unsigned char c : it.second) {
+                sim::KeyStroke k;
+                if (!sim::Keyboard::stroke_for_char(c, k)) {
+                    say("KEY: no key types '" + std::string(1, static_cast<char>(c)) + "'\n");
+                    return;
+                }
+                strokes.push_back(k);
+            }
+        } else {
+            sim::KeyStroke k;
+            if (!sim::Keyboard::parse(it.second, k)) {
+                say("KEY: no key is called '" + it.second + "' (see q7pc --help)\n");
+                return;
+            }
+            strokes.push_back(k);
+        }
+    }
+    for (const sim::KeyStroke& k : strokes) m.keyboard().type(k);
+    show_keyboard_buffer(m, strokes.empty());
+}
+
+void cmd_screen(sim::Machine& m) {
+    int cols = m.screen_cols();
+    std::string rule = "+" + std::string(static_cast<size_t>(cols), '-') + "+\n";
+    std::string out = rule;
+    for (int r = 0; r < m.screen_rows(); ++r) {
+        out += "|";
+        for (unsigned char c : m.screen_bytes(r)) sim::append_utf8(out, sim::cp437_to_unicode(c, true));
+        out += "|\n";
+    }
+    out += rule;
+    sim::CursorPos c = m.cursor();
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "Cursor at row %d, column %d%s\n", c.row, c.col,
+                  c.row >= m.screen_rows() ? " (below the screen)" : "");
+    say(out + buf);
+}
+
+// True when `line` is one of the simulated PC's own commands (done then).
+bool machine_command(sim::Machine& m, const std::string& line) {
+    size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) return false;
+    size_t b = line.find_first_of(" \t", a);
+    std::string word = upper(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+    std::string arg = b == std::string::npos ? "" : line.substr(b);
+    size_t from = arg.find_first_not_of(" \t"), to = arg.find_last_not_of(" \t");
+    arg = from == std::string::npos ? "" : arg.substr(from, to + 1 - from);
+    if (word == "WAIT") cmd_wait(m, arg);
+    else if (word == "DPMS") cmd_dpms(m);
+    else if (word == "KEY") cmd_key(m, arg);
+    else if (word == "SCREEN") cmd_screen(m);
+    else return false;
+    return true;
 }
 
 }  // namespace
@@ -243,8 +465,15 @@ int main(int argc, char** argv) {
         }
         std::string line;
         if (!std::getline(std::cin, line)) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         try {
-            if (!shell.run_line(line)) break;
+            if (machine_command(machine, line)) continue;
+            // The command line on the simulated screen, as COMMAND.COM
+            // echoes it, and the blank line before the next prompt.
+            machine.screen_write(shell.prompt() + line + "\r\n");
+            bool go_on = shell.run_line(line);
+            machine.screen_write("\r\n");
+            if (!go_on) break;
             last = shell.errorlevel();
         } catch (const sim::Fault& f) {
             sink.finish();

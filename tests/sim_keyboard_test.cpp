@@ -1,0 +1,374 @@
+// The keyboard of the simulated PC: the controller's ports, the BIOS's
+// int 09h with the US layout and the shift flags, the buffer in the BIOS
+// data area, int 16h, and DOS console input over the buffer, the queued
+// keys and the console script.
+#include "sim/keyboard.h"
+#include "tests/sim_helpers.h"
+
+namespace {
+
+using namespace simtest;
+using sim::KeyStroke;
+namespace key = sim::key;
+
+pc::Regs int16(uint16_t ax, uint16_t cx = 0) {
+    pc::Regs r = regs();
+    r.ax = ax;
+    r.cx = cx;
+    pc::intcall(0x16, &r, &r);
+    return r;
+}
+
+uint8_t dos_key(uint8_t ah = 0x08) {
+    pc::Regs r = regs();
+    r.ah = ah;
+    r.dl = 0xFF;
+    pc::intcall(0x21, &r, &r);
+    return r.al;
+}
+
+class SimKeyboardTest : public SimTest {
+protected:
+    std::vector<uint16_t> buffer() { return m().bios_keyboard_buffer(); }
+    uint8_t flags() { return pc::peek8(0x40, 0x17); }
+
+    // A handler on int 09h that chains to the BIOS first and then takes
+    // out of the buffer every key whose character is `eat`, as a resident
+    // hot-key handler does.
+    void hook_int09(uint8_t eat) {
+        old09_ = m().vector(0x09);
+        pc::Far at{0x0000, 0x0060};
+        m().set_callback(at, [this, eat](pc::Regs& r) {
+            m().call_far(old09_, r);
+            ++hook_calls_;
+            uint16_t tail = m().read16_bda(0x1C);
+            if (tail == m().read16_bda(0x1A)) return;
+            uint16_t last = static_cast<uint16_t>(tail == 0x1E ? 0x3C : tail - 2);
+            if ((m().read16_bda(last) & 0xFF) == eat) m().write16_bda(0x1C, last);
+        });
+        m().set_vector(0x09, at);
+    }
+
+    pc::Far old09_{};
+    int hook_calls_ = 0;
+};
+
+// The word the BIOS stores for a key with modifiers, US layout.
+TEST_F(SimKeyboardTest, LayoutGivesTheBiosWords) {
+    struct {
+        uint8_t scan, mods;
+        uint16_t word;
+    } cases[] = {
+        {key::A, 0, 0x1E61},
+        {key::A, sim::MOD_SHIFT, 0x1E41},
+        {key::A, sim::MOD_CTRL, 0x1E01},
+        {key::A, sim::MOD_ALT, 0x1E00},
+        {key::P, sim::MOD_ALT, 0x1900},
+        {key::D1, 0, 0x0231},
+        {key::D1, sim::MOD_SHIFT, 0x0221},
+        {key::D1, sim::MOD_ALT, 0x7800},
+        {key::EQUALS, 0, 0x0D3D},
+        {key::EQUALS, sim::MOD_SHIFT, 0x0D2B},
+        {key::MINUS, 0, 0x0C2D},
+        {key::SLASH, sim::MOD_SHIFT, 0x353F},
+        {key::ENTER, 0, 0x1C0D},
+        {key::ENTER, sim::MOD_CTRL, 0x1C0A},
+        {key::ESC, 0, 0x011B},
+        {key::BACKSPACE, 0, 0x0E08},
+        {key::TAB, 0, 0x0F09},
+        {key::TAB, sim::MOD_SHIFT, 0x0F00},
+        {key::SPACE, 0, 0x3920},
+        {key::F1, 0, 0x3B00},
+        {key::F1, sim::MOD_SHIFT, 0x5400},
+        {key::F1, sim::MOD_CTRL, 0x5E00},
+        {key::F10, sim::MOD_ALT, 0x7100},
+        {key::F12, 0, 0x8600},
+        {key::UP, 0, 0x4800},
+        {key::DOWN, 0, 0x5000},
+        {key::LEFT, sim::MOD_CTRL, 0x7300},
+        {key::HOME, 0, 0x4700},
+        {key::END, 0, 0x4F00},
+        {key::INS, 0, 0x5200},
+        {key::DEL, 0, 0x5300},
+        {key::UP, sim::MOD_SHIFT, 0x4838},  // Shift gives the keypad's digit
+        {key::KP_PLUS, 0, 0x4E2B},
+        {key::KP_MINUS, 0, 0x4A2D},
+    };
+    for (auto& c : cases) {
+        m().keyboard().clear_buffer();
+        m().type_key(c.scan, c.mods);
+        EXPECT_EQ(buffer(), std::vector<uint16_t>{c.word}) << std::hex << int(c.scan) << " mods " << int(c.mods);
+        EXPECT_EQ(flags() & 0x0F, 0) << "modifiers released";
+    }
+    // Keys that store nothing: the modifiers alone, Ctrl with a digit that
+    // has no control code, Ctrl+Alt+Del.
+    m().keyboard().clear_buffer();
+    m().type_key(key::LSHIFT);
+    m().type_key(key::D5, sim::MOD_CTRL);
+    m().type_key(key::DEL, sim::MOD_CTRL | sim::MOD_ALT);
+    EXPECT_TRUE(buffer().empty());
+}
+
+TEST_F(SimKeyboardTest, NamesAndText) {
+    struct {
+        const char* name;
+        uint16_t word;
+    } cases[] = {
+        {"Alt+P", 0x1900}, {"alt+p", 0x1900}, {"ESC", 0x011B},  {"Enter", 0x1C0D},  {"up", 0x4800},
+        {"+", 0x0D2B},     {"-", 0x0C2D},     {"=", 0x0D3D},    {"KP+", 0x4E2B},    {"a", 0x1E61},
+        {"A", 0x1E61},     {"Shift+A", 0x1E41}, {"Ctrl+C", 0x2E03}, {"F1", 0x3B00}, {"F10", 0x4400},
+        {"F11", 0x8500},   {"Shift+Tab", 0x0F00}, {"Alt++", 0x8300}, {"PgDn", 0x5100}, {"Space", 0x3920},
+    };
+    for (auto& c : cases) {
+        m().keyboard().clear_buffer();
+        m().type_key(c.name);
+        EXPECT_EQ(buffer(), std::vector<uint16_t>{c.word}) << c.name;
+    }
+    for (const char* bad : {"", "F0", "F13", "Hyper+A", "Alt+", "ab", "\xE9"}) {
+        KeyStroke k;
+        EXPECT_FALSE(sim::Keyboard::parse(bad, k)) << bad;
+        EXPECT_THROW(m().type_key(std::string(bad)), sim::Fault) << bad;
+    }
+
+    m().keyboard().clear_buffer();
+    m().type_text("Hi!\r\x1B\b\t");
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x2348, 0x1769, 0x0221, 0x1C0D, 0x011B, 0x0E08, 0x0F09}));
+    EXPECT_THROW(m().type_text("\x82"), sim::Fault);
+}
+
+// Each press and release goes through port 60h and int 09h; the status
+// port shows a waiting code until 60h is read.
+TEST_F(SimKeyboardTest, ControllerPortsAndReleases) {
+    std::vector<uint8_t> seen;
+    pc::Far old = m().vector(0x09);
+    pc::Far at{0x0000, 0x0060};
+    m().set_callback(at, [&](pc::Regs& r) {
+        EXPECT_EQ(pc::inb(0x64) & 1, 1);  // output buffer full
+        seen.push_back(m().keyboard().port60());
+        m().call_far(old, r);             // the BIOS reads 60h
+        EXPECT_EQ(pc::inb(0x64) & 1, 0);
+    });
+    m().set_vector(0x09, at);
+    m().press(key::Q);
+    m().release(key::Q);
+    m().type_key(key::W, sim::MOD_SHIFT);
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0x10, 0x90, 0x2A, 0x11, 0x91, 0xAA}));
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1071, 0x1157}));
+    EXPECT_EQ(pc::inb(0x60), 0xAA);
+    EXPECT_THROW(m().press(0), sim::Fault);
+    EXPECT_THROW(m().press(0x90), sim::Fault);
+}
+
+TEST_F(SimKeyboardTest, ShiftFlagsAndLocks) {
+    m().press(key::LSHIFT);
+    EXPECT_EQ(flags(), 0x02);
+    m().press(key::RSHIFT);
+    m().press(key::CTRL);
+    m().press(key::ALT);
+    EXPECT_EQ(flags(), 0x0F);
+    EXPECT_EQ(pc::peek8(0x40, 0x18) & 0x03, 0x03);
+    EXPECT_EQ(int16(0x0200).al, 0x0F);
+    m().release(key::ALT);
+    m().release(key::CTRL);
+    m().release(key::LSHIFT);
+    EXPECT_EQ(flags(), 0x01);
+    m().release(key::RSHIFT);
+    EXPECT_EQ(flags(), 0x00);
+
+    // Caps Lock: letters only; Shift undoes it.  A held key's repeats do
+    // not toggle again.
+    m().press(key::CAPSLOCK);
+    m().press(key::CAPSLOCK);
+    m().release(key::CAPSLOCK);
+    EXPECT_EQ(flags(), 0x40);
+    m().type_key(key::A);
+    m().type_key(key::A, sim::MOD_SHIFT);
+    m().type_key(key::D2);
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1E41, 0x1E61, 0x0332}));
+    m().type_key(key::CAPSLOCK);
+    EXPECT_EQ(flags(), 0x00);
+
+    // Num Lock: the keypad gives digits, with Shift the cursor codes.
+    m().keyboard().clear_buffer();
+    m().type_key(key::NUMLOCK);
+    m().type_key(key::UP);
+    m().type_key(key::UP, sim::MOD_SHIFT);
+    m().type_key(key::KP5);
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x4838, 0x4800, 0x4C35}));
+    m().type_key(key::NUMLOCK);
+
+    // Insert toggles its flag when it gives its code, not when it types 0.
+    m().keyboard().clear_buffer();
+    m().type_key(key::INS);
+    EXPECT_EQ(flags(), 0x80);
+    m().type_key(key::INS, sim::MOD_SHIFT);
+    EXPECT_EQ(flags(), 0x80);
+    m().type_key(key::INS);
+    EXPECT_EQ(flags(), 0x00);
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x5200, 0x5230, 0x5200}));
+}
+
+// 16 words, head and tail in the data area, one slot always free: 15 keys
+// fit, the 16th is dropped.  Reading and typing on wraps around.
+TEST_F(SimKeyboardTest, BufferWrapsAndDropsWhenFull) {
+    EXPECT_EQ(m().read16_bda(0x1A), 0x1E);
+    EXPECT_EQ(m().read16_bda(0x1C), 0x1E);
+    m().type_text("abcdefghijklmnop");
+    std::vector<uint16_t> b = buffer();
+    ASSERT_EQ(b.size(), 15u);
+    EXPECT_EQ(b.back(), 0x186F);  // 'o'; 'p' was dropped
+    EXPECT_EQ(m().keyboard().dropped(), 1u);
+    EXPECT_EQ(m().read16_bda(0x1C), 0x3C);
+    for (char c : std::string("abcde")) EXPECT_EQ(int16(0x0000).al, c);
+    EXPECT_EQ(m().read16_bda(0x1A), 0x28);
+    m().type_text("qrstu");
+    b = buffer();
+    ASSERT_EQ(b.size(), 15u);
+    EXPECT_EQ(m().read16_bda(0x1C), 0x26);  // wrapped past 003Dh
+    std::string got;
+    while (!(int16(0x0100).flags & pc::FLAG_ZF)) got += static_cast<char>(int16(0x0000).al);
+    EXPECT_EQ(got, "fghijklmnoqrstu");
+    EXPECT_EQ(m().keyboard().dropped(), 1u);
+}
+
+TEST_F(SimKeyboardTest, Int16Functions) {
+    // 05h stores a word; full buffer: AL = 1.
+    EXPECT_EQ(int16(0x0500, 0x48E0).al, 0);
+    EXPECT_EQ(int16(0x0500, 0x1E61).al, 0);
+    pc::Regs r = int16(0x1100);
+    EXPECT_FALSE(r.flags & pc::FLAG_ZF);
+    EXPECT_EQ(r.ax, 0x48E0);
+    EXPECT_EQ(int16(0x0100).ax, 0x4800);  // the old functions know no E0h
+    EXPECT_EQ(buffer().size(), 2u);       // looking takes nothing
+    EXPECT_EQ(int16(0x1000).ax, 0x48E0);
+    EXPECT_EQ(int16(0x0000).ax, 0x1E61);
+    EXPECT_TRUE(int16(0x0100).flags & pc::FLAG_ZF);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(int16(0x0500, 0x2064).al, 0);
+    EXPECT_EQ(int16(0x0500, 0x2064).al, 1);
+    m().keyboard().clear_buffer();
+
+    m().press(key::CTRL);
+    m().press(key::CAPSLOCK);
+    r = int16(0x1200);
+    EXPECT_EQ(r.al, 0x44);
+    EXPECT_EQ(r.ah, 0x41);  // Caps Lock and left Ctrl held
+    m().release(key::CAPSLOCK);
+    m().release(key::CTRL);
+
+    // With nothing anywhere a wait faults; polling faults only after the
+    // machine's limit.
+    EXPECT_THROW(int16(0x0000), sim::Fault);
+    EXPECT_TRUE(int16(0x0100).flags & pc::FLAG_ZF);
+}
+
+// Ctrl+Break: the buffer emptied, the break flag, int 1Bh, then 0000h,
+// which DOS reads as ^C.
+TEST_F(SimKeyboardTest, CtrlBreak) {
+    int breaks = 0;
+    pc::Far at{0x0000, 0x0064};
+    m().set_callback(at, [&](pc::Regs&) { ++breaks; });
+    m().set_vector(0x1B, at);
+    m().type_text("xy");
+    m().type_key(key::SCROLLLOCK, sim::MOD_CTRL);
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(pc::peek8(0x40, 0x71) & 0x80, 0x80);
+    EXPECT_EQ(buffer(), std::vector<uint16_t>{0x0000});
+    EXPECT_EQ(flags() & 0x10, 0);  // Scroll Lock not toggled
+    EXPECT_EQ(dos_key(), 0x03);
+}
+
+// DOS reads the BIOS buffer first (an extended key as 00h and its scan
+// code), then the console script.
+TEST_F(SimKeyboardTest, DosConsoleReadsTheBufferFirst) {
+    m().feed_input("z");
+    m().type_key("F1");
+    m().type_text("ab");
+    EXPECT_EQ(dos_key(0x07), 0x00);
+    EXPECT_EQ(dos_key(0x08), 0x3B);
+    EXPECT_EQ(dos_key(0x06), 'a');
+    pc::Regs r = regs();
+    r.ah = 0x0B;
+    pc::intcall(0x21, &r, &r);
+    EXPECT_EQ(r.al, 0xFF);
+    EXPECT_EQ(dos_key(0x01), 'b');
+    EXPECT_EQ(dos_key(0x08), 'z');
+    EXPECT_TRUE(buffer().empty());
+
+    // A line through handle 0: typed keys, then the script's rest.
+    m().type_text("di");
+    m().feed_input("r\r");
+    std::string line;
+    EXPECT_EQ(dos_read(0, 64, &line), 5);
+    EXPECT_EQ(line, "dir\r\n");
+
+    // 0Ah: the same sources.
+    m().type_text("ok\r");
+    pc::Far x = pc::xfer();
+    pc::poke8(x.seg, x.off, 10);
+    r = regs();
+    r.ah = 0x0A;
+    r.ds = x.seg;
+    r.dx = x.off;
+    pc::intcall(0x21, &r, &r);
+    EXPECT_EQ(pc::peek8(x.seg, x.off + 1), 2);
+    EXPECT_EQ(pc::peek8(x.seg, x.off + 2), 'o');
+
+    // The script's keys reach int 16h too, with the scan codes of the
+    // layout; 00h and a byte give an extended key.
+    m().feed_input(std::string("q\0H", 3));
+    EXPECT_EQ(int16(0x0100).ax, 0x1071);
+    EXPECT_EQ(int16(0x0000).ax, 0x1071);
+    EXPECT_EQ(int16(0x1000).ax, 0x4800);
+}
+
+// A resident handler that takes a key out of the buffer: the foreground
+// program sees the keys it leaves and not the one it took, whether the keys
+// were typed before the program asked or while it waits.
+TEST_F(SimKeyboardTest, ResidentHandlerTakesKeysAway) {
+    hook_int09('x');
+    m().type_text("axb");
+    EXPECT_EQ(hook_calls_, 6);  // a press and a release each
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1E61, 0x3062}));
+    std::string got;
+    native([&] {
+        got += static_cast<char>(dos_key());
+        got += static_cast<char>(dos_key());
+    });
+    EXPECT_EQ(got, "ab");
+
+    // Typed while the program waits: one key at a time as the buffer runs
+    // dry, through the handler.
+    hook_calls_ = 0;
+    m().keyboard().queue_text("xcx");
+    m().feed_input("d");
+    got.clear();
+    native([&] {
+        got += static_cast<char>(int16(0x0000).al);
+        got += static_cast<char>(dos_key());
+    });
+    EXPECT_EQ(got, "cd");
+    EXPECT_EQ(hook_calls_, 6);
+    EXPECT_EQ(m().keyboard().queued(), 0u);
+
+    // Polls: each one types one queued key; one the handler took leaves
+    // the poll empty-handed.
+    m().keyboard().queue_text("xe");
+    EXPECT_TRUE(int16(0x0100).flags & pc::FLAG_ZF);
+    pc::Regs r = int16(0x0100);
+    EXPECT_FALSE(r.flags & pc::FLAG_ZF);
+    EXPECT_EQ(r.al, 'e');
+}
+
+// Keys pressed with interrupts off wait for sti, in order.
+TEST_F(SimKeyboardTest, InterruptFlagHoldsKeys) {
+    hook_int09(0);
+    pc::cli();
+    m().type_text("ab");
+    EXPECT_EQ(hook_calls_, 0);
+    EXPECT_TRUE(buffer().empty());
+    pc::sti();
+    EXPECT_EQ(hook_calls_, 4);
+    EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1E61, 0x3062}));
+}
+
+}  // namespace
