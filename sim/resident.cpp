@@ -15,9 +15,9 @@
 // handler that runs in the middle of another program's loader leaves that
 // loader's copy current.
 //
-// The routines live as long as the machine.  A routine left behind by a
-// copy that was removed is only reached if something jumps to its address
-// again; a new image placed there registers its own.
+// The routines lie inside the loader's memory block, so the machine drops
+// them when that block is freed (the end of a run that did not stay
+// resident, or a later run's removal through 21h/49h).
 //
 // Only Machine's public interface is used.
 #include <cstring>
