@@ -139,15 +139,17 @@ inline void FarBytes::set(uint16_t off, uint8_t v) {
 // field) and a three-byte code slot where the jump lands; the machine fills
 // the code slot so that the entry runs the handler's body.
 //
-// DOS: the image is the program's object defined with PC_RESIDENT_IMAGE,
-// linked right behind the PSP, and everything the bodies run is linked behind
-// it (functions marked PC_RESIDENT, the entry stubs and stack of
-// pc/dos/resident.S); 21h/31h keeps the PSP and that resident part only.
-// Resident code reaches the image at its linked address.  The code slot gets
-// a near jump to an entry stub that saves every register (32-bit halves,
-// segment registers), loads DS = ES = SS = CS, moves to the resident stack
-// (or stays on it when one handler interrupts the other), runs the body and
-// restores everything.
+// DOS: the resident part is linked first, right behind the PSP: the
+// resident stack of pc/dos/resident.S, the program's object defined with
+// PC_RESIDENT_IMAGE, and everything the bodies run (functions marked
+// PC_RESIDENT or PC_RESIDENT_BODY, the entry stubs and the text services of
+// resident.S); 21h/31h keeps the PSP and that part only.  Resident code
+// reaches the image at its linked address.  The code slot gets a near jump
+// to an entry stub that saves every register (32-bit halves, segment
+// registers), loads DS = ES = SS = CS, moves to the resident stack (or stays
+// on it when one handler interrupts the other), runs the body and restores
+// everything.  The build checks the part's size and that nothing in it
+// refers to code or data outside it (pc/dos/resident-check.sh).
 //
 // Simulated PC: program code is host code, so the loader's own block behind
 // the PSP and its transfer buffer grows by the image, the image bytes are
@@ -156,7 +158,9 @@ inline void FarBytes::set(uint16_t off, uint8_t v) {
 // runs.
 //
 // Inside a body only the resident_* calls below may be used: on DOS the rest
-// of pc:: is not resident.
+// of pc:: is not resident.  Nor are constant data outside the image (string
+// literals, tables), calls the compiler makes on its own (memcpy) or jump
+// tables: resident code keeps its constants in the image.
 // ===========================================================================
 
 struct ResidentPlace {

@@ -6,11 +6,11 @@
  * below.  The stub saves every register the interrupted program may rely on
  * (the 32-bit halves included: compiled code uses them), loads DS = ES = SS
  * = CS as the compiled body expects, moves to the resident stack and calls
- * the body.  When the stub finds SS = CS
- * already, the interrupted code is resident code of this program (the
- * keyboard interrupt arriving while the timer body runs, or a tick during
- * the loader's own run before it stays resident) and the body runs on that
- * stack, below the interrupted frames.
+ * the body.  When the stub finds SS = CS already, the interrupted code is
+ * resident code of this program (a keyboard interrupt that the video BIOS
+ * lets in while a body runs, or a tick during the loader's own run before
+ * it stays resident) and the body runs on that stack, below the
+ * interrupted frames.
  *
  * The body is -m16 code: 32-bit calls (calll/retl, 4-byte argument
  * slots), ESP with a zero high half, DF clear.
@@ -20,11 +20,12 @@
     /* The resident stack.  link.ld puts it first in the resident part,
      * right behind the PSP, so that below its RESIDENT_STACK bytes the
      * PSP's FCB and command-tail area (5Ch..FFh, 164 bytes) gives room
-     * too.  The deepest use: a body in a panel command inside the video
-     * BIOS (about 80 bytes of ours and what the BIOS pushes), and the stub
-     * and BIOS handler of a keyboard interrupt that the BIOS lets in
-     * meanwhile (a key release during the panel's drawing), with a body
-     * that only wakes the display. */
+     * too: 420 bytes.  The deepest use is a body in a panel command inside
+     * the video BIOS (about 80 bytes of ours, 72 measured in DOSBox with
+     * its BIOS, plus what a real BIOS pushes), and the stub and BIOS
+     * handler of a keyboard interrupt that the BIOS lets in meanwhile (a
+     * key release during the panel's drawing) with a body that only wakes
+     * the display: about 130 bytes more. */
     .set    RESIDENT_STACK, 256
 
     .section .resident.data, "aw"
