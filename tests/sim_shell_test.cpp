@@ -124,6 +124,25 @@ TEST_F(SimShellBuiltins, DirListing) {
     EXPECT_EQ(run("dir readme"), run("dir readme.*"));
 }
 
+// CLS blanks the screen through the video BIOS and puts the cursor home.
+TEST_F(SimShellBuiltins, ClearScreen) {
+    run("echo one");
+    run("echo two");
+    EXPECT_EQ(m().screen_line(1), "two");
+    pc::Regs r = regs();
+    r.ax = 0x0941;
+    r.bx = 0x001F;
+    r.cx = 80;
+    pc::intcall(0x10, &r, &r);
+    EXPECT_EQ(run("cls"), "");
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(m().screen_line(row), "") << row;
+        EXPECT_EQ(m().cell(row, 40).attr, 0x07) << row;
+    }
+    EXPECT_EQ(m().cursor().row, 0);
+    EXPECT_EQ(m().cursor().col, 0);
+}
+
 class SimShellPrograms : public SimShellTest {
 protected:
     void SetUp() override {
@@ -198,6 +217,97 @@ TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
     EXPECT_EQ(r.status, 0);
 }
 
+// The simulated PC's own commands.  The screen shows the command lines
+// and what DOS printed, not these commands.
+TEST_F(SimQ7pc, MachineCommands) {
+    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hello\nSCREEN\n");
+    EXPECT_EQ(r.status, 0);
+    std::string rule = "+" + std::string(80, '-') + "+\n";
+    std::string blank = "|" + std::string(80, ' ') + "|\n";
+    std::string expect = "hello\n" + rule + "|C:\\>echo hello" + std::string(66, ' ') + "|\n" + "|hello" +
+                         std::string(75, ' ') + "|\n";
+    for (int i = 0; i < 23; ++i) expect += blank;
+    expect += rule + "Cursor at row 3, column 0\n";
+    EXPECT_EQ(r.out, expect);
+
+    struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"KEY", "Keyboard buffer: empty\n"},
+        {"key a Shift+B Enter", "Keyboard buffer: 1E61h 'a' 3042h 'B' 1C0Dh\n"},
+        {"KEY \"hi\" ALT+P", "Keyboard buffer: 2368h 'h' 1769h 'i' 1900h\n"},
+        {"KEY Hyper+X", "KEY: no key is called 'Hyper+X' (see q7pc --help)\n"},
+        {"KEY \"open", "KEY: the text after \" has no closing \"\n"},
+        {"KEY \"\xC3\xA9\"", "KEY: no key types '\xC3'\n"},
+        {"WAIT", "WAIT wants a number of minutes (WAIT 5), seconds (WAIT 30S) or ticks (WAIT 100T)\n"},
+        {"WAIT -1", "WAIT wants a number of minutes (WAIT 5), seconds (WAIT 30S) or ticks (WAIT 100T)\n"},
+        {"WAIT 1441", "WAIT: at most a day (1573040 ticks) at a time\n"},
+        {"WAIT 0", "Waited 0:00 (0 ticks); the clock shows 10:00:00.\nMonitor: On\n"},
+        {"WAIT 2", "Waited 2:00 (2184 ticks); the clock shows 10:01:59.\nMonitor: On\n"},
+        {"wait 30s", "Waited 0:30 (546 ticks); the clock shows 10:00:29.\nMonitor: On\n"},
+        {"WAIT 100T", "Waited 0:05 (100 ticks); the clock shows 10:00:05.\nMonitor: On\n"},
+        {"DPMS", "Display power calls (VBE 4F10h): 0\nMonitor: On\n"},
+    };
+    for (auto& c : cases) {
+        r = run_q7pc("--drive C=" + dir_, std::string(c.line) + "\n");
+        EXPECT_EQ(r.out, c.says) << c.line;
+    }
+    r = run_q7pc("--drive C=" + dir_ + " --adapter none", "DPMS\nWAIT 1\n");
+    EXPECT_EQ(r.out,
+              "No display adapter with VBE power management in this PC\n"
+              "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n");
+}
+
+// SLEEPON resident at the prompt: its panel opens on Alt+P and shows on the
+// screen, its keys change a delay, time passing steps the display through
+// the power states, and a key wakes it.
+TEST_F(SimQ7pc, ResidentPowerSaver) {
+    Q7pcRun r = run_q7pc("--drive C=" + dir_,
+                         "SLEEPON /D1 1 1\n"
+                         "KEY ALT+P\n"
+                         "SCREEN\n"
+                         "KEY DOWN + ESC\n"
+                         "SCREEN\n"
+                         "WAIT 1\n"
+                         "WAIT 1\n"
+                         "WAIT 1\n"
+                         "KEY x\n"
+                         "DPMS\n"
+                         "echo still here\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    size_t open = r.out.find("Power Saver Options");
+    ASSERT_NE(open, std::string::npos) << r.out;
+    size_t shot2 = r.out.find("+\nCursor at row 25, column 0 (below the screen)\n");
+    ASSERT_NE(shot2, std::string::npos) << "the panel parks the cursor\n" << r.out;
+    size_t closed = r.out.find("Cursor at row", shot2 + 10);
+    ASSERT_NE(closed, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Power Saver Options", shot2), std::string::npos) << "Esc restores the screen\n" << r.out;
+    // Stand-by after 1 minute, Suspend 2 minutes later (the panel made the
+    // second delay 2), a key brings the display back on and stays in the
+    // buffer.
+    size_t w = r.out.find("Waited 1:00", closed);
+    ASSERT_NE(w, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(w),
+              "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n"
+              "  after   1:00 (tick 1092)  01h power Stand-by\n"
+              "Monitor: Stand-by\n"
+              "Waited 1:00 (1092 ticks); the clock shows 10:01:59.\n"
+              "Monitor: Stand-by\n"
+              "Waited 1:00 (1092 ticks); the clock shows 10:02:59.\n"
+              "  after   1:00 (tick 3276)  00h power On\n"
+              "  after   1:00 (tick 3276)  02h power Suspend\n"
+              "Monitor: Suspend\n"
+              "Keyboard buffer: 2D78h 'x'\n"
+              "Display power calls (VBE 4F10h): 4\n"
+              "  at   1:00 (tick 1092)  01h power Stand-by\n"
+              "  at   3:00 (tick 3276)  00h power On\n"
+              "  at   3:00 (tick 3276)  02h power Suspend\n"
+              "  at   3:00 (tick 3276)  00h power On\n"
+              "Monitor: On\n"
+              "still here\n");
+}
+
 TEST_F(SimQ7pc, CommandLineErrorsAndHelp) {
     Q7pcRun r = run_q7pc("--help", "");
     EXPECT_EQ(r.status, 0);
@@ -211,6 +321,9 @@ TEST_F(SimQ7pc, CommandLineErrorsAndHelp) {
         {"--drive C", "LETTER=DIR"},
         {"--drive 1=/tmp", "LETTER=DIR"},
         {"--drive C=/nonexistent/dir", "not a directory"},
+        {"--drive C=/tmp --adapter nohw=", "nohw= wants"},
+        {"--drive C=/tmp --adapter nohw=101+xyz", "nohw= wants"},
+        {"--drive C=/tmp --adapter power=8", "power= wants"},
         {"--bogus", "unknown argument"},
     };
     for (auto& c : cases) {
