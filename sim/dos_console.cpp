@@ -9,9 +9,10 @@
 // from the line source, one line at a time (ended by a carriage return, as
 // Enter gives it).  Reading handle 0 is DOS's cooked mode: a whole line is
 // taken, backspace edits it, and the program receives it with CR LF.  Input
-// is not echoed to the captured output.  0Ch runs the read function it is
-// given but does not throw away scripted input: the script stands for keys
-// typed later.
+// is not echoed to the captured output.  0Ch empties the BIOS keyboard
+// buffer (keys typed before) and runs the read function it is given; it does
+// not throw away the queued keys or the script: they stand for keys typed
+// later.
 //
 // Bytes fed "later" (feed_input_later) are held back from a given number of
 // status polls that find nothing, so that a program which first empties
@@ -234,8 +235,11 @@ void Dos::install_console(Machine& m) {
     });
     // 0Bh: AL = FFh when a key is waiting, else 00h.
     m.set_dos_function(0x0B, [poll](pc::Regs& r) { r.al = poll() ? 0xFF : 0x00; });
-    // 0Ch: run input function AL (01h, 06h, 07h, 08h, 0Ah).
+    // 0Ch: empty the keyboard buffer, then run input function AL (01h,
+    // 06h, 07h, 08h, 0Ah; another AL only empties it).
     m.set_dos_function(0x0C, [&m](pc::Regs& r) {
+        m.keyboard_->clear_buffer();
+        m.pending_scan_ = -1;
         uint8_t fn = r.al;
         if (fn != 0x01 && fn != 0x06 && fn != 0x07 && fn != 0x08 && fn != 0x0A) {
             r.al = 0;

@@ -42,7 +42,8 @@
 // 00h byte and the next byte give an extended key).  DOS console input
 // (21h 01h, 06h, 07h, 08h, 0Ah, 0Bh, handle 0) reads the same three
 // sources in the same order; an extended key from the buffer reaches it
-// as 00h and then the scan code.
+// as 00h and then the scan code.  21h/0Ch empties the buffer first (keys
+// typed before), not the queue or the script (keys typed later).
 #pragma once
 
 #include <cstdint>

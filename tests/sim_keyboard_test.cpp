@@ -319,6 +319,17 @@ TEST_F(SimKeyboardTest, DosConsoleReadsTheBufferFirst) {
     EXPECT_EQ(int16(0x0100).ax, 0x1071);
     EXPECT_EQ(int16(0x0000).ax, 0x1071);
     EXPECT_EQ(int16(0x1000).ax, 0x4800);
+
+    // 0Ch throws away what was typed before and reads what comes later.
+    m().type_text("old");
+    m().keyboard().queue_text("k");
+    m().feed_input("n");
+    r = regs();
+    r.ax = 0x0C08;
+    pc::intcall(0x21, &r, &r);
+    EXPECT_EQ(r.al, 'k');
+    EXPECT_EQ(dos_key(), 'n');
+    EXPECT_TRUE(buffer().empty());
 }
 
 // A resident handler that takes a key out of the buffer: the foreground
