@@ -21,8 +21,9 @@ dos: deps
 	    -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/dos-i386.cmake >/dev/null
 	@cmake --build $(BUILD)/cmake-dos -j$(JOBS)
 
-# The disk tree as far as it is built: the DOS programs at the root.
-disk: dos
+# The "Utilities & Drivers" disk (disk/layout.txt) as the tree build/disk/
+# and the floppy image build/disk.img; pakr of the host build compresses it.
+disk: dos host
 	@bash scripts/make-disk.sh $(BUILD)
 
 run: all
