@@ -227,6 +227,9 @@ Mouse& Machine::attach_mouse(int buttons) {
     mouse_ = std::make_unique<Mouse>(*this, buttons);
     Mouse* mouse = mouse_.get();
     set_service(0x33, [mouse](pc::Regs& r) { mouse->service(r); });
+    // A loaded driver's entry is code, not the IRET of the dummy handler:
+    // programs that look at that byte before they reset the driver see it.
+    mem_[linear(builtin_vector(0x33))] = 0xEB;
     return *mouse_;
 }
 

@@ -263,7 +263,10 @@ TEST_F(SimQ7pc, MachineCommands) {
 // screen, its keys change a delay, time passing steps the display through
 // the power states, and a key wakes it.
 TEST_F(SimQ7pc, ResidentPowerSaver) {
-    Q7pcRun r = run_q7pc("--drive C=" + dir_,
+    // Without a mouse: a detected mouse's first poll (cursor in the middle of
+    // the screen, SLEEPON's last position 0,0) counts as activity and would
+    // shift every time below by a tick.
+    Q7pcRun r = run_q7pc("--drive C=" + dir_ + " --mouse off",
                          "SLEEPON /D1 1 1\n"
                          "KEY ALT+P\n"
                          "SCREEN\n"
