@@ -1,50 +1,119 @@
-// STAND-INS.  The entry routines (copying and expanding each entry's files,
-// writing the launch batch files, merging the driver tables) and the
-// configuration step are not written yet; until they are, every entry's
-// work and its configuration step succeed at once without touching a file,
-// so that the menu, the dialogs and the completion box can be used end to
-// end.  The real routines replace this file.
+// The work of each menu entry: the copy lists of the entries that only copy,
+// the VersaCAD box, the CADKEY and DataCAD driver tables, and the dispatch
+// by entry number.  The ADI entries are in launch.cpp.
 #include "install/entries.h"
+
+#include "install/files.h"
+#include "install/menu.h"
+#include "install/paths.h"
+#include "install/screen.h"
+#include "install/texts.h"
+#include "rt/console.h"
+#include "rt/io.h"
+#include "rt/string.h"
 
 namespace install {
 
 namespace {
 
+struct CopyItem {
+    const char* source;  // name on the disk
+    const char* dest;    // installed name
+};
+
+// Copies the list into `dir`, in order; the first failure ends it.
+int16_t copy_list(const CopyItem* items, uint8_t count, const char* dir) {
+    for (uint8_t i = 0; i < count; i++)
+        if (CopyExpanded(SourceDir, items[i].source, dir, items[i].dest) != 0) return 0;
+    return 1;
+}
+
+template <uint8_t N>
+int16_t copy_list(const CopyItem (&items)[N], const char* dir) {
+    return copy_list(items, N, dir);
+}
+
+const CopyItem UTILITIES[] = {
+    {"VMSEL.EX_", "VMSEL.EXE"},   {"SLEEPON.EX_", "SLEEPON.EXE"}, {"HZTUNE.EX_", "HZTUNE.EXE"},
+    {"HZTUNE.CF_", "HZTUNE.CFG"}, {"HZTUNE.IN_", "HZTUNE.INI"},
+};
+const CopyItem LOTUS[] = {
+    {"123D600.DR_", "123D600.DRV"}, {"123D768.DR_", "123D768.DRV"},   {"123S600.DR_", "123S600.DRV"},
+    {"123S768.DR_", "123S768.DRV"}, {"123TEXT.DR_", "123TEXT.DRV"},   {"123TXT25.DR_", "123TXT25.DRV"},
+    {"123TXT43.DR_", "123TXT43.DRV"},
+};
+const CopyItem WORD[] = {{"SCREEN.VI_", "SCREEN.VID"}};
+const CopyItem WORDPERFECT[] = {{"WPTEXT.VR_", "WPTEXT.VRS"}};
+const CopyItem GENERIC_CADD[] = {{"LGEN6Q7.VG_", "LGEN6Q7.VGD"}, {"SGEN6Q7.VG_", "SGEN6Q7.VGD"}};
+const CopyItem CADVANCE[] = {{"CDVK58.DR_", "GS.DRV"}};
+const CopyItem VERSACAD[] = {
+    {"VC2_K58.CO_", "VC2_K58.COM"}, {"VC3_K58.CO_", "VC3_K58.COM"}, {"REMOVE.EX_", "REMOVE.EXE"},
+    {"VCAD386.CF_", "ENVIRO.CFG"},  {"VCAD386.BA_", "VCAD386.BAT"}, {"VCAD70.BA_", "VCAD70.BAT"},
+};
+const CopyItem MICROSTATION4[] = {
+    {"MGL4Q7.E_P", "MGL4Q7.EXP"}, {"MGL4Q7.MG_", "MGL4Q7.MGL"}, {"MGL4Q7.MA_", "MGL4Q7.MA"},
+};
+const CopyItem MICROSTATION5[] = {
+    {"MGL5Q7.MG_", "MGL5Q7.MGL"}, {"MGL5Q7.MA_", "MGL5Q7.MA"}, {"MGL5Q7.DL_", "MGL5Q7.DLM"},
+};
+
+// MicroStation keeps its drivers in the DRIVERS subdirectory.
+int16_t install_microstation(const CopyItem* items, uint8_t count) {
+    char drivers[PATH_SIZE];
+    rt::mkdir(DestDir);
+    JoinPath(drivers, DestDir, "DRIVERS");
+    rt::mkdir(drivers);
+    return copy_list(items, count, drivers);
+}
+
 using EntryRoutine = int16_t (*)();
 
-// Stand-in for every entry routine: succeeds without doing anything.
-int16_t EntryStandIn() { return 1; }
-
-// The routine of each entry, by menu index.
 const EntryRoutine ENTRY_ROUTINES[15] = {
-    EntryStandIn,  // 1 Utilities
-    EntryStandIn,  // 2 Lotus 1-2-3
-    EntryStandIn,  // 3 Word
-    EntryStandIn,  // 4 Word Perfect
-    EntryStandIn,  // 5 Generic CADD
-    EntryStandIn,  // 6 Cadvance
-    EntryStandIn,  // 7 VersaCAD
-    EntryStandIn,  // 8 CADKEY
-    EntryStandIn,  // 9 DataCAD
-    EntryStandIn,  // 10 AutoCAD R12
-    EntryStandIn,  // 11 AutoCAD R13
-    EntryStandIn,  // 12 AutoShade
-    EntryStandIn,  // 13 3D Studio
-    EntryStandIn,  // 14 MicroStation V4.0
-    EntryStandIn,  // 15 MicroStation V5.0
+    InstallUtilities,     InstallLotus,         InstallWord,    InstallWordPerfect, InstallGenericCadd,
+    InstallCadvance,      InstallVersaCad,      InstallCadKey,  InstallDataCad,     InstallAcadR12,
+    InstallAcadR13,       InstallAutoShade,     Install3DStudio, InstallMicroStation4, InstallMicroStation5,
 };
 
 }  // namespace
 
+int16_t InstallUtilities() {
+    rt::mkdir(DestDir);
+    return copy_list(UTILITIES, DestDir);
+}
+int16_t InstallLotus() { return copy_list(LOTUS, DestDir); }
+int16_t InstallWord() { return copy_list(WORD, DestDir); }
+int16_t InstallWordPerfect() { return copy_list(WORDPERFECT, DestDir); }
+int16_t InstallGenericCadd() { return copy_list(GENERIC_CADD, DestDir); }
+int16_t InstallCadvance() { return copy_list(CADVANCE, DestDir); }
+
+int16_t InstallVersaCad() {
+    if (!copy_list(VERSACAD, DestDir)) return 0;
+    MessageBox(VersaCadBoxText);
+    ClearStatus();
+    if (rt::getch() == 0) rt::getch();  // an extended key is two bytes
+    return 1;
+}
+
+int16_t InstallCadKey() {
+    if (CopyExpanded(SourceDir, "CK_K58.EX_", DestDir, "CK_K58.EXE") != 0) return 0;
+    return MergeDriverTable(DestDir, "GRDEV.DAT", "GRDEV.BAK", "GRDEV.DA_", "GRDEV.$$$") ? 1 : 0;
+}
+
+int16_t InstallDataCad() {
+    char drv[PATH_SIZE];
+    JoinPath(drv, DestDir, "DRV");
+    if (CopyExpanded(SourceDir, "CK_K58.EX_", drv, "CK_K58.EXE") != 0) return 0;
+    if (CopyExpanded(SourceDir, "DL_K58.EX_", drv, "DL_K58.EXE") != 0) return 0;
+    if (!MergeDriverTable(drv, "DRIVERS.GD2", "DRIVER2.BAK", "DRIVERS.G_2", "DRIVERS.$$$")) return 0;
+    return MergeDriverTable(drv, "DRIVERS.GD4", "DRIVER4.BAK", "DRIVERS.G_4", "DRIVERS.$$$") ? 1 : 0;
+}
+
+int16_t InstallMicroStation4() { return install_microstation(MICROSTATION4, sizeof MICROSTATION4 / sizeof *MICROSTATION4); }
+int16_t InstallMicroStation5() { return install_microstation(MICROSTATION5, sizeof MICROSTATION5 / sizeof *MICROSTATION5); }
+
 int16_t RunEntryWork(uint8_t entry) {
     if (entry < 1 || entry > 15) return 0;
     return ENTRY_ROUTINES[entry - 1]();
-}
-
-// Stand-in: no configuration program is run yet.
-int16_t RunConfigProgram(uint8_t entry) {
-    (void)entry;
-    return 1;
 }
 
 }  // namespace install

@@ -157,6 +157,16 @@ def message_box(inner):
 COPYING = ["", D_V + "         Copying files, please waiting...        " + D_V, "",
            D_V + "               Press Esc to stop                 " + D_V, ""]
 COMPLETION = ["", "", D_V + "            Installation completely !            " + D_V, "", ""]
+# Shown by the entries that leave a batch file for the user to start.
+VERSACAD_DONE = ["", D_V + "   VCAD386.BAT was created to run VersaCad 386   " + D_V,
+                 D_V + "    VCAD70.BAT was created to run in real mode   " + D_V,
+                 D_V + "            Press any key to continue            " + D_V, ""]
+ACAD_DONE = ["", D_V + "      ACADQ7.BAT was created to run AutoCAD.     " + D_V, "",
+             D_V + "           Press any key to continue.            " + D_V, ""]
+SHADE_DONE = ["", D_V + "     SHADEQ7.BAT was created to run AutoShade.   " + D_V, "",
+              D_V + "            Press any key to continue.           " + D_V, ""]
+STUDIO_DONE = ["", D_V + "      3DSQ7.BAT was created to run 3D Studio.    " + D_V, "",
+               D_V + "            Press any key to continue.           " + D_V, ""]
 
 
 def dialog(prompt):
@@ -215,6 +225,10 @@ def main():
     parts.append(array("HelpBoxText", help_box(), 44, 11, "help box"))
     parts.append(array("CopyingBoxText", message_box(COPYING), 51, 7, "copying box"))
     parts.append(array("CompletionBoxText", message_box(COMPLETION), 51, 7, "completion box"))
+    parts.append(array("VersaCadBoxText", message_box(VERSACAD_DONE), 51, 7, "VersaCAD batch files box"))
+    parts.append(array("AcadBoxText", message_box(ACAD_DONE), 51, 7, "AutoCAD batch file box"))
+    parts.append(array("ShadeBoxText", message_box(SHADE_DONE), 51, 7, "AutoShade batch file box"))
+    parts.append(array("StudioBoxText", message_box(STUDIO_DONE), 51, 7, "3D Studio batch file box"))
     parts.append(array("SourceDialogText", dialog(SOURCE_PROMPT), 44, 7, "source dialog"))
     for i, p in enumerate(DEST_PROMPTS):
         parts.append(array("DestDialogText%d" % (i + 1), dialog(p), 44, 7, "destination dialog %d" % (i + 1)))

@@ -29,6 +29,11 @@ extern const char InfoBoxText[SIDE_BOX_COLS * SIDE_BOX_ROWS + 1];
 extern const char HelpBoxText[HELP_BOX_COLS * HELP_BOX_ROWS + 1];
 extern const char CopyingBoxText[MESSAGE_BOX_COLS * MESSAGE_BOX_ROWS + 1];
 extern const char CompletionBoxText[MESSAGE_BOX_COLS * MESSAGE_BOX_ROWS + 1];
+// What an entry that wrote batch files tells about them.
+extern const char VersaCadBoxText[MESSAGE_BOX_COLS * MESSAGE_BOX_ROWS + 1];
+extern const char AcadBoxText[MESSAGE_BOX_COLS * MESSAGE_BOX_ROWS + 1];
+extern const char ShadeBoxText[MESSAGE_BOX_COLS * MESSAGE_BOX_ROWS + 1];
+extern const char StudioBoxText[MESSAGE_BOX_COLS * MESSAGE_BOX_ROWS + 1];
 extern const char SourceDialogText[DIALOG_BOX_COLS * DIALOG_BOX_ROWS + 1];
 
 // The text describing a menu entry: `rows` rows of INFO_TEXT_COLS characters.

@@ -24,7 +24,7 @@ enum : uint16_t {
 
 uint16_t exec_error() { return last_exec_error; }
 
-int16_t exec(const char* path, const char* args) {
+int16_t exec(const char* path, const char* args, uint16_t env_seg) {
     size_t n = strlen(path);
     if (n + 1 > PATH_ROOM) {
         last_exec_error = DOSERR_PATH_NOT_FOUND;
@@ -55,7 +55,7 @@ int16_t exec(const char* path, const char* args) {
     // Parameter block: environment segment (0: a copy of ours), the tail
     // and the two FCBs as far pointers.
     uint16_t pb = (uint16_t)(x.off + PARAMS_AT);
-    pc::poke16(x.seg, pb, 0);
+    pc::poke16(x.seg, pb, env_seg);
     pc::poke16(x.seg, (uint16_t)(pb + 2), (uint16_t)(x.off + TAIL_AT));
     pc::poke16(x.seg, (uint16_t)(pb + 4), x.seg);
     pc::poke16(x.seg, (uint16_t)(pb + 6), (uint16_t)(x.off + FCB_AT));

@@ -41,7 +41,17 @@ protected:
         mkdir_host("FLOPPY");
         machine().mount('A', host("FLOPPY"));
     }
-    void source_disk() { file("FLOPPY/UNPAKR.EXE"); }
+    // The disk INSTALL recognises, with (empty, uncompressed) files under
+    // the disk names of the entries these tests install.
+    void source_disk() {
+        file("FLOPPY/UNPAKR.EXE");
+        for (const char* f : {"UTILITY/VMSEL.EX_", "UTILITY/SLEEPON.EX_", "UTILITY/HZTUNE.EX_", "UTILITY/HZTUNE.CF_",
+                              "UTILITY/HZTUNE.IN_", "CADKEY/CK_K58.EX_", "CADKEY/DL_K58.EX_", "CADKEY/GRDEV.DA_",
+                              "CADKEY/DRIVERS.G_2", "CADKEY/DRIVERS.G_4", "ADI42/RCP_Q7.E_P", "ADI42/NEWQ7I.LG_",
+                              "ADI42/MORVIK.LG_", "ADI42/12X20.FN_", "ADI42/12X24.FN_", "ADI42/15X25.FN_",
+                              "ADI42/16X30.FN_", "ADI42/6X9.FN_", "ADI42/8X16.FN_", "ADI42/9X15.FN_"})
+            file(std::string("FLOPPY/") + f);
+    }
     // An empty file, its directories made as needed.
     void file(const std::string& rel) {
         std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
@@ -454,12 +464,13 @@ TEST_F(InstallRunTest, AutoCadR13IsLookedForInItsDosSubdirectory) {
                                       repeat_key(DEL, 10) + chars("  c:\\acadr13  ") +
                                       std::vector<std::string>{ENTER};
         size_t after_enter = ks.size();
-        ks = ks + (c.accepted ? std::vector<std::string>{" ", ESC} : std::vector<std::string>{ESC, ESC});
+        // Accepted, the batch file box takes a key before the completion box.
+        ks = ks + (c.accepted ? std::vector<std::string>{" ", " ", ESC} : std::vector<std::string>{ESC, ESC});
         type(ks);
         EXPECT_EQ(install(), 0);
         ASSERT_EQ(reads(), fed());
         expect_dialog(at(12), "  The path of AutoCAD R13:", "C:\\ACADR13");
-        const Shot& next = at(after_enter);
+        const Shot& next = at(after_enter + (c.accepted ? 1 : 0));
         if (c.accepted) {
             EXPECT_EQ(next.text(11, 15, 51), "║            Installation completely !            ║");
         } else {
@@ -481,12 +492,14 @@ TEST_F(InstallRunTest, EachApplicationCheckHasItsFileAndMessage) {
         const char* dir;
         const char* file;
         const char* message;
+        const char* also;  // another file the entry's work needs there
+        size_t box_keys;   // keys its own boxes take before the completion box
     } cases[] = {
-        {8, "  The path of CadKey:", "CADKEY", "CADKEY.EXE", "CadKey not found"},
-        {9, "  The path of DataCad:", "MTEC", "DCAD.EXE", "DataCad not found"},
-        {10, "  The path of AutoCAD R12:", "ACADR12", "ACAD.EXE", "AutoCAD not found"},
-        {12, "  The path of AutoShade:", "SHADE", "SHADE.EXE", "AutoShade not found"},
-        {13, "  The path of 3D Studio:", "3DS", "3DS.EXE", "3D Studio not found"},
+        {8, "  The path of CadKey:", "CADKEY", "CADKEY.EXE", "CadKey not found", nullptr, 0},
+        {9, "  The path of DataCad:", "MTEC", "DCAD.EXE", "DataCad not found", "DRV/DRIVERS.GD2", 0},
+        {10, "  The path of AutoCAD R12:", "ACADR12", "ACAD.EXE", "AutoCAD not found", nullptr, 1},
+        {12, "  The path of AutoShade:", "SHADE", "SHADE.EXE", "AutoShade not found", nullptr, 1},
+        {13, "  The path of 3D Studio:", "3DS", "3DS.EXE", "3D Studio not found", "3DS.SET", 1},
     };
     source_disk();
     for (const auto& c : cases) {
@@ -502,11 +515,12 @@ TEST_F(InstallRunTest, EachApplicationCheckHasItsFileAndMessage) {
         EXPECT_EQ(status(missing), pad(c.message, 78));
 
         file(std::string(c.dir) + "/" + c.file);
+        if (c.also) file(std::string(c.dir) + "/" + c.also);
         restart();
-        type(go + std::vector<std::string>{ENTER, " ", ESC});
+        type(go + std::vector<std::string>{ENTER} + repeat_key(" ", (int)c.box_keys) + std::vector<std::string>{" ", ESC});
         EXPECT_EQ(install(), 0);
         ASSERT_EQ(reads(), fed());
-        EXPECT_EQ(at(go.size() + 1).text(11, 15, 51), "║            Installation completely !            ║");
+        EXPECT_EQ(at(go.size() + 1 + c.box_keys).text(11, 15, 51), "║            Installation completely !            ║");
         std::filesystem::remove_all(host(c.dir));
     }
 }

@@ -101,7 +101,9 @@ if(VMSEL_SOURCES)
 endif()
 
 if(INSTALL_SOURCES)
-  add_dos_program(INSTALL install_main ${INSTALL_SOURCES})
+  # Its deepest calls (a configuration program looked up along PATH, a
+  # settings line formatted) need well under 10 KB of stack.
+  add_dos_program(INSTALL install_main ${INSTALL_SOURCES} STACK 10240)
 endif()
 
 if(SLEEPON_SOURCES)

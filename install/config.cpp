@@ -1,0 +1,159 @@
+// Driver table merges of the CADKEY and DataCAD entries and the
+// configuration program run after a successful entry.
+#include "install/entries.h"
+#include "install/files.h"
+#include "install/paths.h"
+#include "install/screen.h"
+#include "rt/dos.h"
+#include "rt/path.h"
+#include "rt/process.h"
+#include "rt/string.h"
+
+namespace install {
+
+namespace {
+
+// True when `name` (with its extension) names a program file; ".BAT" in
+// any case goes to the command interpreter.
+bool is_batch(const char* ext) { return rt::stricmp(ext, ".BAT") == 0; }
+
+// The program file for `name` in `out`: the name itself when it has an
+// extension and exists, else the first of name.COM, name.EXE and name.BAT
+// that exists.
+bool resolve(const char* name, char* out) {
+    char ext[rt::MAX_EXT];
+    rt::splitpath(name, nullptr, nullptr, nullptr, ext);
+    if (ext[0]) {
+        if (rt::strlcpy(out, name, PATH_SIZE) >= PATH_SIZE) return false;
+        return FileExists(out, 0) != 0;
+    }
+    static const char* const TRY[3] = {".COM", ".EXE", ".BAT"};
+    for (const char* e : TRY) {
+        rt::strlcpy(out, name, PATH_SIZE);
+        if (rt::strlcat(out, e, PATH_SIZE) >= PATH_SIZE) return false;
+        if (FileExists(out, 0)) return true;
+    }
+    return false;
+}
+
+// A bare program name is looked for in the current directory, then in
+// each directory of PATH.
+bool find_program(const char* name, char* out) {
+    if (resolve(name, out)) return true;
+    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];
+    rt::splitpath(name, drive, dir, nullptr, nullptr);
+    if (drive[0] || dir[0]) return false;
+    char path[512];  // PATH as SET leaves it, up to a command line's length
+    if (!rt::getenv("PATH", path, sizeof path)) return false;
+    for (char* p = path; *p;) {
+        char* end = rt::strchr(p, ';');
+        if (end) *end = 0;
+        char candidate[PATH_SIZE];
+        rt::strlcpy(candidate, p, sizeof candidate);
+        TrimSpaces(candidate);
+        if (candidate[0]) {
+            JoinPath(candidate, candidate, name);
+            if (resolve(candidate, out)) return true;
+        }
+        if (!end) break;
+        p = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RunProgram(const char* command) {
+    char name[PATH_SIZE];
+    const char* args = rt::strchr(command, ' ');
+    size_t n = args ? (size_t)(args - command) : rt::strlen(command);
+    if (n >= sizeof name) return;
+    rt::memcpy(name, command, n);
+    name[n] = 0;
+    args = args ? args + 1 : "";
+
+    char program[PATH_SIZE];
+    if (!find_program(name, program)) return;
+    char ext[rt::MAX_EXT];
+    rt::splitpath(program, nullptr, nullptr, nullptr, ext);
+
+    // The child starts with no variables: a block holding only the empty
+    // string that ends the list.
+    uint16_t env = 0;
+    if (!rt::dos_alloc(1, &env)) return;
+    pc::poke16(env, 0, 0);
+    if (is_batch(ext)) {
+        char comspec[PATH_SIZE];
+        char tail[PATH_SIZE + PATH_SIZE];
+        if (rt::getenv("COMSPEC", comspec, sizeof comspec)) {
+            rt::strcpy(tail, "/c ");
+            rt::strlcat(tail, program, sizeof tail);
+            if (args[0]) {
+                rt::strlcat(tail, " ", sizeof tail);
+                rt::strlcat(tail, args, sizeof tail);
+            }
+            rt::exec(comspec, tail, env);
+        }
+    } else {
+        rt::exec(program, args, env);
+    }
+    rt::dos_free(env);
+}
+
+bool MergeDriverTable(const char* dir, const char* table, const char* backup, const char* source,
+                      const char* temporary) {
+    char table_path[PATH_SIZE];
+    JoinPath(table_path, dir, table);
+    if (!FileExists(table_path, 0)) return CopyExpanded(SourceDir, source, dir, table) == 0;
+    if (CopyExpanded(dir, table, dir, backup) != 0) return false;
+    if (CopyExpanded(SourceDir, source, dir, temporary) != 0) return false;
+    char temp_path[PATH_SIZE];
+    JoinPath(temp_path, dir, temporary);
+    return AppendFile(temp_path, table_path) == 1;
+}
+
+int16_t RunConfigProgram(uint8_t entry) {
+    char drive[rt::MAX_DRIVE];
+    rt::splitpath(DestDir, drive, nullptr, nullptr, nullptr);
+    rt::strupr(drive);
+    if (rt::isupper(drive[0])) rt::dos_set_drive((uint8_t)(drive[0] - 'A'));
+    rt::dos_chdir(DestDir);
+
+    const char* name = nullptr;
+    switch (entry) {
+    case 5: {
+        static const char* const CONFIGS[3] = {"config.exe", "config.com", "config.bat"};
+        name = "3dconfig";
+        for (const char* c : CONFIGS) {
+            char path[PATH_SIZE];
+            JoinPath(path, DestDir, c);
+            if (FileExists(path, 0)) {
+                name = c;
+                break;
+            }
+        }
+        break;
+    }
+    case 7: name = "enviro"; break;
+    case 8:
+    case 9: name = "config"; break;
+    case 12: name = "SHADEQ7.BAT /R"; break;
+    case 13: name = "3DSQ7.BAT"; break;
+    case 14:
+    case 15: name = "usconfig"; break;
+    default: return 1;
+    }
+    char command[PATH_SIZE];
+    JoinPath(command, DestDir, name);
+
+    SetWindow(0, 0, 79, 24);
+    SetAttribute(ATTR_PLAIN);
+    ClearScreen();
+    GotoWindowXY(0, 0);
+    CursorNormal();
+    RunProgram(command);
+    CursorHidden();
+    return 1;
+}
+
+}  // namespace install

@@ -1,0 +1,178 @@
+#include "expand/expand.h"
+#include "install/files.h"
+#include "install/paths.h"
+#include "install/screen.h"
+#include "rt/dos.h"
+#include "rt/io.h"
+#include "rt/printf.h"
+#include "rt/stream.h"
+#include "rt/string.h"
+
+namespace install {
+
+char AdiDirectory[10];
+
+namespace {
+
+// A status text from a format and one or two paths, cut to its buffer.
+void say(const char* format, const char* a, const char* b = nullptr) {
+    char text[MESSAGE_SIZE];
+    rt::snprintf(text, sizeof text, format, a, b);
+    ShowStatus(text);
+}
+void fail(const char* format, const char* a, const char* b = nullptr) {
+    char text[MESSAGE_SIZE];
+    rt::snprintf(text, sizeof text, format, a, b);
+    StatusPrompt(text);
+}
+
+// The blocks an append reads before it looks for Esc.
+enum : uint16_t { APPEND_BLOCK = 8192 };
+
+// Drops a DOS end-of-file mark that ends an existing file, so that text
+// appended after it is not hidden from readers that stop at the mark.
+bool cut_eof_mark(const char* path) {
+    int16_t h = rt::dos_open(path, rt::DOS_READWRITE);
+    if (h < 0) return false;
+    uint32_t size = 0;
+    bool ok = rt::dos_seek(h, 0, rt::DOS_SEEK_END, &size);
+    if (ok && size > 0) {
+        uint8_t last = 0;
+        ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
+        // A write of no bytes makes the file end at the file pointer.
+        if (ok && last == 0x1A)
+            ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &last, 0) == 0;
+    }
+    return rt::dos_close(h) && ok;
+}
+
+const char* const ADI_FILES[10][2] = {
+    {"RCP_Q7.E_P", "RCP_Q7.EXP"}, {"NEWQ7I.LG_", "NEWQ7I.LGO"}, {"MORVIK.LG_", "MORVIK.LGO"},
+    {"12X20.FN_", "12X20.FNT"},   {"12X24.FN_", "12X24.FNT"},   {"15X25.FN_", "15X25.FNT"},
+    {"16X30.FN_", "16X30.FNT"},   {"6X9.FN_", "6X9.FNT"},       {"8X16.FN_", "8X16.FNT"},
+    {"9X15.FN_", "9X15.FNT"},
+};
+
+}  // namespace
+
+int16_t CopyExpanded(const char* source_dir, const char* source_name, const char* dest_dir,
+                     const char* dest_name) {
+    char source[PATH_SIZE], dest[PATH_SIZE];
+    JoinPath(source, source_dir, source_name);
+    JoinPath(dest, dest_dir, dest_name);
+    say("Copying %s to %s", source, dest);
+
+    // Only -1 means the file could not be opened; the library's other
+    // refusals give a handle that the copy then reports as failing.
+    int16_t in = ExpandOpenFile(source, 0);
+    if (in == -1) {
+        fail("Fail to open %s", source);
+        return -1;
+    }
+    int16_t made = rt::dos_create(dest, 0);
+    if (made < 0) {
+        ExpandClose(in);
+        fail("Fail to create %s", dest);
+        return -1;
+    }
+    rt::dos_close(made);
+    int16_t out = ExpandOpenFile(dest, 1);
+    if (out == -1) {
+        ExpandClose(in);
+        fail("Fail to open %s", dest);
+        return -1;
+    }
+    int32_t result = ExpandCopy(in, out);
+    ExpandClose(in);
+    ExpandClose(out);
+    if (result >= EXPAND_E_METHOD && result <= EXPAND_E_INPUT) {
+        fail("Fail to copy %s to %s", source, dest);
+        return -1;
+    }
+    return 0;
+}
+
+int16_t AppendFile(const char* source, const char* dest) {
+    say("Appending %s to %s", source, dest);
+    rt::Stream* in = rt::fopen(source, "rt");
+    if (!in) {
+        fail("Fail to open %s", source);
+        return -1;
+    }
+    rt::Stream* out;
+    if (FileExists(dest, 0)) {
+        out = cut_eof_mark(dest) ? rt::fopen(dest, "at") : nullptr;
+        if (!out) {
+            rt::fclose(in);
+            fail("Fail to open %s", dest);
+            return -1;
+        }
+    } else {
+        out = rt::fopen(dest, "wt");
+        if (!out) {
+            rt::fclose(in);
+            fail("Fail to create %s", dest);
+            return -1;
+        }
+    }
+    for (;;) {
+        uint16_t n = 0;
+        bool written = true;
+        for (; n < APPEND_BLOCK; n++) {
+            int c = rt::fgetc(in);
+            if (c < 0) break;
+            if (rt::fputc(c, out) < 0) written = false;
+        }
+        if (rt::ferror(in)) {
+            rt::fclose(in);
+            rt::fclose(out);
+            fail("Fail to read data from %s", source);
+            return -1;
+        }
+        if (n == 0) {
+            rt::fclose(in);
+            // The last buffered bytes go out with the close.
+            if (rt::fclose(out) != 0) {
+                fail("Fail to write data to %s", dest);
+                return -1;
+            }
+            return 1;
+        }
+        if (EscPressed()) {
+            rt::fclose(in);
+            rt::fclose(out);
+            return -1;
+        }
+        if (!written || rt::fflush(out) != 0) {
+            rt::fclose(in);
+            rt::fclose(out);
+            fail("Fail to write data to %s", dest);
+            return -1;
+        }
+        if (EscPressed()) {
+            rt::fclose(in);
+            rt::fclose(out);
+            return -1;
+        }
+    }
+}
+
+void FormAdiDirectory() {
+    if (DestDir[0] && DestDir[1] == ':') {
+        AdiDirectory[0] = DestDir[0];
+        AdiDirectory[1] = ':';
+        rt::strcpy(AdiDirectory + 2, "\\MORVIK");
+    } else {
+        rt::strcpy(AdiDirectory, "\\MORVIK");
+    }
+}
+
+int16_t InstallAdiCommon() {
+    FormAdiDirectory();
+    rt::mkdir(AdiDirectory);
+    for (const auto& f : ADI_FILES)
+        if (CopyExpanded(SourceDir, f[0], AdiDirectory, f[1]) != 0) return 0;
+    return 1;
+}
+
+}  // namespace install
