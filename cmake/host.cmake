@@ -60,6 +60,8 @@ file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})
 target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
 target_link_libraries(q7tests PRIVATE q7pakr ${MSPACK})
+# The terminal layer of q7pc, tested on its own.
+target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/q7pc/terminal.cpp)
 add_dependencies(q7tests pakr)
 target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
 include(GoogleTest)

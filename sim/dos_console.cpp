@@ -97,6 +97,7 @@ bool Machine::script_ready() {
         input_ += next.bytes;
         later_input_.erase(later_input_.begin());
     }
+    if (input_.empty() && later_input_.empty() && input_wanted_ && !input_eof_) input_wanted_(script_waiting_);
     if (input_.empty() && later_input_.empty() && line_source_ && !input_eof_) {
         std::string line;
         if (line_source_(line))
@@ -113,7 +114,10 @@ bool Machine::script_read(uint8_t& c) {
         input_ += later_input_.front().bytes;
         later_input_.erase(later_input_.begin());
     }
-    if (!script_ready()) return false;
+    script_waiting_ = true;
+    bool ready = script_ready();
+    script_waiting_ = false;
+    if (!ready) return false;
     c = static_cast<uint8_t>(input_[0]);
     input_.erase(0, 1);
     idle_polls_ = 0;

@@ -354,6 +354,11 @@ public:
     // needs its answer fed this way.
     void feed_input_later(const std::string& bytes, uint32_t polls = 1);
     void set_line_source(std::function<bool(std::string&)> source) { line_source_ = std::move(source); }
+    // Called when a program asks for console input and the script is empty,
+    // before the line source: a front end may feed_input() keys there (or
+    // leave it to the line source).  `wait` is true for a read that waits
+    // for a key, false for a status poll.
+    void set_input_wanted(std::function<void(bool wait)> hook) { input_wanted_ = std::move(hook); }
     // One byte of console input; false when the script has no more.
     bool console_read(uint8_t& c);
     bool console_input_ready();
@@ -376,6 +381,10 @@ public:
     // Input arrived (a key read, a mouse step taken).
     void input_activity() { idle_polls_ = 0; }
     void count_beep() { ++beeps_; }
+    // Video mode sets so far (int 10h 00h, VBE 4F02h), for a front end that
+    // shows a program's own screen once it has set a mode.
+    void count_mode_set() { ++mode_sets_; }
+    uint32_t mode_sets() const { return mode_sets_; }
     uint16_t read16_bda(uint16_t off) const { return static_cast<uint16_t>(mem_[0x400 + off] | mem_[0x401 + off] << 8); }
     void write16_bda(uint16_t off, uint16_t v) {
         mem_[0x400 + off] = v & 0xFF;
@@ -441,6 +450,9 @@ private:
     std::string input_;
     std::string con_line_;  // rest of a console line read through a handle
     std::function<bool(std::string&)> line_source_;
+    std::function<void(bool)> input_wanted_;
+    uint32_t mode_sets_ = 0;
+    bool script_waiting_ = false;
     bool input_eof_ = false;
     uint32_t idle_polls_ = 0;
 

@@ -175,6 +175,7 @@ bool text_mode(const Machine& m) {
 }
 
 void mode_set(Machine& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, bool keep) {
+    m.count_mode_set();
     uint8_t* mem = m.memory();
     mem[BDA_MODE] = mode;
     put16(mem, BDA_COLS, cols);

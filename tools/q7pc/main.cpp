@@ -15,7 +15,9 @@
 #include "sim/mouse.h"
 #include "sim/q7.h"
 #include "sim/shell.h"
+#include "sim/text_bios.h"
 #include "tools/q7pc/programs.h"
+#include "tools/q7pc/terminal.h"
 
 namespace {
 
@@ -46,6 +48,20 @@ const char USAGE[] =
     "                           1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)\n"
     "                e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none\n"
     "--mouse on|off  a mouse driver at int 33h (default on)\n"
+    "--dump-screen[=FILE]  at the end, write the 80x25 text screen (UTF-8, one\n"
+    "                line a row, trailing blanks cut) to FILE, or to standard\n"
+    "                output without one\n"
+    "\n"
+    "A program that sets a text mode and draws its own screen (INSTALL) is shown\n"
+    "on a terminal as its 80x25 screen in colour, and reads the terminal's keys\n"
+    "(arrows, F1..F12, Home, End, Ins, Del, PgUp, PgDn, Esc, Enter, Backspace,\n"
+    "Ctrl with a letter, Alt with a letter as Esc and the letter); back at the\n"
+    "prompt the terminal is in line mode again.  From piped input such a\n"
+    "program reads each line as keys, without a key for the line end, with\n"
+    "{NAME} for a key by name: {UP} {DOWN} {LEFT} {RIGHT} {F1}..{F12} {ESC}\n"
+    "{ENTER} {TAB} {BS} {HOME} {END} {INS} {DEL} {PGUP} {PGDN} {CTRL-D}\n"
+    "{ALT-P} (any name KEY takes, CTRL-/ALT-/SHIFT- in front), {{ for \"{\".\n"
+    "e.g.  printf 'INSTALL\\n{DOWN}{F1}\\n{ESC}{ESC}\\n' | q7pc --drive C=dir\n"
     "\n"
     "At the prompt, besides the DOS commands (CD, C:, DIR, TYPE, ECHO, CLS, EXIT)\n"
     "and the programs:\n"
@@ -391,6 +407,8 @@ int main(int argc, char** argv) {
     std::vector<std::pair<char, std::string>> drives;
     std::optional<sim::Q7Config> adapter = sim::Q7Config::q7_2mb();
     bool mouse = true;
+    bool dump_screen = false;
+    std::string dump_file;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -404,6 +422,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "q7pc: --adapter: %s\n", error.c_str());
                 return 2;
             }
+            continue;
+        }
+        if (a == "--dump-screen" || a.compare(0, 14, "--dump-screen=") == 0) {
+            dump_screen = true;
+            dump_file = a.size() > 14 ? a.substr(14) : "";
             continue;
         }
         if (option_value(argc, argv, i, "--mouse", spec)) {
@@ -446,8 +469,66 @@ int main(int argc, char** argv) {
     if (mouse) machine.attach_mouse();
 
     TerminalSink sink;
-    machine.set_output_sink([&sink](const char* p, size_t n) { sink.write(p, n); });
     bool interactive = isatty(0) != 0;
+    bool on_terminal = interactive && isatty(1) != 0;
+    // A program shows its own screen from its first mode set on, while it
+    // stays in a text mode.
+    uint32_t mode_sets_at_prompt = machine.mode_sets();
+    auto screen_mode = [&]() {
+        return machine.depth() > 0 && machine.mode_sets() != mode_sets_at_prompt && sim::textbios::text_mode(machine);
+    };
+    q7pc::RawTerminal raw(0);
+    q7pc::Renderer renderer;
+    auto leave_screen = [&]() {
+        if (!raw.active()) return;
+        say("\x1b[0m\x1b[" + std::to_string(machine.screen_rows()) + ";1H");
+        raw.leave();
+        renderer.invalidate();
+    };
+    bool piped_eof = false;
+    machine.set_output_sink([&](const char* p, size_t n) {
+        // On the terminal a program's own screen shows its output.
+        if (on_terminal && raw.active()) return;
+        sink.write(p, n);
+    });
+    machine.set_input_wanted([&](bool wait) {
+        if (!screen_mode()) {
+            leave_screen();
+            return;
+        }
+        if (on_terminal) {
+            if (!raw.active()) {
+                sink.finish();
+                raw.enter();
+                renderer.invalidate();
+            }
+            say(renderer.render(q7pc::Screen::of(machine)));
+            std::string keys = raw.read_keys(wait ? -1 : 20);
+            if (!keys.empty()) machine.feed_input(keys);
+            // The user is there; a program that polls is no script run dry.
+            machine.input_activity();
+            return;
+        }
+        if (interactive) return;  // a terminal but output elsewhere: lines as typed
+        // Piped: each line is keys, the line end none.
+        std::string line;
+        while (!piped_eof) {
+            if (!std::getline(std::cin, line)) {
+                piped_eof = true;
+                break;
+            }
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::string bytes, error;
+            if (!q7pc::decode_brace_keys(line, bytes, error)) {
+                sink.finish();
+                std::fprintf(stderr, "q7pc: %s in the keys \"%s\"\n", error.c_str(), line.c_str());
+                continue;
+            }
+            if (bytes.empty()) continue;
+            machine.feed_input(bytes);
+            break;
+        }
+    });
     machine.set_line_source([](std::string& line) {
         if (!std::getline(std::cin, line)) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -471,11 +552,14 @@ int main(int argc, char** argv) {
             // The command line on the simulated screen, as COMMAND.COM
             // echoes it, and the blank line before the next prompt.
             machine.screen_write(shell.prompt() + line + "\r\n");
+            mode_sets_at_prompt = machine.mode_sets();
             bool go_on = shell.run_line(line);
+            leave_screen();
             machine.screen_write("\r\n");
             if (!go_on) break;
             last = shell.errorlevel();
         } catch (const sim::Fault& f) {
+            leave_screen();
             sink.finish();
             std::fprintf(stderr, "q7pc: %s\n", f.what());
             last = 255;
@@ -485,5 +569,17 @@ int main(int argc, char** argv) {
     }
     sink.finish();
     if (interactive) std::fputc('\n', stdout);
+    if (dump_screen) {
+        std::string text = machine.screen_text();
+        if (dump_file.empty()) {
+            say(text);
+        } else {
+            FILE* f = std::fopen(dump_file.c_str(), "wb");
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+                std::fprintf(stderr, "q7pc: cannot write the screen to %s\n", dump_file.c_str());
+                return 2;
+            }
+        }
+    }
     return last;
 }
