@@ -31,7 +31,7 @@ std::string trim(const std::string& s) {
 
 bool is_builtin(const std::string& w) {
     return w == "CD" || w == "CHDIR" || w == "DIR" || w == "TYPE" || w == "ECHO" || w == "EXIT" || w == "REM" ||
-           w == "Q7REGS" || w == "CLS";
+           w == "Q7REGS" || w == "CLS" || w == "SET" || w == "GOTO" || w == "IF";
 }
 
 }  // namespace
@@ -136,6 +136,11 @@ bool Shell::run_line(const std::string& raw) {
         if (w == "ECHO") cmd_echo(rest);
         if (w == "Q7REGS") cmd_q7regs();
         if (w == "CLS") cmd_cls();
+        if (w == "SET") cmd_set(arg);
+        if (w == "GOTO") {
+            if (batch_) goto_ = upper(trim(arg.size() && arg[0] == ':' ? arg.substr(1) : arg));
+        }
+        if (w == "IF") return cmd_if(arg);
         if (w == "EXIT") {
             exited_ = true;
             return false;
@@ -412,7 +417,7 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
     }
     std::string ext = upper(path.substr(path.find_last_of('.')));
     if (ext == ".BAT") {
-        say("Batch files are not supported by this command interpreter yet: " + path + "\r\n");
+        run_batch(path, tail);
         return;
     }
     if (!m_.is_registered(path)) {
@@ -421,5 +426,225 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
     }
     errorlevel_ = m_.exec(path, t);
 }
+
+// SET: the environment (NAME=value lines), or one variable set ("SET
+// NAME=value") or removed ("SET NAME=").  Names are kept in capitals.
+void Shell::cmd_set(const std::string& arg) {
+    if (arg.empty()) {
+        for (auto& v : m_.env_vars()) say(v.first + "=" + v.second + "\r\n");
+        return;
+    }
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos || trim(arg.substr(0, eq)).empty()) {
+        std::string v = m_.env(upper(trim(arg)));
+        if (v.empty()) say("Environment variable " + upper(trim(arg)) + " not defined\r\n");
+        else say(upper(trim(arg)) + "=" + v + "\r\n");
+        return;
+    }
+    m_.set_env(upper(trim(arg.substr(0, eq))), arg.substr(eq + 1));
+}
+
+// IF [NOT] ERRORLEVEL n command, IF [NOT] a==b command, IF [NOT] EXIST file
+// command.
+bool Shell::cmd_if(const std::string& arg) {
+    std::string a = trim(arg);
+    auto word = [&a]() {
+        size_t e = a.find_first_of(" \t");
+        std::string w = a.substr(0, e);
+        a = e == std::string::npos ? "" : trim(a.substr(e));
+        return w;
+    };
+    bool negate = false;
+    std::string w = word();
+    if (upper(w) == "NOT") {
+        negate = true;
+        w = word();
+    }
+    bool cond;
+    if (upper(w) == "ERRORLEVEL") {
+        std::string n = word();
+        if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+            say("Syntax error\r\n");
+            return true;
+        }
+        cond = errorlevel_ >= std::stoi(n.substr(0, 5));
+    } else if (upper(w) == "EXIST") {
+        cond = is_file(word());
+    } else {
+        size_t eq = w.find("==");
+        if (eq == std::string::npos) {
+            say("Syntax error\r\n");
+            return true;
+        }
+        cond = w.substr(0, eq) == w.substr(eq + 2);
+    }
+    if (cond != negate && !a.empty()) return run_line(a);
+    return true;
+}
+
+// A batch file read through DOS; false (and a message) when it cannot be.
+bool Shell::read_dos_file(const std::string& path, std::string& out) {
+    xfer_string(path);
+    pc::Regs r = regs();
+    r.ax = 0x3D00;
+    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    if (!dos(r)) return false;
+    uint16_t handle = r.ax;
+    for (;;) {
+        r = regs();
+        r.ah = 0x3F;
+        r.bx = handle;
+        r.cx = X_DATA_SIZE;
+        r.dx = static_cast<uint16_t>(m_.xfer().off + X_DATA);
+        if (!dos(r) || r.ax == 0) break;
+        const uint8_t* p = m_.host_pointer(m_.xfer().seg, static_cast<uint16_t>(m_.xfer().off + X_DATA), r.ax);
+        out.append(reinterpret_cast<const char*>(p), r.ax);
+        if (out.size() > 0x100000) break;
+    }
+    r = regs();
+    r.ah = 0x3E;
+    r.bx = handle;
+    dos(r);
+    return true;
+}
+
+// A batch file line by line: %0 the batch file's name, %1..%9 its
+// arguments, %% a percent sign; ECHO OFF and @ keep lines from being shown,
+// GOTO jumps to a ":label" line, a Ctrl+Z ends the file.  EXIT inside ends
+// the interpreter as at the prompt.
+void Shell::run_batch(const std::string& path, const std::string& tail) {
+    std::string text;
+    if (!read_dos_file(path, text)) {
+        say("Batch file missing\r\n");
+        return;
+    }
+    size_t z = text.find('\x1A');
+    if (z != std::string::npos) text.resize(z);
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        std::string l = text.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    std::vector<std::string> args = {path.substr(path.find_last_of('\\') + 1)};
+    {
+        std::string t = trim(tail);
+        size_t k = 0;
+        while (k < t.size()) {
+            size_t e = t.find_first_of(" \t,;", k);
+            std::string a = t.substr(k, e == std::string::npos ? std::string::npos : e - k);
+            if (!a.empty()) args.push_back(a);
+            if (e == std::string::npos) break;
+            k = e + 1;
+        }
+    }
+    bool was_batch = batch_;
+    batch_ = true;
+    bool saved_echo = echo_;
+    // A runaway GOTO loop ends after this many lines.
+    size_t budget = 100000;
+    for (size_t n = 0; n < lines.size() && !exited_ && budget-- > 0; ++n) {
+        std::string l = trim(lines[n]);
+        if (l.empty() || l[0] == ':') continue;
+        std::string x;
+        for (size_t k = 0; k < l.size(); ++k) {
+            if (l[k] == '%' && k + 1 < l.size()) {
+                char d = l[k + 1];
+                if (d == '%') {
+                    x += '%';
+                    ++k;
+                    continue;
+                }
+                if (d >= '0' && d <= '9') {
+                    size_t a = static_cast<size_t>(d - '0');
+                    if (a < args.size()) x += args[a];
+                    ++k;
+                    continue;
+                }
+            }
+            x += l[k];
+        }
+        if (echo_ && x[0] != '@') say(prompt() + x + "\r\n");
+        run_line(x);
+        if (!goto_.empty()) {
+            std::string label = goto_;
+            goto_.clear();
+            size_t to = lines.size();
+            for (size_t k = 0; k < lines.size(); ++k) {
+                std::string t = trim(lines[k]);
+                if (t.size() > 1 && t[0] == ':' && upper(trim(t.substr(1, t.find_first_of(" \t") - 1))) == label) {
+                    to = k;
+                    break;
+                }
+            }
+            if (to == lines.size()) {
+                say("Label not found\r\n");
+                break;
+            }
+            n = to;
+        }
+    }
+    batch_ = was_batch;
+    if (!batch_) echo_ = saved_echo;
+}
+
+// --- COMMAND.COM as a program ----------------------------------------------------
+
+namespace {
+// A line of console input with echo and Backspace, as DOS's buffered input
+// gives it; false at the end of the input.
+bool read_console_line(Machine& m, std::string& line) {
+    line.clear();
+    uint8_t c;
+    for (;;) {
+        if (!m.console_read(c)) return !line.empty();
+        if (c == '\r' || c == '\n') {
+            m.console_write("\r\n");
+            return true;
+        }
+        if (c == 0) {  // an extended key: no character
+            m.console_read(c);
+            continue;
+        }
+        if (c == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                m.console_write("\b \b");
+            }
+            continue;
+        }
+        if (c < 0x20 && c != '\t') continue;
+        if (line.size() < 127) {
+            line += static_cast<char>(c);
+            m.console_write(std::string(1, static_cast<char>(c)));
+        }
+    }
+}
+}  // namespace
+
+void command_com_main() {
+    Machine& m = Machine::current();
+    // The child's environment is a copy: what SET does here is gone at EXIT.
+    std::vector<std::pair<std::string, std::string>> saved = m.env_vars();
+    Shell shell(m);
+    std::string line;
+    for (;;) {
+        m.console_write("\r\n" + shell.prompt());
+        if (!read_console_line(m, line)) break;
+        if (!shell.run_line(line)) break;
+    }
+    for (auto& v : std::vector<std::pair<std::string, std::string>>(m.env_vars())) m.set_env(v.first, "");
+    for (auto& v : saved) m.set_env(v.first, v.second);
+    // Ends through DOS, as every program does.
+    pc::Regs r = {};
+    r.ax = static_cast<uint16_t>(0x4C00 | (shell.errorlevel() & 0xFF));
+    m.intcall(0x21, r);
+}
+
+void register_command_com(Machine& m) { m.register_program("COMMAND.COM", command_com_main); }
 
 }  // namespace sim

@@ -1,6 +1,6 @@
 // A small command interpreter on the simulated PC, in the manner of
 // COMMAND.COM: built-in commands (CD/CHDIR, drive change, DIR, TYPE, ECHO,
-// REM, CLS, EXIT, and Q7REGS, which shows the Q7 adapter's BIOS flag
+// REM, CLS, SET, IF, GOTO, EXIT, and Q7REGS, which shows the Q7 adapter's BIOS flag
 // registers and the refresh rate each resolution gets at its next mode set)
 // and programs run by name.
 //
@@ -10,8 +10,8 @@
 // there, else in the current directory and then along PATH, trying .COM, .EXE
 // and .BAT when no extension is given.  A registered program runs from the
 // file that names it; a registered name with no such file on the simulated
-// disk runs as if it were in the current directory.  Batch files are not run
-// yet.
+// disk runs as if it were in the current directory.  Batch files run line
+// by line (see run_batch in shell.cpp: %0..%9, ECHO OFF, @, GOTO, IF).
 #pragma once
 
 #include <string>
@@ -45,6 +45,10 @@ private:
     void cmd_echo(const std::string& arg);
     void cmd_q7regs();
     void cmd_cls();
+    void cmd_set(const std::string& arg);
+    bool cmd_if(const std::string& arg);
+    bool read_dos_file(const std::string& path, std::string& out);
+    void run_batch(const std::string& path, const std::string& tail);
     void run_program(const std::string& word, const std::string& tail);
     // Path of the program file `word` names, "" when there is none.
     std::string find_program(const std::string& word);
@@ -56,6 +60,17 @@ private:
     bool exited_ = false;
     bool echo_ = true;
     int errorlevel_ = 0;
+    bool batch_ = false;
+    std::string goto_;  // label of a GOTO the batch loop has still to take
 };
+
+// COMMAND.COM as a program of the simulated PC (started by int 21h/4Bh, as
+// a program's DOS shell does): a Shell reading command lines from the
+// console, echoed, with a prompt, until EXIT or the end of the input.  SET
+// there changes the environment its programs get; the caller's comes back
+// at EXIT.
+void command_com_main();
+// Registers it as "COMMAND.COM".
+void register_command_com(Machine& m);
 
 }  // namespace sim

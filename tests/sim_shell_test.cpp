@@ -336,4 +336,81 @@ TEST_F(SimQ7pc, CommandLineErrorsAndHelp) {
     }
 }
 
+class SimShellBatch : public SimShellTest {
+protected:
+    void write(const std::string& rel, const std::string& text) {
+        FILE* f = std::fopen(host(rel).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(SimShellBatch, SetShowsChangesAndRemovesVariables) {
+    run("SET greeting=hello world");
+    EXPECT_EQ(m().env("GREETING"), "hello world");
+    std::string all = run("SET");
+    EXPECT_NE(all.find("GREETING=hello world\r\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("COMSPEC="), std::string::npos) << all;
+    EXPECT_EQ(run("SET GREETING"), "GREETING=hello world\r\n");
+    run("SET GREETING=");
+    EXPECT_EQ(m().env("GREETING"), "");
+    EXPECT_EQ(run("SET GREETING"), "Environment variable GREETING not defined\r\n");
+    EXPECT_EQ(run("SET SET"), "Environment variable SET not defined\r\n");
+}
+
+TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
+    write("T.BAT",
+          "@ECHO OFF\r\n"
+          "ECHO one=%1 two=%2 pct=%% name=%0\r\n"
+          "IF ERRORLEVEL 1 ECHO not yet\r\n"
+          "IF NOT ERRORLEVEL 1 ECHO level zero\r\n"
+          "IF %1==a ECHO first is a\r\n"
+          "IF EXIST T.BAT ECHO found myself\r\n"
+          "GOTO skip\r\n"
+          "ECHO skipped\r\n"
+          ":SKIP\r\n"
+          "REM a remark\r\n"
+          "SET FROMBATCH=%2\r\n"
+          "\x1A" "ECHO after the end\r\n");
+    std::string out = run("T a b");
+    EXPECT_EQ(out, "one=a two=b pct=% name=T.BAT\r\nlevel zero\r\nfirst is a\r\nfound myself\r\n");
+    EXPECT_EQ(m().env("FROMBATCH"), "b");
+    // ECHO OFF lasts for the batch file only; with echo on lines are shown.
+    write("E.BAT", "ECHO hi\r\nGOTO nowhere\r\nECHO not reached\r\n");
+    out = run("E");
+    EXPECT_NE(out.find(">ECHO hi\r\nhi\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Label not found"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not reached\r\n" "not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\r\nnot reached"), std::string::npos) << out;
+    // A GOTO loop that never ends is cut off, and the shell goes on.
+    write("L.BAT", "@ECHO OFF\r\n:top\r\nGOTO top\r\n");
+    run("L");
+    EXPECT_TRUE(last_);
+}
+
+TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
+    char tmpl[] = "/tmp/q7cmd-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    // INSTALL looks for COMMAND.COM on the disk before it starts it.
+    FILE* f = std::fopen((dir + "/COMMAND.COM").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    Q7pcRun r = run_q7pc("--drive C=" + dir + " --dump-screen",
+                         "SET KEEP=outer\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET{ENTER}DIR{ENTER}EXIT{ENTER}\n{ESC}\n"
+                         "SET\n");
+    // The child shell: its own SET, DIR of the disk, then EXIT back to the
+    // menu, whose Esc ends INSTALL; the outer environment is as it was.
+    EXPECT_NE(r.out.find("C:\\>SET INNER=1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nINNER=1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("COMMAND  COM"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("C:\\>EXIT"), std::string::npos) << r.out;
+    size_t outer = r.out.rfind("KEEP=outer");
+    ASSERT_NE(outer, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("INNER=1", outer), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

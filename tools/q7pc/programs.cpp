@@ -2,6 +2,7 @@
 
 #include "rt/start.h"
 #include "sim/machine.h"
+#include "sim/shell.h"
 #include "hztune/app/hztune.h"
 #include "install/install.h"
 #include "sleepon/sleepon.h"
@@ -22,4 +23,5 @@ void register_programs(sim::Machine& machine) {
     machine.register_program("VMSEL", run_vmsel);
     machine.register_program("INSTALL", run_install);
     machine.register_program("SLEEPON", run_sleepon);
+    sim::register_command_com(machine);
 }
