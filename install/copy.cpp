@@ -115,46 +115,54 @@ int16_t AppendFile(const char* source, const char* dest) {
             return -1;
         }
     }
+    // The block lives outside the program's segment; without room for it
+    // the append cannot run.
+    uint16_t block = 0;
+    if (!rt::dos_alloc(APPEND_BLOCK / 16, &block)) {
+        rt::fclose(in);
+        rt::fclose(out);
+        fail("Fail to read data from %s", source);
+        return -1;
+    }
+    int16_t result = 1;
     for (;;) {
         uint16_t n = 0;
-        bool written = true;
         for (; n < APPEND_BLOCK; n++) {
             int c = rt::fgetc(in);
             if (c < 0) break;
-            if (rt::fputc(c, out) < 0) written = false;
+            pc::poke8(block, n, (uint8_t)c);
         }
         if (rt::ferror(in)) {
-            rt::fclose(in);
-            rt::fclose(out);
             fail("Fail to read data from %s", source);
-            return -1;
+            result = -1;
+            break;
         }
-        if (n == 0) {
-            rt::fclose(in);
-            // The last buffered bytes go out with the close.
-            if (rt::fclose(out) != 0) {
-                fail("Fail to write data to %s", dest);
-                return -1;
-            }
-            return 1;
-        }
+        if (n == 0) break;
+        // Esc before a block is written keeps that block out of the file.
         if (EscPressed()) {
-            rt::fclose(in);
-            rt::fclose(out);
-            return -1;
+            result = 0;
+            break;
         }
+        bool written = true;
+        for (uint16_t i = 0; i < n && written; i++) written = rt::fputc(pc::peek8(block, i), out) >= 0;
         if (!written || rt::fflush(out) != 0) {
-            rt::fclose(in);
-            rt::fclose(out);
             fail("Fail to write data to %s", dest);
-            return -1;
+            result = -1;
+            break;
         }
         if (EscPressed()) {
-            rt::fclose(in);
-            rt::fclose(out);
-            return -1;
+            result = 0;
+            break;
         }
     }
+    rt::dos_free(block);
+    rt::fclose(in);
+    // The last buffered bytes go out with the close.
+    if (rt::fclose(out) != 0 && result == 1) {
+        fail("Fail to write data to %s", dest);
+        result = -1;
+    }
+    return result == 1 ? 1 : -1;
 }
 
 void FormAdiDirectory() {

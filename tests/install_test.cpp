@@ -496,12 +496,15 @@ TEST_F(InstallRunTest, EachApplicationCheckHasItsFileAndMessage) {
         size_t box_keys;   // keys its own boxes take before the completion box
     } cases[] = {
         {8, "  The path of CadKey:", "CADKEY", "CADKEY.EXE", "CadKey not found", nullptr, 0},
-        {9, "  The path of DataCad:", "MTEC", "DCAD.EXE", "DataCad not found", "DRV/DRIVERS.GD2", 0},
+        {9, "  The path of DataCad:", "MTEC", "DCAD.EXE", "DataCad not found", "DRV/CK_K58.EXE", 0},
         {10, "  The path of AutoCAD R12:", "ACADR12", "ACAD.EXE", "AutoCAD not found", nullptr, 1},
         {12, "  The path of AutoShade:", "SHADE", "SHADE.EXE", "AutoShade not found", nullptr, 1},
         {13, "  The path of 3D Studio:", "3DS", "3DS.EXE", "3D Studio not found", "3DS.SET", 1},
     };
     source_disk();
+    // Without a command interpreter the launch batch files of AutoShade and
+    // 3D Studio are not started after their entries.
+    machine().set_env("COMSPEC", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         // Not there: the message; Esc.  Then there: the completion box.

@@ -1,0 +1,576 @@
+// INSTALL's file work on the simulated PC, driven by keys from the built
+// disk (A: on a copy of build/disk) into a prepared C: tree: what each
+// entry leaves on C: byte for byte, the configuration programs it starts,
+// and the failures it reports on the status line.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "install/files.h"
+#include "install/paths.h"
+#include "rt/process.h"
+#include "rt/start.h"
+#include "tests/install_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace keys;
+using namespace layout;
+
+const std::string BUILD = fs::path(Q7_OUT_DIR).parent_path().string();
+const std::string TREE = BUILD + "/disk";
+const std::string SOURCE = fs::path(__FILE__).parent_path().parent_path().string();
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+// A text of the project's disk content as the disk builder stores it: CR LF
+// line ends.
+std::string dos_text(const std::string& rel) {
+    std::string in = read_file(SOURCE + "/disk/content/" + rel), out;
+    for (size_t i = 0; i < in.size(); i++) {
+        if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r')) out += '\r';
+        out += in[i];
+    }
+    return out;
+}
+std::string pad(const std::string& s, size_t n) { return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' '); }
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+std::vector<std::string> repeat_key(const std::string& k, int n) { return std::vector<std::string>(n, k); }
+// An append of one block looks for Esc twice, reading (and losing) any
+// other key waiting: these keys are typed ahead for it.
+const std::vector<std::string> POLLED = {"x", "x"};
+
+// What the stand-in configuration programs saw.
+struct ChildView {
+    bool ran = false;
+    bool env_empty = false;
+};
+ChildView child;
+int config_program(int, char**) {
+    child.ran = true;
+    char value[128];
+    child.env_empty = !rt::getenv("COMSPEC", value, sizeof value) && !rt::getenv("PATH", value, sizeof value);
+    return 0;
+}
+
+class InstallWorkTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        if (!fs::exists(TREE + "/UNPAKR.EXE")) GTEST_SKIP() << "no disk tree in " << TREE << ": run make disk";
+        fs::copy(TREE, host("FLOPPY"), fs::copy_options::recursive);
+        machine().mount('A', host("FLOPPY"));
+        child = ChildView{};
+    }
+    void file(const std::string& rel, const std::string& data = "") {
+        fs::create_directories(fs::path(host(rel)).parent_path());
+        put(rel, data);
+    }
+    // A program the installer may start, on C: under `rel`, registered by
+    // its base name.
+    void config(const std::string& rel) {
+        file(rel, "stand-in");
+        std::string base = fs::path(rel).stem().string();
+        for (char& c : base) c = (char)toupper((unsigned char)c);
+        machine().register_program(base, [] { rt::start(config_program); });
+    }
+    // Keys that pick entry n and accept the source A:\ and the destination
+    // (the entry's own, or `dest` typed over it).
+    static std::vector<std::string> go(int entry, const char* dest = nullptr) {
+        std::vector<std::string> k = repeat_key(DOWN, entry - 1) + std::vector<std::string>{ENTER, ENTER};
+        if (dest) {
+            k = k + repeat_key(DEL, 40);
+            for (const char* p = dest; *p; p++) k.push_back(std::string(1, *p));
+        }
+        k.push_back(ENTER);
+        return k;
+    }
+    std::string status(const Shot& s) { return s.text(STATUS_LINE, 1, 78); }
+    // A text as the status line shows it: 78 columns, a longer text going
+    // on from the line's left edge again.
+    static std::string on_status_line(const std::string& text) {
+        std::string line(78, ' ');
+        for (size_t i = 0; i < text.size(); i++) line[i % 78] = text[i];
+        return line;
+    }
+    // The status prompt of a failure, as the line shows it.
+    static std::string prompt(const std::string& message) {
+        return on_status_line(message + ". Press any key to continue.");
+    }
+    // The size the disk file's header promises, and its data not compressed.
+    void expect_expanded(const std::string& disk_rel, const std::string& installed_rel) {
+        SCOPED_TRACE(installed_rel);
+        std::string packed = read_file(host("FLOPPY/" + disk_rel));
+        ASSERT_GE(packed.size(), 14u);
+        ASSERT_EQ(packed.substr(0, 4), "SZDD");
+        uint32_t size = (uint8_t)packed[10] | (uint8_t)packed[11] << 8 | (uint8_t)packed[12] << 16 |
+                        (uint32_t)(uint8_t)packed[13] << 24;
+        ASSERT_TRUE(exists(installed_rel));
+        std::string data = get(installed_rel);
+        EXPECT_EQ(data.size(), size);
+        EXPECT_NE(data.substr(0, 4), "SZDD");
+    }
+    // The box rows 9..13 (inside the frame) of a 51-column message box.
+    static void expect_box(const Shot& s, const std::vector<std::string>& inner) {
+        for (size_t i = 0; i < inner.size(); i++)
+            EXPECT_EQ(s.text(9 + (int)i, 15, 51), inner[i].empty() ? "║" + std::string(49, ' ') + "║" : inner[i])
+                << "row " << i + 1;
+    }
+    bool completion_shown() {
+        for (const Shot& s : shots_)
+            if (s.text(11, 15, 51) == "║            Installation completely !            ║") return true;
+        return false;
+    }
+};
+
+TEST_F(InstallWorkTest, UtilitiesAreExpandedIntoTheNewDirectory) {
+    type(go(1) + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_TRUE(completion_shown());
+    for (const char* p : {"VMSEL.EXE", "SLEEPON.EXE", "HZTUNE.EXE"})
+        EXPECT_TRUE(get(std::string("UTIL/") + p) == read_file(BUILD + "/dos/" + p)) << p;
+    EXPECT_EQ(get("UTIL/HZTUNE.CFG"), dos_text("UTILITY/HZTUNE.CFG"));
+    EXPECT_EQ(get("UTIL/HZTUNE.INI"), dos_text("UTILITY/HZTUNE.INI"));
+    // Nothing to configure: no program was started.
+    EXPECT_EQ(machine().execs().size(), 1u);
+}
+
+TEST_F(InstallWorkTest, CopyOnlyEntriesInstallEachFileUnderItsOwnName) {
+    struct Case {
+        int entry;
+        const char* dest;    // destination directory (made by the test unless the entry makes it)
+        const char* target;  // where the files go, relative to C:
+        const char* source;  // directory on the disk
+        std::vector<std::pair<std::string, std::string>> files;
+        int box_keys;
+    } cases[] = {
+        {2, "123", "123", "LOTUS123",
+         {{"123D600.DR_", "123D600.DRV"}, {"123D768.DR_", "123D768.DRV"}, {"123S600.DR_", "123S600.DRV"},
+          {"123S768.DR_", "123S768.DRV"}, {"123TEXT.DR_", "123TEXT.DRV"}, {"123TXT25.DR_", "123TXT25.DRV"},
+          {"123TXT43.DR_", "123TXT43.DRV"}}, 0},
+        {3, "WORD5", "WORD5", "MSWORD", {{"SCREEN.VI_", "SCREEN.VID"}}, 0},
+        {4, "WP51", "WP51", "WORDPERF", {{"WPTEXT.VR_", "WPTEXT.VRS"}}, 0},
+        {5, "LEVEL2", "LEVEL2", "GENERIC", {{"LGEN6Q7.VG_", "LGEN6Q7.VGD"}, {"SGEN6Q7.VG_", "SGEN6Q7.VGD"}}, 0},
+        {6, "CAD", "CAD", "CADVANCE", {{"CDVK58.DR_", "GS.DRV"}}, 0},
+        {7, "VCAD386", "VCAD386", "VERSACAD",
+         {{"VC2_K58.CO_", "VC2_K58.COM"}, {"VC3_K58.CO_", "VC3_K58.COM"}, {"REMOVE.EX_", "REMOVE.EXE"},
+          {"VCAD386.CF_", "ENVIRO.CFG"}, {"VCAD386.BA_", "VCAD386.BAT"}, {"VCAD70.BA_", "VCAD70.BAT"}}, 1},
+        {14, nullptr, "USTATION/DRIVERS", "PMUSTAT4",
+         {{"MGL4Q7.E_P", "MGL4Q7.EXP"}, {"MGL4Q7.MG_", "MGL4Q7.MGL"}, {"MGL4Q7.MA_", "MGL4Q7.MA"}}, 0},
+        {15, nullptr, "USTATION/DRIVERS", "PMUSTAT5",
+         {{"MGL5Q7.MG_", "MGL5Q7.MGL"}, {"MGL5Q7.MA_", "MGL5Q7.MA"}, {"MGL5Q7.DL_", "MGL5Q7.DLM"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("entry " + std::to_string(c.entry));
+        fs::remove_all(host("USTATION"));
+        if (c.dest) mkdir_host(c.dest);
+        restart();
+        type(go(c.entry) + repeat_key(" ", c.box_keys) + std::vector<std::string>{" ", ESC});
+        EXPECT_EQ(install(), 0);
+        ASSERT_EQ(reads(), fed());
+        EXPECT_TRUE(completion_shown());
+        for (const auto& f : c.files)
+            expect_expanded(std::string(c.source) + "/" + f.first, std::string(c.target) + "/" + f.second);
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(host(c.target))) n += e.is_regular_file();
+        EXPECT_EQ(n, c.files.size());
+    }
+}
+
+TEST_F(InstallWorkTest, VersaCadTellsAboutItsBatchFiles) {
+    mkdir_host("VCAD386");
+    type(go(7) + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    const Shot& box = at(go(7).size());
+    expect_box(box, {"", "║   VCAD386.BAT was created to run VersaCad 386   ║",
+                     "║    VCAD70.BAT was created to run in real mode   ║",
+                     "║            Press any key to continue            ║", ""});
+    EXPECT_TRUE(box.filled(15, 8, 65, 14, DIALOG));
+    EXPECT_EQ(status(box), std::string(78, ' '));
+    EXPECT_EQ(at(go(7).size() + 1).text(11, 15, 51), "║            Installation completely !            ║");
+}
+
+TEST_F(InstallWorkTest, CadKeyMergesItsDriverTableAndKeepsTheOldOne) {
+    const std::string adapter = dos_text("CADKEY/GRDEV.DAT");
+    const std::string old_table = "\"Old card\",OLD.EXE,0x12,640,480,16\r\n\x1a";
+    file("CADKEY/CADKEY.EXE");
+    config("CADKEY/CONFIG.EXE");
+
+    // First without a table: the adapter's becomes the table.
+    type(go(8) + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(get("CADKEY/GRDEV.DAT"), adapter);
+    EXPECT_FALSE(exists("CADKEY/GRDEV.BAK"));
+    EXPECT_FALSE(exists("CADKEY/GRDEV.$$$"));
+    expect_expanded("CADKEY/CK_K58.EX_", "CADKEY/CK_K58.EXE");
+    // The configuration program ran in the application's directory with
+    // no arguments and no environment.
+    ASSERT_EQ(machine().execs().size(), 2u);
+    EXPECT_EQ(machine().execs()[1].path, "C:\\CADKEY\\CONFIG.EXE");
+    EXPECT_EQ(machine().execs()[1].tail, "");
+    EXPECT_TRUE(child.ran);
+    EXPECT_TRUE(child.env_empty);
+
+    // With a table ending in the end-of-file mark: old text, then the
+    // adapter's, the mark gone; the backup is the old table as it was.
+    put("CADKEY/GRDEV.DAT", old_table);
+    restart();
+    type(go(8) + POLLED + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_TRUE(completion_shown());
+    EXPECT_EQ(get("CADKEY/GRDEV.BAK"), old_table);
+    EXPECT_EQ(get("CADKEY/GRDEV.DAT"), old_table.substr(0, old_table.size() - 1) + adapter);
+    EXPECT_EQ(get("CADKEY/GRDEV.$$$"), adapter);
+
+    // Once more: appended again, the backup is the table of the first merge.
+    restart();
+    type(go(8) + POLLED + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(get("CADKEY/GRDEV.BAK"), old_table.substr(0, old_table.size() - 1) + adapter);
+    EXPECT_EQ(get("CADKEY/GRDEV.DAT"), old_table.substr(0, old_table.size() - 1) + adapter + adapter);
+}
+
+TEST_F(InstallWorkTest, EscDuringTheMergeStopsTheEntrySilently) {
+    const std::string old_table = "\"Old card\",OLD.EXE,0x12,640,480,16\r\n";
+    file("CADKEY/CADKEY.EXE");
+    file("CADKEY/GRDEV.DAT", old_table);
+    config("CADKEY/CONFIG.EXE");
+    // Esc waits in the keyboard buffer when the append looks for it.
+    type(go(8) + std::vector<std::string>{ESC, ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_FALSE(completion_shown());
+    EXPECT_FALSE(child.ran);
+    EXPECT_EQ(get("CADKEY/GRDEV.DAT"), old_table);
+    EXPECT_EQ(get("CADKEY/GRDEV.BAK"), old_table);
+    EXPECT_EQ(get("CADKEY/GRDEV.$$$"), dos_text("CADKEY/GRDEV.DAT"));
+    // No beep: the stop is not a failure to report.
+    EXPECT_EQ(at(go(8).size() + 1).beeps, 0u);
+}
+
+TEST_F(InstallWorkTest, DataCadMergesOneTableAndCreatesTheOther) {
+    const std::string gd2 = "OLD GD2 LINE\r\n";
+    file("MTEC/DCAD.EXE");
+    file("MTEC/DRV/DRIVERS.GD2", gd2);
+    config("MTEC/CONFIG.EXE");
+    type(go(9) + POLLED + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_TRUE(completion_shown());
+    expect_expanded("CADKEY/CK_K58.EX_", "MTEC/DRV/CK_K58.EXE");
+    expect_expanded("CADKEY/DL_K58.EX_", "MTEC/DRV/DL_K58.EXE");
+    EXPECT_EQ(get("MTEC/DRV/DRIVER2.BAK"), gd2);
+    EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD2"), gd2 + dos_text("CADKEY/DRIVERS.GD2"));
+    EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD4"), dos_text("CADKEY/DRIVERS.GD4"));
+    EXPECT_FALSE(exists("MTEC/DRV/DRIVER4.BAK"));
+    EXPECT_TRUE(child.ran);
+}
+
+TEST_F(InstallWorkTest, DataCadWithoutItsDriverDirectoryFailsOnTheFirstCopy) {
+    file("MTEC/DCAD.EXE");
+    type(go(9) + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    const Shot& s = at(go(9).size());
+    EXPECT_EQ(status(s), prompt("Fail to create C:\\MTEC\\DRV\\CK_K58.EXE"));
+    EXPECT_EQ(s.beeps, 1u);
+    EXPECT_FALSE(completion_shown());
+}
+
+const char* const ADI_FILES[10][2] = {
+    {"RCP_Q7.E_P", "RCP_Q7.EXP"}, {"NEWQ7I.LG_", "NEWQ7I.LGO"}, {"MORVIK.LG_", "MORVIK.LGO"},
+    {"12X20.FN_", "12X20.FNT"},   {"12X24.FN_", "12X24.FNT"},   {"15X25.FN_", "15X25.FNT"},
+    {"16X30.FN_", "16X30.FNT"},   {"6X9.FN_", "6X9.FNT"},       {"8X16.FN_", "8X16.FNT"},
+    {"9X15.FN_", "9X15.FNT"},
+};
+
+TEST_F(InstallWorkTest, AutoCadR12GetsItsBatchFileAndLosesItsConfiguration) {
+    file("ACADR12/ACAD.EXE");
+    file("ACADR12/ACAD.CFG", "old configuration");
+    type(go(10) + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    for (const auto& f : ADI_FILES) expect_expanded(std::string("ADI42/") + f[0], std::string("MORVIK/") + f[1]);
+    EXPECT_EQ(get("ACADR12/ACADQ7.BAT"),
+              "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
+              "SET RCPADI=%DSPADI%\r\n"
+              "SET RDPADI=%DSPADI%\r\n"
+              "SET ACAD=C:\\ACADR12;C:\\ACADR12\\SUPPORT;C:\\ACADR12\\FONTS;C:\\ACADR12\\ADS\r\n"
+              "SET ACADCFG=C:\\ACADR12\r\n"
+              "SET ACADDRV=C:\\MORVIK;C:\\ACADR12\\DRV\r\n"
+              "C:\r\n"
+              "CD C:\\ACADR12\r\n"
+              "ACAD\r\n");
+    EXPECT_FALSE(exists("ACADR12/ACAD.CFG"));
+    const Shot& box = at(go(10).size());
+    expect_box(box, {"", "║      ACADQ7.BAT was created to run AutoCAD.     ║", "",
+                     "║           Press any key to continue.            ║", ""});
+    EXPECT_EQ(at(go(10).size() + 1).text(11, 15, 51), "║            Installation completely !            ║");
+    EXPECT_EQ(machine().execs().size(), 1u);
+}
+
+TEST_F(InstallWorkTest, AutoCadR13WithoutADriveWritesIntoItsDosDirectory) {
+    file("ACADR13/DOS/ACAD.EXE");
+    file("ACADR13/DOS/ACAD.CFG", "old");
+    file("ACADR13/ACAD.CFG", "not this one");
+    type(go(11, "\\ACADR13") + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(get("ACADR13/DOS/ACADQ7.BAT"),
+              "SET DSPADI=\\MORVIK\\RCP_Q7.EXP\r\n"
+              "SET RCPADI=%DSPADI%\r\n"
+              "SET RDPADI=%DSPADI%\r\n"
+              "SET ACAD=\\ACADR13\\DOS;\\ACADR13\\DOS\\SUPPORT;\\ACADR13\\COMMON\\FONTS;\\ACADR13\\DOS\\ADS;"
+              "\\ACADR13\\COMMON\\SUPPORT\r\n"
+              "SET ACADCFG=\\ACADR13\\DOS\r\n"
+              "SET ACADDRV=\\MORVIK;\\ACADR13\\DOS\\DRV\r\n"
+              "CD \\ACADR13\\DOS\r\n"
+              "ACAD\r\n");
+    EXPECT_FALSE(exists("ACADR13/DOS/ACAD.CFG"));
+    EXPECT_TRUE(exists("ACADR13/ACAD.CFG"));
+    EXPECT_FALSE(exists("ACADR13/ACADQ7.BAT"));
+    expect_expanded("ADI42/RCP_Q7.E_P", "MORVIK/RCP_Q7.EXP");
+}
+
+TEST_F(InstallWorkTest, AutoShadeIsConfiguredThroughItsBatchFile) {
+    file("SHADE/SHADE.EXE");
+    config("COMMAND.COM");
+    machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+    type(go(12) + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(get("SHADE/SHADEQ7.BAT"),
+              "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
+              "SET RCPADI=%DSPADI%\r\n"
+              "SET RDPADI=%DSPADI%\r\n"
+              "SET SHADECFG=C:\\SHADE\r\n"
+              "SET SHADE=C:\\SHADE\\RMANSUPT\r\n"
+              "C:\r\n"
+              "CD C:\\SHADE\r\n"
+              "SHADE %1 %2\r\n");
+    expect_box(at(go(12).size()), {"", "║     SHADEQ7.BAT was created to run AutoShade.   ║", "",
+                                   "║            Press any key to continue.           ║", ""});
+    ASSERT_EQ(machine().execs().size(), 2u);
+    EXPECT_EQ(machine().execs()[1].path, "C:\\COMMAND.COM");
+    EXPECT_EQ(machine().execs()[1].tail, " /c C:\\SHADE\\SHADEQ7.BAT /R");
+    EXPECT_TRUE(child.env_empty);
+}
+
+TEST_F(InstallWorkTest, ThreeDStudioHasItsSettingsRewritten) {
+    std::string long_line(300, 'x');
+    file("3DS/3DS.EXE");
+    file("3DS/3DADI.CFG", "old");
+    file("3DS/3DS.SET",
+         "DEFAULT-DISPLAY = VGA\r\n"
+         ";MAIN-DISPLAY = VGA\r\n"
+         "  MATERIAL-DISPLAY = VGA\r\n"
+         "DEFAULT-DISPLAY-X = 1\r\n"
+         "default-display = lower case\r\n"
+         "OTHER = 2\r\n" +
+             long_line + "\r\nLAST\x1a" + "after the mark\r\n");
+    config("COMMAND.COM");
+    machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+    type(go(13) + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(get("3DS/3DS.SET"),
+              "DEFAULT-DISPLAY = RCPADI\r\n"
+              "MAIN-DISPLAY = RCPADI\r\n"
+              "  MATERIAL-DISPLAY = VGA\r\n"
+              "DEFAULT-DISPLAY = RCPADI\r\n"
+              "default-display = lower case\r\n"
+              "OTHER = 2\r\n" +
+                  std::string(255, 'x') + "\r\n" + std::string(45, 'x') + "\r\nLAST\r\n");
+    EXPECT_FALSE(exists("3DS/~TEMP.$$$"));
+    EXPECT_FALSE(exists("3DS/3DADI.CFG"));
+    EXPECT_EQ(get("3DS/3DSQ7.BAT"),
+              "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
+              "SET RCPADI=%DSPADI%\r\n"
+              "SET RDPADI=%DSPADI%\r\n"
+              "C:\r\n"
+              "CD C:\\3DS\r\n"
+              "3DS\r\n");
+    expect_box(at(go(13).size()), {"", "║      3DSQ7.BAT was created to run 3D Studio.    ║", "",
+                                   "║            Press any key to continue.           ║", ""});
+    EXPECT_TRUE(completion_shown());
+    ASSERT_EQ(machine().execs().size(), 2u);
+    EXPECT_EQ(machine().execs()[1].tail, " /c C:\\3DS\\3DSQ7.BAT");
+}
+
+TEST_F(InstallWorkTest, ThreeDStudioWithoutSettingsWritesItsBatchFileButFails) {
+    file("3DS/3DS.EXE");
+    // The prompt, then the batch file box; no completion box.
+    type(go(13) + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(status(at(go(13).size())), prompt("Fail to modify 3DS.SET."));
+    expect_box(at(go(13).size() + 1), {"", "║      3DSQ7.BAT was created to run 3D Studio.    ║", "",
+                                       "║            Press any key to continue.           ║", ""});
+    EXPECT_TRUE(exists("3DS/3DSQ7.BAT"));
+    EXPECT_FALSE(completion_shown());
+    EXPECT_EQ(machine().execs().size(), 1u);
+}
+
+TEST_F(InstallWorkTest, AWriteErrorOnTheTemporaryFileKeepsTheSettings) {
+    const std::string settings = "MAIN-DISPLAY = VGA\r\nOTHER = 1\r\n";
+    file("3DS/3DS.EXE");
+    file("3DS/3DS.SET", settings);
+    write_error_on("3DS\\~TEMP.$$$");
+    type(go(13) + std::vector<std::string>{" ", " ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_EQ(status(at(go(13).size())), prompt("Fail to modify 3DS.SET."));
+    EXPECT_EQ(get("3DS/3DS.SET"), settings);
+    EXPECT_FALSE(completion_shown());
+}
+
+TEST_F(InstallWorkTest, FailuresAreReportedAndEndTheEntry) {
+    struct Case {
+        const char* what;
+        enum { MISSING, FULL, PROTECTED, NO_DIR } fault;
+        int entry;
+        std::string message;
+    } cases[] = {
+        {"missing source", Case::MISSING, 3, "Fail to open A:\\MSWORD\\SCREEN.VI_"},
+        {"full disk", Case::FULL, 1, "Fail to copy A:\\UTILITY\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
+        {"write-protected", Case::PROTECTED, 1, "Fail to create C:\\UTIL\\VMSEL.EXE"},
+        {"no destination directory", Case::NO_DIR, 3, "Fail to create C:\\WORD5\\SCREEN.VID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_machine();
+        hook_keys();
+        machine().mount('A', host("FLOPPY"));
+        fs::remove_all(host("UTIL"));
+        fs::remove_all(host("WORD5"));
+        if (c.fault != Case::NO_DIR) mkdir_host("WORD5");
+        if (c.fault == Case::MISSING) fs::remove(host("FLOPPY/MSWORD/SCREEN.VI_"));
+        if (c.fault == Case::FULL) disk_full_after(1000);
+        if (c.fault == Case::PROTECTED) machine().set_write_protected('C', true);
+        restart();
+        type(go(c.entry) + std::vector<std::string>{" ", ESC});
+        EXPECT_EQ(install(), 0);
+        ASSERT_EQ(reads(), fed());
+        const Shot& s = at(go(c.entry).size());
+        EXPECT_EQ(status(s), prompt(c.message));
+        EXPECT_EQ(s.beeps, 1u);
+        EXPECT_FALSE(completion_shown());
+        fs::copy(TREE, host("FLOPPY"), fs::copy_options::recursive | fs::copy_options::skip_existing);
+    }
+}
+
+TEST_F(InstallWorkTest, ConfigurationProgramsAreFoundByTheirExtensionRules) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> programs;  // on C:, relative
+        std::string expected;               // path run, "" for none
+    } cases[] = {
+        {"CONFIG.BAT only goes to the command interpreter", {"LEVEL2/CONFIG.BAT"}, "C:\\COMMAND.COM"},
+        {"CONFIG.EXE before CONFIG.COM", {"LEVEL2/CONFIG.COM", "LEVEL2/CONFIG.EXE"}, "C:\\LEVEL2\\config.exe"},
+        {"none of them: 3DCONFIG, .COM before .EXE", {"LEVEL2/3DCONFIG.EXE", "LEVEL2/3DCONFIG.COM"},
+         "C:\\LEVEL2\\3dconfig.COM"},
+        {"nothing to run", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(host("LEVEL2"));
+        mkdir_host("LEVEL2");
+        machine().clear_execs();
+        for (const std::string& p : c.programs) config(p);
+        config("COMMAND.COM");
+        machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+        restart();
+        type(go(5) + std::vector<std::string>{" ", ESC});
+        EXPECT_EQ(install(), 0);
+        ASSERT_EQ(reads(), fed());
+        EXPECT_TRUE(completion_shown());
+        const auto& ex = machine().execs();
+        if (c.expected.empty()) {
+            EXPECT_EQ(ex.size(), 1u);
+        } else {
+            ASSERT_EQ(ex.size(), 2u);
+            std::string path = ex[1].path, want = c.expected;
+            for (char& ch : path) ch = (char)toupper((unsigned char)ch);
+            for (char& ch : want) ch = (char)toupper((unsigned char)ch);
+            EXPECT_EQ(path, want);
+            if (want == "C:\\COMMAND.COM") EXPECT_EQ(ex[1].tail, " /c C:\\LEVEL2\\config.bat");
+        }
+    }
+}
+
+// The file operations called directly, on paths and texts the dialogs
+// cannot give.
+TEST_F(InstallWorkTest, AppendJoinsDosTextsAcrossTheEndOfFileMark) {
+    struct Case {
+        const char* what;
+        std::string source;
+        bool dest_exists;
+        std::string dest;
+        std::string expected;
+    } cases[] = {
+        {"both end in the mark", "one\r\ntwo\r\n\x1agarbage", true, "head\r\n\x1a", "head\r\none\r\ntwo\r\n"},
+        {"no destination yet", "one\r\n", false, "", "one\r\n"},
+        {"bare line feeds become CR LF", "a\nb\n", true, "x\r\n", "x\r\na\r\nb\r\n"},
+        {"empty source", "", true, "keep\r\n", "keep\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("SRC.TXT", c.source);
+        fs::remove(host("DST.TXT"));
+        if (c.dest_exists) put("DST.TXT", c.dest);
+        int16_t r = 0;
+        native([&] { r = install::AppendFile("C:\\SRC.TXT", "C:\\DST.TXT"); });
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(get("DST.TXT"), c.expected);
+    }
+}
+
+TEST_F(InstallWorkTest, OverlongPathsAreCutInTheirMessages) {
+    std::string dir = "C:\\" + std::string(120, 'D');
+    std::string name = std::string(60, 'N');
+    machine().feed_input(" ");
+    int16_t r = 0;
+    native([&] { r = install::CopyExpanded(dir.c_str(), name.c_str(), "C:\\", "OUT.TXT"); });
+    EXPECT_EQ(r, -1);
+    // The path was cut to 127 characters, the message to its buffer, and
+    // the message gave way to the whole prompt.
+    std::string message = ("Fail to open " + (dir + "\\" + name).substr(0, 127)).substr(0, 127);
+    std::string line = sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78));
+    EXPECT_EQ(line, on_status_line(message.substr(0, 127 - 28) + ". Press any key to continue."));
+    EXPECT_EQ(open_handles_after_last_run(), 0);
+}
+
+TEST_F(InstallWorkTest, SettingsEditOnAFullDiskKeepsTheFile) {
+    const std::string settings = "MAIN-DISPLAY = VGA\r\n" + std::string(2000, 'y') + "\r\n";
+    file("3DS/3DS.SET", settings);
+    disk_full_after(100);
+    int16_t r = 0;
+    native([&] { r = install::ReplaceSetting("C:\\3DS\\3DS.SET", "MAIN-DISPLAY", "RCPADI"); });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(get("3DS/3DS.SET"), settings);
+    EXPECT_FALSE(exists("3DS/~TEMP.$$$"));
+    // An empty key changes nothing.
+    clear_faults();
+    native([&] { r = install::ReplaceSetting("C:\\3DS\\3DS.SET", "", "RCPADI"); });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(get("3DS/3DS.SET"), settings);
+}
+
+}  // namespace
