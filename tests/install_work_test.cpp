@@ -261,7 +261,9 @@ TEST_F(InstallWorkTest, EscDuringTheMergeStopsTheEntrySilently) {
     EXPECT_EQ(get("CADKEY/GRDEV.DAT"), old_table);
     EXPECT_EQ(get("CADKEY/GRDEV.BAK"), old_table);
     EXPECT_EQ(get("CADKEY/GRDEV.$$$"), dos_text("CADKEY/GRDEV.DAT"));
-    // No beep: the stop is not a failure to report.
+    // The key was read while the append was under way; no beep: the stop
+    // is not a failure to report.
+    EXPECT_EQ(status(at(go(8).size())), pad("Appending C:\\CADKEY\\GRDEV.$$$ to C:\\CADKEY\\GRDEV.DAT", 78));
     EXPECT_EQ(at(go(8).size() + 1).beeps, 0u);
 }
 
@@ -540,6 +542,63 @@ TEST_F(InstallWorkTest, AppendJoinsDosTextsAcrossTheEndOfFileMark) {
         EXPECT_EQ(r, 1);
         EXPECT_EQ(get("DST.TXT"), c.expected);
     }
+}
+
+TEST_F(InstallWorkTest, AppendFailuresNameTheFileThatFailed) {
+    struct Case {
+        const char* what;
+        enum { READ, WRITE, FULL, NO_SOURCE, PROTECTED } fault;
+        std::string message;
+    } cases[] = {
+        {"read error", Case::READ, "Fail to read data from C:\\SRC.TXT"},
+        {"write error", Case::WRITE, "Fail to write data to C:\\DST.TXT"},
+        {"full disk", Case::FULL, "Fail to write data to C:\\DST.TXT"},
+        {"no source", Case::NO_SOURCE, "Fail to open C:\\NONE.TXT"},
+        // DOS opens a file on a write-protected disk; its writes fail.
+        {"write-protected destination", Case::PROTECTED, "Fail to write data to C:\\DST.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_machine();
+        hook_keys();
+        put("SRC.TXT", std::string(3000, 's') + "\r\n");
+        put("DST.TXT", "head\r\n");
+        if (c.fault == Case::READ) read_error_on("SRC.TXT", 0);
+        if (c.fault == Case::WRITE) write_error_on("DST.TXT");
+        if (c.fault == Case::FULL) disk_full_after(100);
+        if (c.fault == Case::PROTECTED) machine().set_write_protected('C', true);
+        // A block read whole is followed by an Esc poll, which takes a key.
+        machine().feed_input(c.fault == Case::READ || c.fault == Case::NO_SOURCE ? " " : "x ");
+        int16_t r = 0;
+        const char* source = c.fault == Case::NO_SOURCE ? "C:\\NONE.TXT" : "C:\\SRC.TXT";
+        try {
+            native([&] { r = install::AppendFile(source, "C:\\DST.TXT"); });
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78)), prompt(c.message));
+        EXPECT_EQ(machine().beeps(), 1u);
+        EXPECT_EQ(open_handles_after_last_run(), 0);
+        if (c.fault == Case::NO_SOURCE || c.fault == Case::PROTECTED) EXPECT_EQ(get("DST.TXT"), "head\r\n");
+    }
+}
+
+TEST_F(InstallWorkTest, ABareConfigurationProgramIsSearchedAlongPath) {
+    // An empty destination: the MicroStation drivers go below the current
+    // directory and "usconfig" has no directory part.
+    mkdir_host("BIN");
+    config("BIN/USCONFIG.EXE");
+    machine().set_env("PATH", "C:\\NOWHERE; C:\\BIN ");
+    type(go(14, "") + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_STREQ(install::DestDir, "");
+    expect_expanded("PMUSTAT4/MGL4Q7.E_P", "DRIVERS/MGL4Q7.EXP");
+    ASSERT_EQ(machine().execs().size(), 2u);
+    EXPECT_EQ(machine().execs()[1].path, "C:\\BIN\\USCONFIG.EXE");
+    EXPECT_TRUE(child.env_empty);
 }
 
 TEST_F(InstallWorkTest, OverlongPathsAreCutInTheirMessages) {
