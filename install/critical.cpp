@@ -10,28 +10,6 @@
 
 namespace install {
 
-namespace {
-
-// mov al, 0; iret.  The program is tiny-model (CS = DS), so these bytes of
-// its data are reachable as code at DS:HANDLER.
-const uint8_t HANDLER[3] = {0xB0, 0x00, 0xCF};
-
-}  // namespace
-
-void InstallCriticalErrorHandler() {
-    pc::Far at;
-    // TODO(sim): near data is host memory on the simulated PC, where no
-    // machine code runs and pc/ has no way yet to put a host routine behind
-    // a vector for a program that is not resident.  There the vector stays
-    // as it is; the machine's DOS answers a failing disk itself by failing
-    // the call, which a file search reports as "not found" all the same.
-    if (!pc::near_to_far(HANDLER, &at)) return;
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = 0x2524;  // set vector 24h to DS:DX
-    r.ds = at.seg;
-    r.dx = at.off;
-    pc::intcall(0x21, &r, &r);
-}
+void InstallCriticalErrorHandler() { pc::set_critical_error_answer(0); }
 
 }  // namespace install

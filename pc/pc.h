@@ -83,6 +83,16 @@ bool near_to_far(const void* p, Far* out);
 enum : uint16_t { XFER_SIZE = 2048 };
 Far xfer();
 
+// The program's own critical-error handler (interrupt 24h, which DOS raises
+// when a drive fails at the device: not ready, write-protected, ...): from
+// now until the program ends, every such error is answered with `answer`
+// (0 ignore, 1 retry, 2 abort, 3 fail the call).  It is not resident: DOS
+// puts the previous handler back from the PSP when the program ends.  On
+// DOS the handler is "mov al, answer; iret" in the program's data (tiny
+// model: CS = DS); on the simulated PC a host routine in the program's PSP.
+// False when it could not be installed.
+bool set_critical_error_answer(uint8_t answer);
+
 // A fast byte view of one block of real-mode memory (seg:0 .. seg:len-1, len
 // at most 64 KB), for hot loops such as the expander's decoder.  On the
 // simulated PC an access outside the block is a fault that stops the run.

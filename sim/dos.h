@@ -33,6 +33,7 @@ enum : uint16_t {
     E_WRITE_FAULT = 0x1D,
     E_READ_FAULT = 0x1E,
     E_FILE_EXISTS = 0x50,
+    E_FAIL_ON_INT24 = 0x53,  // the critical-error handler failed the call
 };
 
 enum : uint8_t {

@@ -171,6 +171,26 @@ uint16_t Dos::resolve(Machine& m, const std::string& dos_path, Resolved& out, bo
         drive = c - 'A';
         s = s.substr(2);
     }
+    // A drive with no disk in it: the critical-error handler decides.  A
+    // floppy drive is there even with nothing mounted.
+    for (int tries = 0; m.drives_[drive].not_ready; ++tries) {
+        if (m.drives_[drive].host.empty() && drive > 1) return E_PATH_NOT_FOUND;
+        if (tries == 8) return E_FAIL_ON_INT24;
+        m.count_critical_error();
+        pc::Regs r = {};
+        r.ah = 0x38;  // disk read error; fail, retry and ignore allowed
+        r.al = static_cast<uint8_t>(drive);
+        r.di = 0x0002;  // drive not ready
+        m.intcall(0x24, r);
+        if (r.al == 0) return E_FILE_NOT_FOUND;  // ignore: nothing was read
+        if (r.al == 1) continue;                 // retry
+        if (r.al == 2) {                         // abort: the program ends
+            pc::Regs x = {};
+            x.ax = 0x4C00;
+            m.intcall(0x21, x);
+        }
+        return E_FAIL_ON_INT24;
+    }
     if (m.drives_[drive].host.empty()) return E_PATH_NOT_FOUND;
     std::vector<std::string> comps;
     bool absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');

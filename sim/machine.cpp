@@ -74,8 +74,18 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
     });
     // No mouse driver: DOS leaves int 33h on an IRET (see sim/mouse.h).
     set_service(0x33, [](pc::Regs&) {});
-    // The critical-error handler of DOS without a shell's prompt: fail the call.
-    set_service(0x24, [](pc::Regs& r) { r.al = 3; });
+    // DOS's own critical-error handler: its message and question on the
+    // console, and no one to answer it here: fail the call.
+    set_service(0x24, [this](pc::Regs& r) {
+        if (!(r.ah & 0x80)) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "\r\nNot ready %s drive %c\r\nAbort, Retry, Fail?",
+                          (r.ah & 1) ? "writing" : "reading", 'A' + (r.al & 31));
+            console_write(buf);
+            console_write("F\r\n");
+        }
+        r.al = 3;
+    });
     // BIOS data area: 640 KB of conventional memory.
     mem_[0x413] = 640 & 0xFF;
     mem_[0x414] = 640 >> 8;
@@ -288,6 +298,10 @@ void Machine::set_drive_free_bytes(char drive, int64_t bytes) { drives_[drive_in
 
 void Machine::set_write_protected(char drive, bool on) { drives_[drive_index(drive)].write_protected = on; }
 
+void Machine::set_drive_ready(char drive, bool ready) { drives_[drive_index(drive)].not_ready = !ready; }
+
+bool Machine::drive_ready(char drive) const { return !drives_[drive_index(drive)].not_ready; }
+
 void Machine::fail_writes_to(const std::string& dos_path) {
     Resolved r;
     if (Dos::resolve(*this, dos_path, r)) fault("fail_writes_to: bad path %s", dos_path.c_str());
@@ -307,6 +321,7 @@ void Machine::clear_faults() {
     for (Drive& d : drives_) {
         d.free_bytes = -1;
         d.write_protected = false;
+        d.not_ready = false;
     }
     fail_writes_path_.clear();
     fail_next_write_ = false;

@@ -28,6 +28,20 @@
 //                               reports when its critical-error handler fails
 //                               the call).  Opening for writing still succeeds,
 //                               as on DOS; the write itself fails.
+//   set_drive_ready(d, on)      off: drive d (mounted, or a floppy drive A:
+//                               or B: with nothing mounted) has no disk in
+//                               it.  Every call that names a file or
+//                               directory on it raises int 24h (AH = 38h:
+//                               reading, fail/retry/ignore allowed; AL =
+//                               the drive, 0 for A:; DI = 0002h not ready)
+//                               and obeys the answer: 0 ignore (the call
+//                               finds nothing: 02h), 1 retry (asked again
+//                               while the drive stays not ready, up to 8
+//                               times, then failed), 2 abort (the program
+//                               ends, exit code 0), 3 fail (CF, AX = 53h).
+//                               DOS's own handler, when no program set one,
+//                               shows "Not ready reading drive A" and
+//                               "Abort, Retry, Fail?" and fails the call.
 //   set_free_paragraphs(n)      from the next program start on, every program
 //                               finds a largest free block of n paragraphs once
 //                               its environment and PSP are allocated (blocks
@@ -279,6 +293,11 @@ public:
     // --- Injectable faults (see the top of this file) ------------------------
     void set_drive_free_bytes(char drive, int64_t bytes);  // -1: unlimited
     void set_write_protected(char drive, bool on);
+    void set_drive_ready(char drive, bool ready);
+    // Critical errors raised (int 24h calls for not-ready drives).
+    unsigned critical_errors() const { return critical_errors_; }
+    void count_critical_error() { ++critical_errors_; }
+    bool drive_ready(char drive) const;
     void fail_writes_to(const std::string& dos_path);
     void fail_next_write();
     void fail_reads_of(const std::string& dos_path, uint32_t after_bytes);
@@ -415,7 +434,9 @@ private:
         std::string cwd;      // "" for the root, else "SUB\DIR"
         int64_t free_bytes = -1;
         bool write_protected = false;
+        bool not_ready = false;
     };
+    unsigned critical_errors_ = 0;
     std::array<Drive, 26> drives_;
     int cur_drive_ = 2;
 

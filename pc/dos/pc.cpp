@@ -157,6 +157,24 @@ Far xfer() {
     return f;
 }
 
+namespace {
+// mov al, N; iret.  Near data is reachable as code at DS:offset.
+uint8_t critical_handler[3] = {0xB0, 0x03, 0xCF};
+}
+
+bool set_critical_error_answer(uint8_t answer) {
+    critical_handler[1] = answer;
+    Far at;
+    near_to_far(critical_handler, &at);
+    Regs r;
+    initregs(&r);
+    r.ax = 0x2524;  // set vector 24h to DS:DX
+    r.ds = at.seg;
+    r.dx = at.off;
+    intcall(0x21, &r, &r);
+    return true;
+}
+
 // Only the simulated PC checks FarBytes accesses; on DOS nothing calls this,
 // but a program that did gets a message instead of running on.
 void view_fault(uint16_t seg, uint16_t off, uint32_t len) {

@@ -48,6 +48,9 @@ const char USAGE[] =
     "                           1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)\n"
     "                e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none\n"
     "--mouse on|off  a mouse driver at int 33h (default on)\n"
+    "--no-disk LETTER  the drive (a floppy drive A: or B:, or a mounted one)\n"
+    "                has no disk in it: programs that use it get DOS's\n"
+    "                critical error (int 24h, drive not ready)\n"
     "--dump-screen[=FILE]  at the end, write the 80x25 text screen (UTF-8, one\n"
     "                line a row, trailing blanks cut) to FILE, or to standard\n"
     "                output without one\n"
@@ -63,7 +66,8 @@ const char USAGE[] =
     "{ALT-P} (any name KEY takes, CTRL-/ALT-/SHIFT- in front), {{ for \"{\".\n"
     "e.g.  printf 'INSTALL\\n{DOWN}{F1}\\n{ESC}{ESC}\\n' | q7pc --drive C=dir\n"
     "\n"
-    "At the prompt, besides the DOS commands (CD, C:, DIR, TYPE, ECHO, CLS, EXIT)\n"
+    "At the prompt, besides the DOS commands (CD, C:, DIR, TYPE, ECHO, CLS, SET, EXIT,\n"
+    "batch files, COMMAND.COM)\n"
     "and the programs:\n"
     "  Q7REGS         the adapter's CR52/CR5B and the refresh rate each\n"
     "                 resolution gets at its next mode set\n"
@@ -408,6 +412,7 @@ int main(int argc, char** argv) {
     std::optional<sim::Q7Config> adapter = sim::Q7Config::q7_2mb();
     bool mouse = true;
     bool dump_screen = false;
+    std::vector<char> no_disk;
     std::string dump_file;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -422,6 +427,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "q7pc: --adapter: %s\n", error.c_str());
                 return 2;
             }
+            continue;
+        }
+        if (option_value(argc, argv, i, "--no-disk", spec)) {
+            if (spec.size() != 1 || !std::isalpha(static_cast<unsigned char>(spec[0]))) {
+                std::fprintf(stderr, "q7pc: --no-disk wants a drive letter, not '%s'\n", spec.c_str());
+                return 2;
+            }
+            no_disk.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0]))));
             continue;
         }
         if (a == "--dump-screen" || a.compare(0, 14, "--dump-screen=") == 0) {
@@ -460,6 +473,7 @@ int main(int argc, char** argv) {
             if (d.first == 'C') start = 'C';
         }
         machine.set_current_drive(start);
+        for (char d : no_disk) machine.set_drive_ready(d, false);
     } catch (const sim::Fault& f) {
         std::fprintf(stderr, "q7pc: %s\n", f.what());
         return 2;
