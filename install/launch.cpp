@@ -134,7 +134,11 @@ int16_t ReplaceSetting(const char* file, const char* key, const char* value) {
         rt::dos_delete(temp);
         return -1;
     }
-    rt::dos_delete(file);
+    // A settings file that cannot be deleted (read-only) stays as it was.
+    if (!rt::dos_delete(file)) {
+        rt::dos_delete(temp);
+        return -1;
+    }
     return rt::dos_rename(temp, file) ? 0 : -1;
 }
 

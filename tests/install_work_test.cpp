@@ -625,8 +625,15 @@ TEST_F(InstallWorkTest, SettingsEditOnAFullDiskKeepsTheFile) {
     EXPECT_EQ(r, -1);
     EXPECT_EQ(get("3DS/3DS.SET"), settings);
     EXPECT_FALSE(exists("3DS/~TEMP.$$$"));
-    // An empty key changes nothing.
+    // A read-only settings file is not given up for its replacement.
     clear_faults();
+    fs::permissions(host("3DS/3DS.SET"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    native([&] { r = install::ReplaceSetting("C:\\3DS\\3DS.SET", "MAIN-DISPLAY", "RCPADI"); });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(get("3DS/3DS.SET"), settings);
+    EXPECT_FALSE(exists("3DS/~TEMP.$$$"));
+    fs::permissions(host("3DS/3DS.SET"), fs::perms::owner_write, fs::perm_options::add);
+    // An empty key changes nothing.
     native([&] { r = install::ReplaceSetting("C:\\3DS\\3DS.SET", "", "RCPADI"); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(get("3DS/3DS.SET"), settings);
