@@ -517,6 +517,42 @@ TEST_F(InstallWorkTest, ConfigurationProgramsAreFoundByTheirExtensionRules) {
     }
 }
 
+TEST_F(InstallWorkTest, AllFifteenEntriesInstallInOneSession) {
+    for (const char* d : {"123", "WORD5", "WP51", "LEVEL2", "CAD", "VCAD386", "MTEC/DRV"}) mkdir_host(d);
+    for (const char* f : {"CADKEY/CADKEY.EXE", "MTEC/DCAD.EXE", "ACADR12/ACAD.EXE", "ACADR13/DOS/ACAD.EXE",
+                          "SHADE/SHADE.EXE", "3DS/3DS.EXE", "3DS/3DS.SET"})
+        file(f);
+    // Without a command interpreter the launch batch files are not started.
+    machine().set_env("COMSPEC", "");
+    // The bar stays on the entry last installed; the source path is kept.
+    std::vector<std::string> ks;
+    for (int n = 1; n <= 15; n++) {
+        if (n > 1) ks.push_back(DOWN);
+        ks = ks + std::vector<std::string>{ENTER, ENTER, ENTER};
+        if (n == 7 || (n >= 10 && n <= 13)) ks.push_back(" ");  // the entry's own box
+        ks.push_back(" ");                                       // the completion box
+    }
+    ks.push_back(ESC);
+    type(ks);
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    int done = 0;
+    for (const Shot& s : shots_) done += s.text(11, 15, 51) == "║            Installation completely !            ║";
+    EXPECT_EQ(done, 15);
+    const std::pair<const char*, const char*> first_files[] = {
+        {"UTILITY/VMSEL.EX_", "UTIL/VMSEL.EXE"},           {"LOTUS123/123D600.DR_", "123/123D600.DRV"},
+        {"MSWORD/SCREEN.VI_", "WORD5/SCREEN.VID"},         {"WORDPERF/WPTEXT.VR_", "WP51/WPTEXT.VRS"},
+        {"GENERIC/LGEN6Q7.VG_", "LEVEL2/LGEN6Q7.VGD"},     {"CADVANCE/CDVK58.DR_", "CAD/GS.DRV"},
+        {"VERSACAD/VC2_K58.CO_", "VCAD386/VC2_K58.COM"},   {"CADKEY/CK_K58.EX_", "CADKEY/CK_K58.EXE"},
+        {"CADKEY/DL_K58.EX_", "MTEC/DRV/DL_K58.EXE"},      {"ADI42/RCP_Q7.E_P", "MORVIK/RCP_Q7.EXP"},
+        {"PMUSTAT4/MGL4Q7.E_P", "USTATION/DRIVERS/MGL4Q7.EXP"}, {"PMUSTAT5/MGL5Q7.DL_", "USTATION/DRIVERS/MGL5Q7.DLM"},
+    };
+    for (const auto& f : first_files) expect_expanded(f.first, f.second);
+    for (const char* f : {"ACADR12/ACADQ7.BAT", "ACADR13/DOS/ACADQ7.BAT", "SHADE/SHADEQ7.BAT", "3DS/3DSQ7.BAT",
+                          "CADKEY/GRDEV.DAT", "MTEC/DRV/DRIVERS.GD2", "MTEC/DRV/DRIVERS.GD4"})
+        EXPECT_TRUE(exists(f)) << f;
+}
+
 // The file operations called directly, on paths and texts the dialogs
 // cannot give.
 TEST_F(InstallWorkTest, AppendJoinsDosTextsAcrossTheEndOfFileMark) {
