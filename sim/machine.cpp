@@ -332,6 +332,11 @@ void Machine::set_free_paragraphs(int32_t paragraphs) { free_limit_ = paragraphs
 
 // --- Environment ------------------------------------------------------------------
 
+void Machine::set_env_vars(const std::vector<std::pair<std::string, std::string>>& vars) {
+    env_ = vars;
+    Dos::write_shell_env(*this);
+}
+
 void Machine::set_env(const std::string& name, const std::string& value) {
     std::string n = upper(name);
     auto it = env_.begin();

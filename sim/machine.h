@@ -318,6 +318,9 @@ public:
     void set_env(const std::string& name, const std::string& value);  // "" removes
     std::string env(const std::string& name) const;
     const std::vector<std::pair<std::string, std::string>>& env_vars() const { return env_; }
+    // The whole environment at once, as env_vars() gave it (a child command
+    // interpreter puts its caller's back at EXIT).
+    void set_env_vars(const std::vector<std::pair<std::string, std::string>>& vars);
 
     // --- Programs --------------------------------------------------------------
     // `name` is the DOS file name, with or without an extension (".EXE" when

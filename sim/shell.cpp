@@ -637,8 +637,7 @@ void command_com_main() {
         if (!read_console_line(m, line)) break;
         if (!shell.run_line(line)) break;
     }
-    for (auto& v : std::vector<std::pair<std::string, std::string>>(m.env_vars())) m.set_env(v.first, "");
-    for (auto& v : saved) m.set_env(v.first, v.second);
+    m.set_env_vars(saved);
     // Ends through DOS, as every program does.
     pc::Regs r = {};
     r.ax = static_cast<uint16_t>(0x4C00 | (shell.errorlevel() & 0xFF));

@@ -409,6 +409,15 @@ TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
     size_t outer = r.out.rfind("KEEP=outer");
     ASSERT_NE(outer, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("INNER=1", outer), std::string::npos) << r.out;
+    // The environment after EXIT is the one before, variable for variable.
+    Q7pcRun plain = run_q7pc("--drive C=" + dir,
+                             "SET KEEP=outer\nSET\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET PATH=C:\\X{ENTER}EXIT{ENTER}"
+                             "\n{ESC}\nSET\n");
+    size_t first = plain.out.find("COMSPEC="), last = plain.out.rfind("COMSPEC=");
+    ASSERT_NE(first, last) << plain.out;
+    std::string before = plain.out.substr(first, plain.out.find("KEEP=outer", first) - first);
+    std::string after = plain.out.substr(last, plain.out.find("KEEP=outer", last) - last);
+    EXPECT_EQ(before, after) << plain.out;
     EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
     std::filesystem::remove_all(dir);
 }
