@@ -553,6 +553,16 @@ TEST_F(InstallWorkTest, AllFifteenEntriesInstallInOneSession) {
         EXPECT_TRUE(exists(f)) << f;
 }
 
+TEST_F(InstallWorkTest, AnEntryLeavesTheInstallerInItsDirectory) {
+    // Utilities into C:\UTIL, then Word with an empty destination: the
+    // current directory is C:\UTIL by then.
+    type(go(1) + std::vector<std::string>{" "} + go(3, "") + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    expect_expanded("MSWORD/SCREEN.VI_", "UTIL/SCREEN.VID");
+    EXPECT_FALSE(exists("SCREEN.VID"));
+}
+
 // The file operations called directly, on paths and texts the dialogs
 // cannot give.
 TEST_F(InstallWorkTest, AppendJoinsDosTextsAcrossTheEndOfFileMark) {
