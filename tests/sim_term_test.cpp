@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/pc.h"
 #include "sim/machine.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/terminal.h"
@@ -91,6 +92,40 @@ TEST(SimTermKeys, BraceNamesInPipedLines) {
         EXPECT_EQ(out, "kept") << bad;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// --- The machine's "console input wanted" hook ----------------------------------------
+
+TEST(SimTermHook, AskedWhenTheScriptIsEmptyAndWhetherTheProgramWaits) {
+    sim::Machine m;
+    std::vector<bool> asked;
+    m.set_input_wanted([&](bool wait) {
+        asked.push_back(wait);
+        if (wait) m.feed_input("k");
+    });
+    m.feed_input("a");
+    uint8_t got[3] = {};
+    bool polled = true;
+    m.run_native("C:\\T.EXE", "", [&]() {
+        pc::Regs r;
+        for (int i = 0; i < 2; ++i) {  // 21h/08h: wait for a key
+            pc::initregs(&r);
+            r.ah = 0x08;
+            pc::intcall(0x21, &r, &r);
+            got[i] = r.al;
+        }
+        pc::initregs(&r);  // 21h/0Bh: a status poll finds nothing
+        r.ah = 0x0B;
+        pc::intcall(0x21, &r, &r);
+        polled = r.al != 0;
+    });
+    // "a" from the script without asking; "k" fed by the hook for the wait.
+    EXPECT_EQ(got[0], 'a');
+    EXPECT_EQ(got[1], 'k');
+    EXPECT_FALSE(polled);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0]);
+    EXPECT_FALSE(asked[1]);
 }
 
 // --- The renderer -------------------------------------------------------------------
