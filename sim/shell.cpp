@@ -102,7 +102,7 @@ bool Shell::run_line(const std::string& raw) {
     if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
         char d = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
         if (!m_.mounted(d)) {
-            say("Invalid drive specification\r\n");
+            say("Invalid drive\r\n");
             return true;
         }
         pc::Regs r = regs();
@@ -156,7 +156,7 @@ void Shell::cmd_cd(const std::string& arg) {
     if (a.empty() || (a.size() == 2 && a[1] == ':')) {
         char d = a.empty() ? m_.current_drive() : static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])));
         if (!m_.mounted(d)) {
-            say("Invalid drive specification\r\n");
+            say("Invalid drive\r\n");
             return;
         }
         say(std::string(1, d) + ":" + m_.current_dir(d) + "\r\n");

@@ -53,7 +53,7 @@ TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
         {"d:", ""},
         {"cd", "D:\\\r\n"},
         {"cd c:", "C:\\SUB\r\n"},
-        {"q:", "Invalid drive specification\r\n"},
+        {"q:", "Invalid drive\r\n"},
         {"c:", ""},
         {"cd", "C:\\SUB\r\n"},
     };
