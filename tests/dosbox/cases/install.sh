@@ -63,3 +63,43 @@ t_install_dos_shell() {
     expect_file SHELL.TXT 'in the shell\r\n'
     case_end
 }
+
+# The whole road on DOS: INSTALL from the built disk on A: installs the
+# utilities into C:\UTIL (every file the DOS build or data file byte for
+# byte) and the AutoCAD R12 driver into C:\ACADR12 (its launch batch file
+# exactly).
+t_install_from_the_disk() {
+    case_begin install-from-the-disk
+    case_floppy
+    local disk=$Q7_BUILD/disk stage=$Q7_BUILD/disk-stage
+    if [ ! -f "$disk/UNPAKR.EXE" ] || [ ! -d "$stage/UTILITY" ]; then
+        fail "no built disk in $disk (make disk)"
+    else
+        cp -r "$disk"/. "$A"/
+    fi
+    mkdir -p "$C/ACADR12"
+    printf 'stand-in\r\n' >"$C/ACADR12/ACAD.EXE"
+    {
+        # Utilities: Enter on the entry, source A:\, destination C:\UTIL,
+        # a key for the completion prompt.
+        printf '\r\r\r '
+        # AutoCAD R12, nine lines down: the same three Enters, a key for the
+        # batch-file box and one for the completion prompt; then Esc.
+        for i in 1 2 3 4 5 6 7 8 9; do printf '\0P'; done
+        printf '\r\r\r  '
+        printf '\033'
+    } >"$C/KEYS.BIN"
+    bat "A:\\INSTALL.EXE <KEYS.BIN"
+    bat_rc RC.TXT
+    case_run
+    expect_rc RC.TXT 0
+    local f
+    for f in VMSEL.EXE SLEEPON.EXE HZTUNE.EXE; do
+        expect "UTIL\\$f is the DOS build" cmp -s "$Q7_DOS_BIN/$f" "$C/UTIL/$f"
+    done
+    for f in HZTUNE.CFG HZTUNE.INI; do
+        expect "UTIL\\$f is the disk's data file" cmp -s "$stage/UTILITY/$f" "$C/UTIL/$f"
+    done
+    expect_file ACADR12/ACADQ7.BAT 'SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\nSET RCPADI=%DSPADI%\r\nSET RDPADI=%DSPADI%\r\nSET ACAD=C:\\ACADR12;C:\\ACADR12\\SUPPORT;C:\\ACADR12\\FONTS;C:\\ACADR12\\ADS\r\nSET ACADCFG=C:\\ACADR12\r\nSET ACADDRV=C:\\MORVIK;C:\\ACADR12\\DRV\r\nC:\r\nCD C:\\ACADR12\r\nACAD\r\n'
+    case_end
+}
