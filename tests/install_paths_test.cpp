@@ -75,27 +75,14 @@ TEST(InstallPaths, JoinPathIntoItsOwnDirectoryAndCutAtTheBuffer) {
 
 class InstallFileTest : public PcTest {};
 
-void set_attr(const char* name, uint16_t attr) {
-    pc::Regs r;
-    pc::initregs(&r);
-    pc::Far x = pc::xfer();
-    pc::copy_to_far(x.seg, x.off, name, static_cast<uint16_t>(std::strlen(name) + 1));
-    r.ax = 0x4301;
-    r.cx = attr;
-    r.ds = x.seg;
-    r.dx = x.off;
-    pc::intcall(0x21, &r, &r);
-    ASSERT_FALSE(r.flags & pc::FLAG_CF);
-}
-
 TEST_F(InstallFileTest, FileExistsFindsOrdinaryFilesAndNeedsEveryAskedBit) {
     mkdir_host("ACADR13/DOS");
     for (const char* n : {"PLAIN.EXE", "RO.EXE", "ARCH.EXE", "HIDDEN.EXE", "SYSTEM.EXE"}) put(n, "x");
     native([] {
-        set_attr("C:\\RO.EXE", rt::DOS_ATTR_READONLY);
-        set_attr("C:\\ARCH.EXE", rt::DOS_ATTR_ARCHIVE);
-        set_attr("C:\\HIDDEN.EXE", rt::DOS_ATTR_HIDDEN);
-        set_attr("C:\\SYSTEM.EXE", rt::DOS_ATTR_SYSTEM);
+        PcTest::set_attributes("C:\\RO.EXE", rt::DOS_ATTR_READONLY);
+        PcTest::set_attributes("C:\\ARCH.EXE", rt::DOS_ATTR_ARCHIVE);
+        PcTest::set_attributes("C:\\HIDDEN.EXE", rt::DOS_ATTR_HIDDEN);
+        PcTest::set_attributes("C:\\SYSTEM.EXE", rt::DOS_ATTR_SYSTEM);
         struct {
             const char* path;
             uint16_t attrs;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,6 +92,20 @@ protected:
     void register_test_program(const std::string& name, int (*fn)(int, char**)) {
         test_main_ = fn;
         m_->register_program(name, [] { rt::start(test_main_); });
+    }
+
+    // Inside a process: sets a file's attributes through DOS 43h/01h.
+    static void set_attributes(const char* name, uint16_t attr) {
+        pc::Regs r;
+        pc::initregs(&r);
+        pc::Far x = pc::xfer();
+        pc::copy_to_far(x.seg, x.off, name, static_cast<uint16_t>(std::strlen(name) + 1));
+        r.ax = 0x4301;
+        r.cx = attr;
+        r.ds = x.seg;
+        r.dx = x.off;
+        pc::intcall(0x21, &r, &r);
+        ASSERT_FALSE(r.flags & pc::FLAG_CF);
     }
 
     // Inside a process: the largest block DOS could allocate.

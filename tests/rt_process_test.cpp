@@ -23,19 +23,6 @@ pc::Far dta() {
     return pc::Far{r.bx, r.es};
 }
 
-void set_attr(const char* name, uint16_t attr) {
-    pc::Regs r;
-    pc::initregs(&r);
-    pc::Far x = pc::xfer();
-    pc::copy_to_far(x.seg, x.off, name, static_cast<uint16_t>(std::strlen(name) + 1));
-    r.ax = 0x4301;
-    r.cx = attr;
-    r.ds = x.seg;
-    r.dx = x.off;
-    pc::intcall(0x21, &r, &r);
-    ASSERT_FALSE(r.flags & pc::FLAG_CF);
-}
-
 TEST_F(RtProcessTest, FindFirstReportsTheEntryAndLeavesTheProgramsDta) {
     put("README.TXT", std::string(70000, 'x'));
     native([] {
@@ -62,9 +49,9 @@ TEST_F(RtProcessTest, FindAttributesSelectDirectoriesHiddenAndSystemEntries) {
     put("HIDDEN.DAT", "3");
     put("SYSTEM.DAT", "4");
     native([] {
-        set_attr("C:\\RO.DAT", rt::DOS_ATTR_READONLY);
-        set_attr("C:\\HIDDEN.DAT", rt::DOS_ATTR_HIDDEN);
-        set_attr("C:\\SYSTEM.DAT", rt::DOS_ATTR_SYSTEM);
+        PcTest::set_attributes("C:\\RO.DAT", rt::DOS_ATTR_READONLY);
+        PcTest::set_attributes("C:\\HIDDEN.DAT", rt::DOS_ATTR_HIDDEN);
+        PcTest::set_attributes("C:\\SYSTEM.DAT", rt::DOS_ATTR_SYSTEM);
         struct {
             const char* name;
             uint16_t attrs;
