@@ -151,14 +151,47 @@ int sprintf(char* buf, const char* fmt, ...) {
 
 namespace {
 
-// Formats into a stack buffer and hands it to DOS in one write.  There is no
-// heap to format a longer text into, so one call prints at most 511 bytes.
+// Standard output and standard error are text streams, as a DOS C library
+// opens them: every LF goes out as CR LF, so that lines start at column 0 on
+// the screen and a redirected file is a DOS text file.  A CR written by the
+// program stays a single CR.  Returns the number of the caller's bytes
+// written (line ends count once), or -1 when DOS refused the write.
+int write_text(int16_t handle, const char* text, size_t len) {
+    char out[160];
+    size_t n = 0, done = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (text[i] == '\n') out[n++] = '\r';
+        out[n++] = text[i];
+        if (n >= sizeof out - 1 || i + 1 == len) {
+            int32_t w = dos_write(handle, out, (uint16_t)n);
+            if (w < 0) return -1;
+            if ((size_t)w < n) {
+                // A short write (a full disk behind a redirection): count what
+                // went out of the caller's text.
+                for (size_t k = 0; k < (size_t)w; k++)
+                    if (out[k] != '\r' || k + 1 >= n || out[k + 1] != '\n') done++;
+                return (int)done;
+            }
+            done = i + 1;
+            n = 0;
+        }
+    }
+    return (int)done;
+}
+
+int write_handle(int16_t handle, const char* text, size_t len) {
+    if (handle == 1 || handle == 2) return write_text(handle, text, len);
+    int32_t w = dos_write(handle, text, (uint16_t)len);
+    return w < 0 ? -1 : (int)w;
+}
+
+// Formats into a stack buffer and hands it to DOS.  There is no heap to
+// format a longer text into, so one call prints at most 511 bytes.
 int vdprintf(int16_t handle, const char* fmt, va_list ap) {
     char buf[512];
     int n = vsnprintf(buf, sizeof buf, fmt, ap);
     size_t len = (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1;
-    int32_t w = dos_write(handle, buf, (uint16_t)len);
-    return w < 0 ? -1 : (int)w;
+    return write_handle(handle, buf, len);
 }
 
 }  // namespace
@@ -181,9 +214,6 @@ int dprintf(int16_t handle, const char* fmt, ...) {
     return n;
 }
 
-int puts_raw(const char* s) {
-    int32_t w = dos_write(1, s, (uint16_t)strlen(s));
-    return w < 0 ? -1 : (int)w;
-}
+int puts_raw(const char* s) { return write_text(1, s, strlen(s)); }
 
 }  // namespace rt

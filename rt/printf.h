@@ -1,7 +1,8 @@
 // Formatted output: %d %i %u %x %X %s %c %% with flags '-' and '0', a width
 // (or '*') and, for numbers, the size prefix 'l' (a 32-bit value on both
-// targets) or 'h'.  '\r' and '\n' pass through as given: DOS text output
-// does no line-end translation here.
+// targets) or 'h'.  The formatting functions leave '\r' and '\n' as given;
+// standard output and standard error (handles 1 and 2) are text streams, so
+// what reaches DOS there has every '\n' as CR LF.
 #pragma once
 
 #include <stdarg.h>
@@ -19,7 +20,7 @@ int sprintf(char* buf, const char* fmt, ...);  // unbounded: only for buffers kn
 // Writes to standard output (DOS handle 1).  Returns the number of bytes written.
 int printf(const char* fmt, ...);
 int vprintf(const char* fmt, va_list ap);
-int puts_raw(const char* s);  // writes s as it is, without a line end
+int puts_raw(const char* s);  // writes s (LF as CR LF), adding no line end
 
 // Writes to a DOS handle.
 int dprintf(int16_t handle, const char* fmt, ...);

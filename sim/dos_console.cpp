@@ -214,7 +214,17 @@ void Dos::install_console(Machine& m) {
             if (c == '$') break;
             s += static_cast<char>(c);
         }
-        m.console_write(s);
+        // The text goes to standard output, as DOS sends it: through handle
+        // 1, so that a redirection to a file catches it too.
+        auto write = m.dos_function(0x40);
+        pc::Regs w = r;
+        w.ah = 0x40;
+        w.bx = 1;
+        w.cx = static_cast<uint16_t>(s.size());
+        if (write && !s.empty())
+            write(w);
+        else
+            m.console_write(s);
         r.al = '$';
     });
     // 0Ah: buffered line input into DS:DX (byte 0 room, byte 1 count read).

@@ -180,6 +180,7 @@ public:
     void call_far(pc::Far at, pc::Regs& r);
     // A handler for one int 21h function (AH), replacing the built-in one.
     void set_dos_function(uint8_t ah, Callback handler);
+    Callback dos_function(uint8_t ah) const { return dos_fn_[ah]; }
 
     // The interrupt flag (pc::cli/sti).  Hardware interrupts (keys, timer
     // ticks) raised while it is clear wait and come at the next sti.

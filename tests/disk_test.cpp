@@ -316,7 +316,7 @@ TEST_F(DiskTest, InstallRecognisesTheDiskAndUnpakrGivesTheDosBuildBack) {
     EXPECT_EQ(found, 1);
 
     EXPECT_EQ(run("UNPAKR", "A:\\UTILITY\\HZTUNE.EX_ C:\\HZTUNE.EXE"), 0) << output();
-    EXPECT_EQ(output(), "Copying A:\\UTILITY\\HZTUNE.EX_ to C:\\HZTUNE.EXE\r\n");
+    EXPECT_EQ(output(), "Copying A:\\UTILITY\\HZTUNE.EX_ to C:\\HZTUNE.EXE\r\r\n");
     EXPECT_TRUE(get("HZTUNE.EXE") == read_file(BUILD + "/dos/HZTUNE.EXE"));
     // The copy carries the disk's date.
     struct stat st;

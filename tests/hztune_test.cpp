@@ -29,8 +29,8 @@ protected:
     int hztune(const std::string& tail = "") { return run("C:\\UTIL\\HZTUNE.EXE", tail); }
 };
 
-const std::string DONE = "Set the refresh rate completely !\n";
-const std::string USE_C = "Use /c parameter to change the refresh rate!\n";
+const std::string DONE = "Set the refresh rate completely !\r\n";
+const std::string USE_C = "Use /c parameter to change the refresh rate!\r\n";
 
 TEST_F(HztuneTest, RunWithoutMenusProgramsTheStoredTypeAndPrintsTheSummary) {
     profile("[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
@@ -39,10 +39,10 @@ TEST_F(HztuneTest, RunWithoutMenusProgramsTheStoredTypeAndPrintsTheSummary) {
     EXPECT_EQ(crtc(0x5B), 0xB1);
     EXPECT_TRUE(locked());
     EXPECT_EQ(output(), DONE + USE_C +
-                            "        640x480    75 Hz\n"
-                            "        800x600    75 Hz\n"
-                            "        1024x768   75 Hz\n"
-                            "        1280x1024  72 Hz\n");
+                            "        640x480    75 Hz\r\n"
+                            "        800x600    75 Hz\r\n"
+                            "        1024x768   75 Hz\r\n"
+                            "        1280x1024  72 Hz\r\n");
     EXPECT_EQ(text_mode_set(), true);
 }
 
@@ -86,7 +86,7 @@ TEST_F(HztuneTest, CustomChoicesAndTheirClamps) {
         profile(std::string("[Monitor]\r\nType=6\r\n[Custom]\r\n") + c.custom + "[Init]\r\nIsInit=1\r\n");
         EXPECT_EQ(hztune(), 0);
         for (int r = 0; r < 4; r++) EXPECT_EQ(bios_rate(r), c.want[r]) << "resolution " << r;
-        EXPECT_NE(output().find(std::string("        1280x1024 ") + c.summary_1280 + "\n"), std::string::npos)
+        EXPECT_NE(output().find(std::string("        1280x1024 ") + c.summary_1280 + "\r\n"), std::string::npos)
             << output();
     }
 }
@@ -95,9 +95,9 @@ TEST_F(HztuneTest, SummaryLeavesOutUnsupportedRates) {
     profile("[Monitor]\r\nType=9\r\n[Init]\r\nIsInit=1\r\n");  // out of range: VGA
     EXPECT_EQ(hztune(), 0);
     EXPECT_EQ(output(), DONE + USE_C +
-                            "        640x480    60 Hz\n"
-                            "        800x600    56 Hz\n"
-                            "        1024x768  43i Hz\n");
+                            "        640x480    60 Hz\r\n"
+                            "        800x600    56 Hz\r\n"
+                            "        1024x768  43i Hz\r\n");
 }
 
 TEST_F(HztuneTest, CardAndFontChecksComeFirst) {
@@ -122,7 +122,7 @@ TEST_F(HztuneTest, CardAndFontChecksComeFirst) {
             if (c.accepted) {
                 EXPECT_EQ(output().find("Invalid display card !"), std::string::npos);
             } else {
-                EXPECT_EQ(output(), "Invalid display card !\n") << tail;
+                EXPECT_EQ(output(), "Invalid display card !\r\n") << tail;
             }
         }
     }
@@ -134,7 +134,7 @@ TEST_F(HztuneTest, CardAndFontChecksComeFirst) {
     attach_q7(0x91, 0x00, false, false);
     for (const char* tail : {"", "/?", "/C", "junk"}) {
         EXPECT_EQ(hztune(tail), 0);
-        EXPECT_EQ(output(), "HZTUNE.INI not found.\n");
+        EXPECT_EQ(output(), "HZTUNE.INI not found.\r\n");
     }
     EXPECT_EQ(get("UTIL/HZTUNE.CFG"), "[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
 }
@@ -157,7 +157,7 @@ TEST_F(HztuneTest, CommandLine) {
         std::string out = output();
         if (c.help) {
             EXPECT_EQ(out.substr(0, 21), HELP);
-            EXPECT_EQ(out.size(), 10u * 77 + 9);
+            EXPECT_EQ(out.size(), 10u * 77 + 9 * 2);  // CR LF between lines
             EXPECT_NE(out.back(), '\n');
         } else if (c.menus) {
             // The menus end at once for now: saved, programmed, summary
@@ -174,12 +174,13 @@ TEST_F(HztuneTest, HelpTextBytes) {
     profile("[Init]\r\nIsInit=1\r\n");
     EXPECT_EQ(hztune("/?"), 0);
     std::string out = output();
-    ASSERT_EQ(out.size(), 779u);
-    // Line 4, with the column borders at 0, 20 and 76.
-    std::string line4 = out.substr(3 * 78, 77);
+    ASSERT_EQ(out.size(), 788u);
+    // Line 4, with the column borders at 0, 20 and 76; lines end in CR LF.
+    EXPECT_EQ(out.substr(77, 2), "\r\n");
+    std::string line4 = out.substr(3 * 79, 77);
     EXPECT_EQ(line4, "\xBA  HZTUNE /?        \xB3 Display this help message.                            \xBA");
-    EXPECT_EQ(out.substr(9 * 78, 1), "\xC8");
-    EXPECT_EQ(out.substr(9 * 78 + 76, 1), "\xBC");
+    EXPECT_EQ(out.substr(9 * 79, 1), "\xC8");
+    EXPECT_EQ(out.substr(9 * 79 + 76, 1), "\xBC");
 }
 
 TEST_F(HztuneTest, FirstRunMarksTheProfileAndSavesTheChoices) {
@@ -210,7 +211,7 @@ TEST_F(HztuneTest, WithoutAProfileNothingIsProgrammed) {
     write_crtc(0x52, 0x20);
     for (const char* tail : {"", "/C"}) {
         EXPECT_EQ(hztune(tail), 0);
-        EXPECT_EQ(output(), "Can't find HZTUNE.CFG file, exit to DOS.\n");
+        EXPECT_EQ(output(), "Can't find HZTUNE.CFG file, exit to DOS.\r\n");
         EXPECT_EQ(crtc(0x52), 0x20);
         EXPECT_FALSE(exists("UTIL/HZTUNE.CFG"));
     }

@@ -161,7 +161,7 @@ TEST_F(RtDosTest, ProgramSeesItsArgumentsAndPath) {
         return 3;
     });
     EXPECT_EQ(run("ARGS", " first  \"second arg\""), 3);
-    EXPECT_EQ(output(), "3 args\n");
+    EXPECT_EQ(output(), "3 args\r\n");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(rt::stricmp(seen[0].c_str(), "C:\\ARGS.EXE"), 0) << seen[0];
     EXPECT_EQ(seen[1], "first");

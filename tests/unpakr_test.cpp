@@ -29,7 +29,7 @@ TEST_F(UnpakrTest, WrongArgumentCountPrintsUsage) {
     for (const char* tail : {"", "ONE", "ONE TWO THREE"}) {
         SCOPED_TRACE(tail);
         EXPECT_EQ(run("UNPAKR", tail), 1);
-        EXPECT_EQ(output(), "[Usage]: UNPAKR [source file] [destination file]\n");
+        EXPECT_EQ(output(), "[Usage]: UNPAKR [source file] [destination file]\r\n");
     }
 }
 
@@ -39,7 +39,7 @@ TEST_F(UnpakrTest, ExpandsACompressedFileWithItsDate) {
     put("HZTUNE.EX_", packed(data));
     set_mtime("HZTUNE.EX_", 1500000000);
     EXPECT_EQ(run("UNPAKR", "C:\\HZTUNE.EX_ C:\\HZTUNE.EXE"), 0);
-    EXPECT_EQ(output(), "Copying C:\\HZTUNE.EX_ to C:\\HZTUNE.EXE\r\n");
+    EXPECT_EQ(output(), "Copying C:\\HZTUNE.EX_ to C:\\HZTUNE.EXE\r\r\n");
     EXPECT_TRUE(get("HZTUNE.EXE") == data);
     EXPECT_EQ(mtime("HZTUNE.EXE"), 1500000000);
 }
@@ -72,7 +72,7 @@ TEST_F(UnpakrTest, DirectoryStep) {
     EXPECT_EQ(get("HAVE/NEW/F.TXT"), "f");
     // With its parent missing too, nothing is copied.
     EXPECT_EQ(run("UNPAKR", "C:\\F.TXT C:\\NO\\DEEP\\F.TXT"), 1);
-    EXPECT_EQ(output(), "Fail to create directory C:\\NO\\DEEP\n");
+    EXPECT_EQ(output(), "Fail to create directory C:\\NO\\DEEP\r\n");
     EXPECT_FALSE(exists("NO"));
     // The root and the current directory are accepted.
     EXPECT_EQ(run("UNPAKR", "C:\\F.TXT C:\\G.TXT"), 0);
@@ -83,27 +83,27 @@ TEST_F(UnpakrTest, DirectoryStep) {
 
 TEST_F(UnpakrTest, FailuresPrintTheirMessageAndExitWithOne) {
     EXPECT_EQ(run("UNPAKR", "C:\\NONE.TXT C:\\OUT.TXT"), 1);
-    EXPECT_EQ(output(), "Fail to open C:\\NONE.TXT\n");
+    EXPECT_EQ(output(), "Fail to open C:\\NONE.TXT\r\n");
     EXPECT_FALSE(exists("OUT.TXT"));
 
     put("F.TXT", "f");
     mkdir_host("ADIR");
     EXPECT_EQ(run("UNPAKR", "C:\\F.TXT C:\\ADIR"), 1);
-    EXPECT_EQ(output(), "Fail to create C:\\ADIR\n");
+    EXPECT_EQ(output(), "Fail to create C:\\ADIR\r\n");
 
     std::string data(20000, 'x');
     for (size_t i = 0; i < data.size(); i++) data[i] = (char)(i * 7 % 251);
     std::string p = packed(data);
     put("CUT.BI_", p.substr(0, p.size() / 2));
     EXPECT_EQ(run("UNPAKR", "C:\\CUT.BI_ C:\\CUT.BIN"), 1);
-    EXPECT_EQ(output(), "Copying C:\\CUT.BI_ to C:\\CUT.BIN\r\nFail to copy from C:\\CUT.BI_ to C:\\CUT.BIN\n");
+    EXPECT_EQ(output(), "Copying C:\\CUT.BI_ to C:\\CUT.BIN\r\r\nFail to copy from C:\\CUT.BI_ to C:\\CUT.BIN\r\n");
     EXPECT_TRUE(exists("CUT.BIN"));  // the partial output stays
 
     // A source the library cannot attach is not an open failure: the copy
     // reports it.
     put("B.BI_", testing_szdd::Builder::header(3, 'B') + "abc");
     EXPECT_EQ(run("UNPAKR", "C:\\B.BI_ C:\\B.BIN"), 1);
-    EXPECT_EQ(output(), "Copying C:\\B.BI_ to C:\\B.BIN\r\nFail to copy from C:\\B.BI_ to C:\\B.BIN\n");
+    EXPECT_EQ(output(), "Copying C:\\B.BI_ to C:\\B.BIN\r\r\nFail to copy from C:\\B.BI_ to C:\\B.BIN\r\n");
 }
 
 TEST_F(UnpakrTest, DiskFullIsACopyFailure) {
@@ -112,7 +112,7 @@ TEST_F(UnpakrTest, DiskFullIsACopyFailure) {
     put("BIG.DAT", data);
     disk_full_after(40000);
     EXPECT_EQ(run("UNPAKR", "C:\\BIG.DAT C:\\OUT.DAT"), 1);
-    EXPECT_EQ(output(), "Copying C:\\BIG.DAT to C:\\OUT.DAT\r\nFail to copy from C:\\BIG.DAT to C:\\OUT.DAT\n");
+    EXPECT_EQ(output(), "Copying C:\\BIG.DAT to C:\\OUT.DAT\r\r\nFail to copy from C:\\BIG.DAT to C:\\OUT.DAT\r\n");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 namespace {
 
 const std::string BANNER =
-    "\n[Zorrand mode selection. V3.0] Sets a video mode by its number."
-    "\nQ7 Utilities & Drivers, for the Q7 display adapter.";
-const std::string USAGE = "\nUsage: VMSEL mode, the mode number in hexadecimal (VMSEL 101, VMSEL 13)";
+    "\r\n[Zorrand mode selection. V3.0] Sets a video mode by its number."
+    "\r\nQ7 Utilities & Drivers, for the Q7 display adapter.";
+const std::string USAGE = "\r\nUsage: VMSEL mode, the mode number in hexadecimal (VMSEL 101, VMSEL 13)";
 
 class VmselTest : public Q7Test {
 protected:
@@ -33,25 +33,25 @@ TEST_F(VmselTest, SetsAndReportsModes) {
         int mode;  // the adapter's mode afterwards
         bool vbe;
     } cases[] = {
-        {"101", BANNER + "\nMode set to 101 (hex)\nRead mode result = 101 (hex) in AX", 0, 0x101, true},
-        {"105", BANNER + "\nMode set to 105 (hex)\nRead mode result = 105 (hex) in AX", 0, 0x105, true},
-        {"13", BANNER + "\nMode set to 13 (hex)\nRead mode result = 13 (hex) in AL", 0, 0x13, false},
-        {"12", BANNER + "\nMode set to 12 (hex)\nRead mode result = 12 (hex) in AL", 0, 0x12, false},
-        {"3", BANNER + "\nMode set to 3 (hex)\nRead mode result = 3 (hex) in AL", 0, 0x03, false},
+        {"101", BANNER + "\r\nMode set to 101 (hex)\r\nRead mode result = 101 (hex) in AX", 0, 0x101, true},
+        {"105", BANNER + "\r\nMode set to 105 (hex)\r\nRead mode result = 105 (hex) in AX", 0, 0x105, true},
+        {"13", BANNER + "\r\nMode set to 13 (hex)\r\nRead mode result = 13 (hex) in AL", 0, 0x13, false},
+        {"12", BANNER + "\r\nMode set to 12 (hex)\r\nRead mode result = 12 (hex) in AL", 0, 0x12, false},
+        {"3", BANNER + "\r\nMode set to 3 (hex)\r\nRead mode result = 3 (hex) in AL", 0, 0x03, false},
         // A number the BIOS table lacks is ignored by the BIOS; 0Fh then
         // tells the mode that stayed.
-        {"8", BANNER + "\nMode set to 8 (hex)\nRead mode result = 3 (hex) in AL", 0, 0x03, false},
+        {"8", BANNER + "\r\nMode set to 8 (hex)\r\nRead mode result = 3 (hex) in AL", 0, 0x03, false},
         // Upper and lower case, a 0x in front; the report is lower case.
-        {"1Ff", BANNER + "\nRequest to set mode 1ff (hex)\nMode is not supported\nSet mode output = 14f (hex) in AX",
+        {"1Ff", BANNER + "\r\nRequest to set mode 1ff (hex)\r\nMode is not supported\r\nSet mode output = 14f (hex) in AX",
          1, 0x03, false},
-        {"0x103", BANNER + "\nMode set to 103 (hex)\nRead mode result = 103 (hex) in AX", 0, 0x103, true},
-        {"A0", BANNER + "\nRequest to set mode a0 (hex)\nMode is not supported\nSet mode output = 14f (hex) in AX",
+        {"0x103", BANNER + "\r\nMode set to 103 (hex)\r\nRead mode result = 103 (hex) in AX", 0, 0x103, true},
+        {"A0", BANNER + "\r\nRequest to set mode a0 (hex)\r\nMode is not supported\r\nSet mode output = 14f (hex) in AX",
          1, 0x03, false},
-        {"a0", BANNER + "\nRequest to set mode a0 (hex)\nMode is not supported\nSet mode output = 14f (hex) in AX",
+        {"a0", BANNER + "\r\nRequest to set mode a0 (hex)\r\nMode is not supported\r\nSet mode output = 14f (hex) in AX",
          1, 0x03, false},
         // Bit 14 asks for a linear frame buffer, which this adapter lacks.
         {"4101",
-         BANNER + "\nRequest to set mode 4101 (hex)\nMode is not supported\nSet mode output = 14f (hex) in AX", 1,
+         BANNER + "\r\nRequest to set mode 4101 (hex)\r\nMode is not supported\r\nSet mode output = 14f (hex) in AX", 1,
          0x03, false},
         // 14h..9Fh: nothing is set, nothing printed.
         {"9F", "", 1, 0x03, false},
@@ -62,8 +62,8 @@ TEST_F(VmselTest, SetsAndReportsModes) {
         {"", USAGE, 1, 0x03, false},
         {"zz", USAGE, 1, 0x03, false},
         // Further arguments are ignored; digits past 16 bits are cut.
-        {"101 13", BANNER + "\nMode set to 101 (hex)\nRead mode result = 101 (hex) in AX", 0, 0x101, true},
-        {"10013", BANNER + "\nMode set to 13 (hex)\nRead mode result = 13 (hex) in AL", 0, 0x13, false},
+        {"101 13", BANNER + "\r\nMode set to 101 (hex)\r\nRead mode result = 101 (hex) in AX", 0, 0x101, true},
+        {"10013", BANNER + "\r\nMode set to 13 (hex)\r\nRead mode result = 13 (hex) in AL", 0, 0x13, false},
     };
     for (auto& c : cases) {
         attach_q7(0xD1, 0x00, false);
@@ -95,18 +95,18 @@ TEST_F(VmselTest, ModeNotSupportedByHardware) {
     c.unsupported_modes = {0x105};
     machine().attach_q7(c);
     EXPECT_EQ(vmsel("105"), 1);
-    EXPECT_EQ(output(), BANNER + "\nMode is not supported by hardware");
+    EXPECT_EQ(output(), BANNER + "\r\nMode is not supported by hardware");
     EXPECT_EQ(q7().mode().number, 0x105);
     EXPECT_TRUE(q7().mode_set_by_vbe());
     // Other modes are unaffected.
     EXPECT_EQ(vmsel("101"), 0);
-    EXPECT_EQ(output(), BANNER + "\nMode set to 101 (hex)\nRead mode result = 101 (hex) in AX");
+    EXPECT_EQ(output(), BANNER + "\r\nMode set to 101 (hex)\r\nRead mode result = 101 (hex) in AX");
 
     // The 1 MB board cannot hold 1280x1024 in 256 colours: the BIOS
     // refuses it.
     attach_q7(0xD1, 0x00, true);
     EXPECT_EQ(vmsel("107"), 1);
-    EXPECT_EQ(output(), BANNER + "\nRequest to set mode 107 (hex)\nMode is not supported\nSet mode output = 14f (hex) in AX");
+    EXPECT_EQ(output(), BANNER + "\r\nRequest to set mode 107 (hex)\r\nMode is not supported\r\nSet mode output = 14f (hex) in AX");
 }
 
 // Without the Q7 there is no VBE: AX comes back as it went, and the BIOS
@@ -114,9 +114,9 @@ TEST_F(VmselTest, ModeNotSupportedByHardware) {
 TEST_F(VmselTest, WithoutVbe) {
     new_machine();
     EXPECT_EQ(vmsel("101"), 1);
-    EXPECT_EQ(output(), BANNER + "\nRequest to set mode 101 (hex)\nMode is not supported\nSet mode output = 4f02 (hex) in AX");
+    EXPECT_EQ(output(), BANNER + "\r\nRequest to set mode 101 (hex)\r\nMode is not supported\r\nSet mode output = 4f02 (hex) in AX");
     EXPECT_EQ(vmsel("13"), 0);
-    EXPECT_EQ(output(), BANNER + "\nMode set to 13 (hex)\nRead mode result = 13 (hex) in AL");
+    EXPECT_EQ(output(), BANNER + "\r\nMode set to 13 (hex)\r\nRead mode result = 13 (hex) in AL");
 }
 
 }  // namespace

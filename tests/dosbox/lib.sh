@@ -82,7 +82,7 @@ case_run() {
     local conf=$CASE_DIR/dosbox.conf
     {
         printf '[sdl]\nfullscreen=false\noutput=surface\nautolock=false\n'
-        printf '[dosbox]\nmachine=svga_s3\nmemsize=16\n'
+        printf '[dosbox]\nmemsize=16\n'
         printf '[cpu]\ncore=normal\ncputype=auto\ncycles=max\n'
         printf '[mixer]\nnosound=true\n'
         printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n'

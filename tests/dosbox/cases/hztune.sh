@@ -20,12 +20,12 @@ t_hztune_not_a_q7_board() {
     bat "C:\\UTIL\\HZTUNE /C>..\\CARD3.TXT"
     bat "CD \\"
     case_run
-    expect_file NOFONT.TXT 'HZTUNE.INI not found.\n'
-    expect_file NOFONT2.TXT 'HZTUNE.INI not found.\n'
+    expect_file NOFONT.TXT 'HZTUNE.INI not found.\r\n'
+    expect_file NOFONT2.TXT 'HZTUNE.INI not found.\r\n'
     expect_rc RNOFONT.TXT 0
-    expect_file CARD.TXT 'Invalid display card !\n'
-    expect_file CARD2.TXT 'Invalid display card !\n'
-    expect_file CARD3.TXT 'Invalid display card !\n'
+    expect_file CARD.TXT 'Invalid display card !\r\n'
+    expect_file CARD2.TXT 'Invalid display card !\r\n'
+    expect_file CARD3.TXT 'Invalid display card !\r\n'
     expect_rc RCARD.TXT 0
     # The card check comes before the profile is touched.
     expect "profile unchanged" grep -q 'IsInit=1' "$C/UTIL/HZTUNE.CFG"

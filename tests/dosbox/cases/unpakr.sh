@@ -3,7 +3,7 @@
 
 # The runtime writes "\n" to standard output as it is (no CR LF
 # translation); every expected message below ends with this.
-NL='\n'
+NL='\r\n'  # standard output is a text stream: LF goes out as CR LF
 USAGE="[Usage]: UNPAKR [source file] [destination file]$NL"
 
 # szdd HOSTFILE DEST: DEST (a host path) becomes HOSTFILE compressed by

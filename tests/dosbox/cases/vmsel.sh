@@ -1,6 +1,6 @@
-# VMSEL.EXE in DOSBox, whose S3 BIOS has the VESA modes.
+# VMSEL.EXE in DOSBox, whose SVGA BIOS has the VESA modes.
 
-VMSEL_BANNER='\n[Zorrand mode selection. V3.0] Sets a video mode by its number.\nQ7 Utilities & Drivers, for the Q7 display adapter.'
+VMSEL_BANNER='\r\n[Zorrand mode selection. V3.0] Sets a video mode by its number.\r\nQ7 Utilities & Drivers, for the Q7 display adapter.'
 
 t_vmsel_modes() {
     case_begin vmsel-modes
@@ -18,16 +18,16 @@ t_vmsel_modes() {
     bat_rc RNONE.TXT
     bat "VMSEL 3>V3.TXT"
     case_run
-    expect_file V101.TXT "$VMSEL_BANNER\nMode set to 101 (hex)\nRead mode result = 101 (hex) in AX"
+    expect_file V101.TXT "$VMSEL_BANNER\r\nMode set to 101 (hex)\r\nRead mode result = 101 (hex) in AX"
     expect_rc R101.TXT 0
-    expect_file V13.TXT "$VMSEL_BANNER\nMode set to 13 (hex)\nRead mode result = 13 (hex) in AL"
+    expect_file V13.TXT "$VMSEL_BANNER\r\nMode set to 13 (hex)\r\nRead mode result = 13 (hex) in AL"
     expect_rc R13.TXT 0
     expect_file V9F.TXT ""
     expect_rc R9F.TXT 1
     expect_file V14.TXT ""
-    expect_file V1FF.TXT "$VMSEL_BANNER\nRequest to set mode 1ff (hex)\nMode is not supported\nSet mode output = 14f (hex) in AX"
+    expect_file V1FF.TXT "$VMSEL_BANNER\r\nRequest to set mode 1ff (hex)\r\nMode is not supported\r\nSet mode output = 14f (hex) in AX"
     expect_rc R1FF.TXT 1
-    expect_file VNONE.TXT '\nUsage: VMSEL mode, the mode number in hexadecimal (VMSEL 101, VMSEL 13)'
+    expect_file VNONE.TXT '\r\nUsage: VMSEL mode, the mode number in hexadecimal (VMSEL 101, VMSEL 13)'
     expect_rc RNONE.TXT 1
     case_end
 }
