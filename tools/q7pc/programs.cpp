@@ -1,3 +1,5 @@
+// The suite's five programs and COMMAND.COM registered with a simulated PC
+// under their DOS names, each entered through the runtime's start-up.
 #include "tools/q7pc/programs.h"
 
 #include "rt/start.h"

@@ -1,3 +1,5 @@
+// q7pc on a terminal: the PC keys of terminal sequences and of {NAME}
+// escapes, the ANSI renderer of a text screen, and raw mode on and off.
 #include "tools/q7pc/terminal.h"
 
 #include <poll.h>

@@ -1,6 +1,7 @@
 // q7pc on a terminal: a text-mode program's 80x25 screen drawn with ANSI
 // sequences, and the terminal's keys (or {NAME} escapes in piped input)
-// turned into the PC keys the program reads.
+// turned into the PC keys the program reads.  Defined in
+// tools/q7pc/terminal.cpp.
 #pragma once
 
 #include <cstdint>
