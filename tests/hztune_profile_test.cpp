@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "hztune/app/profile.h"
+#include "rt/dos.h"
+#include "tests/dos_hook.h"
 #include "tests/pc_fixture.h"
 
 namespace {
 
-class ProfileTest : public PcTest {
+class HztuneProfileTest : public PcTest {
 protected:
     static constexpr const char* PATH = "C:\\HZTUNE.CFG";
 
@@ -29,12 +32,20 @@ protected:
         native([&] { v = hztune::read_profile_int(section.c_str(), key.c_str(), def, PATH); });
         return v;
     }
-    void write(const std::string& section, const std::string& key, const std::string& value) {
-        native([&] { EXPECT_EQ(hztune::write_profile_string(section.c_str(), key.c_str(), value.c_str(), PATH), 1); });
+    // One write; `want` is its result (1 written, 0 not).
+    void write(const std::string& section, const std::string& key, const std::string& value, int16_t want = 1) {
+        native([&] {
+            EXPECT_EQ(hztune::write_profile_string(section.c_str(), key.c_str(), value.c_str(), PATH), want);
+        });
+    }
+    int16_t attributes(const char* name) {
+        int16_t a = -1;
+        native([&] { a = rt::dos_get_attr(name); });
+        return a;
     }
 };
 
-TEST_F(ProfileTest, NamesMatchWithoutCaseButWithBlanks) {
+TEST_F(HztuneProfileTest, NamesMatchWithoutCaseButWithBlanks) {
     put("HZTUNE.CFG",
         "[monitor]\r\ntype=5\r\n[ Custom]\r\n640x480=2\r\n[Custom ]\r\n800x600=3\r\n"
         "[Init]\r\nIsInit =1\r\n[Title]\r\nText=Q7 refresh rates\r\n");
@@ -54,7 +65,7 @@ TEST_F(ProfileTest, NamesMatchWithoutCaseButWithBlanks) {
     EXPECT_EQ(r, 0);
 }
 
-TEST_F(ProfileTest, Numbers) {
+TEST_F(HztuneProfileTest, Numbers) {
     struct {
         const char* value;
         int16_t want;
@@ -71,7 +82,7 @@ TEST_F(ProfileTest, Numbers) {
     EXPECT_EQ(read_int("S", "K"), 77);
 }
 
-TEST_F(ProfileTest, ValuesAndDefaultsAreCutToTheDestination) {
+TEST_F(HztuneProfileTest, ValuesAndDefaultsAreCutToTheDestination) {
     put("HZTUNE.CFG", "[Version]\r\nNumber=1.23 build 4567890\r\n");
     EXPECT_EQ(read_string("Version", "Number", 16), "1.23 build 4567");
     EXPECT_EQ(read_string("Version", "Number", 80), "1.23 build 4567890");
@@ -79,14 +90,14 @@ TEST_F(ProfileTest, ValuesAndDefaultsAreCutToTheDestination) {
     EXPECT_EQ(read_string("Version", "Missing", 3), "df");
 }
 
-TEST_F(ProfileTest, ReadersFindKeysOnBothSidesOfABlankLineAndTakeTheFirstDuplicate) {
+TEST_F(HztuneProfileTest, ReadersFindKeysOnBothSidesOfABlankLineAndTakeTheFirstDuplicate) {
     put("HZTUNE.CFG", "[Custom]\r\n640x480=1\r\n\r\n; note\r\n800x600=2\r\n640x480=2\r\n[Next]\r\n1024x768=3\r\n");
     EXPECT_EQ(read_int("Custom", "640x480"), 1);
     EXPECT_EQ(read_int("Custom", "800x600"), 2);
     EXPECT_EQ(read_int("Custom", "1024x768"), 77);  // in the next section
 }
 
-TEST_F(ProfileTest, MissingFile) {
+TEST_F(HztuneProfileTest, MissingFile) {
     int16_t r = 0;
     EXPECT_EQ(read_string("Title", "Text", 80, &r), "untouched");
     EXPECT_EQ(r, -1);
@@ -95,7 +106,7 @@ TEST_F(ProfileTest, MissingFile) {
     EXPECT_EQ(get("HZTUNE.CFG"), "[Monitor]\r\nType=3\r\n");
 }
 
-TEST_F(ProfileTest, Rewrites) {
+TEST_F(HztuneProfileTest, Rewrites) {
     struct {
         const char* what;
         const char* before;
@@ -130,7 +141,7 @@ TEST_F(ProfileTest, Rewrites) {
     }
 }
 
-TEST_F(ProfileTest, LongProfilesAndLongLinesSurviveARewrite) {
+TEST_F(HztuneProfileTest, LongProfilesAndLongLinesSurviveARewrite) {
     std::string before = "[Title]\r\nText=" + std::string(250, 'T') + "\r\n";
     for (int i = 0; i < 150; i++) before += "; comment line " + std::to_string(i) + "\r\n";
     before += "[Monitor]\r\nType=1\r\n";
@@ -143,7 +154,7 @@ TEST_F(ProfileTest, LongProfilesAndLongLinesSurviveARewrite) {
     EXPECT_EQ(read_int("Monitor", "Key99"), 99);
 }
 
-TEST_F(ProfileTest, LinesLongerThanAPieceStayWhole) {
+TEST_F(HztuneProfileTest, LinesLongerThanAPieceStayWhole) {
     // A comment whose 100th character starts a piece that looks like a
     // header, a long entry, and a long header line.
     std::string comment = ";" + std::string(98, 'c') + "[Next]\r\n";
@@ -176,30 +187,177 @@ TEST_F(ProfileTest, LinesLongerThanAPieceStayWhole) {
     EXPECT_EQ(read_int("S", "A"), 77);
 }
 
-TEST_F(ProfileTest, AFailedRewriteLeavesTheOldProfile) {
+TEST_F(HztuneProfileTest, AFailedRewriteLeavesTheOldProfileAndSaysSo) {
     std::string before = "[Monitor]\r\nType=1\r\n";
     for (int i = 0; i < 40; i++) before += "Key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
     put("HZTUNE.CFG", before);
     // Disk full half-way through the new file.
     disk_full_after((int64_t)before.size() / 2);
-    write("Monitor", "Type", "5");
+    write("Monitor", "Type", "5", 0);
     EXPECT_EQ(get("HZTUNE.CFG"), before);
     EXPECT_FALSE(exists("HZTUNE.$$$"));
     clear_faults();
     // No memory for the pieces.
     set_free_paragraphs(40);
-    write("Monitor", "Type", "5");
+    write("Monitor", "Type", "5", 0);
     EXPECT_EQ(get("HZTUNE.CFG"), before);
     clear_faults();
-    // A read-only profile stays as it is.
+    // A write-protected disk.
     machine().set_write_protected('C', true);
-    write("Monitor", "Type", "5");
+    write("Monitor", "Type", "5", 0);
     machine().set_write_protected('C', false);
     EXPECT_EQ(get("HZTUNE.CFG"), before);
     // And with nothing in the way the write goes through, memory given back.
     write("Monitor", "Type", "5");
     EXPECT_NE(get("HZTUNE.CFG"), before);
     EXPECT_TRUE(all_memory_freed_after_last_run());
+}
+
+// Pieces carry their length: a NUL byte is a character like any other, and
+// the line ends are written back as the file had them.
+TEST_F(HztuneProfileTest, NulBytesAndOddLineEndsSurviveARewrite) {
+    using namespace std::string_literals;
+    struct {
+        const char* what;
+        std::string before;
+        const char* key;  // in section "S"; read before and after, written "9"
+        int16_t value_before;
+        std::string after;
+    } cases[] = {
+        {"a NUL in the line before the entry", "[S]\r\n;a\0b\r\nK=1\r\n"s, "K", 1, "[S]\r\n;a\0b\r\nK=9\r\n"s},
+        {"a NUL after the header's bracket", "[S]\0x\r\nK=1\r\n"s, "K", 1, "[S]\0x\r\nK=9\r\n"s},
+        {"a NUL in another entry's value", "[S]\r\nA=x\0y\r\nK=1\r\nB=2\r\n"s, "K", 1,
+         "[S]\r\nA=x\0y\r\nK=9\r\nB=2\r\n"s},
+        {"a NUL in the entry replaced goes with it", "[S]\r\nK=1\0\0\r\nB=2\r\n"s, "K", 1, "[S]\r\nK=9\r\nB=2\r\n"s},
+        {"a key with a NUL is another key", "[S]\r\nK\0=5\r\nK=1\r\n"s, "K", 1, "[S]\r\nK\0=5\r\nK=9\r\n"s},
+        {"a NUL in the section after it", "[S]\r\nK=1\r\n[T]\r\n\0\r\n"s, "K", 1, "[S]\r\nK=9\r\n[T]\r\n\0\r\n"s},
+        {"NUL bytes in a long line", "[S]\r\n;"s + std::string(150, '\0') + "\r\nK=1\r\n", "K", 1,
+         "[S]\r\n;"s + std::string(150, '\0') + "\r\nK=9\r\n"},
+        {"bare LF line ends", "[S]\nA=1\nK=1\n[T]\n"s, "K", 1, "[S]\nA=1\nK=9\r\n[T]\n"s},
+        {"a new key after bare LF lines", "[S]\nA=1\n"s, "K", 77, "[S]\nA=1\nK=9\r\n"s},
+        {"a lone CR inside a line", "[S]\r\n;a\rb\r\nK=1\r\n"s, "K", 1, "[S]\r\n;a\rb\r\nK=9\r\n"s},
+        {"CR CR LF", "[S]\r\r\nA=1\r\r\nK=1\r\n"s, "K", 1, "[S]\r\r\nA=1\r\r\nK=9\r\n"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("HZTUNE.CFG", c.before);
+        EXPECT_EQ(read_int("S", c.key), c.value_before);
+        write("S", c.key, "9");
+        EXPECT_EQ(get("HZTUNE.CFG"), c.after);
+        EXPECT_EQ(read_int("S", c.key), 9);
+    }
+}
+
+// A header without its "]" or an entry without its "=" is no header and no
+// entry, whether or not a line end follows: so the last bytes of a file
+// mean the same before and after a write puts a line end behind them.
+TEST_F(HztuneProfileTest, AHeaderOrEntryCutOffAtTheEndOfTheFile) {
+    struct {
+        const char* what;
+        const char* before;
+        const char *section, *key;
+        const char* after;
+    } cases[] = {
+        {"[Init as the last bytes", "[Title]\r\nText=x\r\n[Init", "Init", "IsInit",
+         "[Title]\r\nText=x\r\n[Init\r\n[Init]\r\nIsInit=1\r\n"},
+        {"[ alone", "[", "Init", "IsInit", "[\r\n[Init]\r\nIsInit=1\r\n"},
+        {"an entry without = as the last bytes", "[Init]\r\nIsInit", "Init", "IsInit",
+         "[Init]\r\nIsInit\r\nIsInit=1\r\n"},
+        {"a header without ] mid-file", "[Init\r\nIsInit=0\r\n", "Init", "IsInit",
+         "[Init\r\nIsInit=0\r\n[Init]\r\nIsInit=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("HZTUNE.CFG", c.before);
+        int16_t found = 9;
+        EXPECT_EQ(read_string(c.section, c.key, 80, &found), "dflt");
+        EXPECT_EQ(found, 0);
+        write(c.section, c.key, "1");
+        EXPECT_EQ(get("HZTUNE.CFG"), c.after);
+        EXPECT_EQ(read_string(c.section, c.key, 80, &found), "1");
+        EXPECT_EQ(found, 1);
+    }
+}
+
+TEST_F(HztuneProfileTest, AttributesCarryOverAndAReadOnlyProfileStaysAsItIs) {
+    using rt::DOS_ATTR_ARCHIVE, rt::DOS_ATTR_HIDDEN, rt::DOS_ATTR_READONLY, rt::DOS_ATTR_SYSTEM;
+    const std::string before = "[Monitor]\r\nType=1\r\n";
+    const std::string after = "[Monitor]\r\nType=5\r\n";
+    struct {
+        uint16_t attr;   // of the profile before the write
+        uint16_t want;   // after it
+        bool written;
+    } cases[] = {
+        {0, DOS_ATTR_ARCHIVE, true},  // the file changed: marked for backup, as DOS marks it
+        {DOS_ATTR_ARCHIVE, DOS_ATTR_ARCHIVE, true},
+        {DOS_ATTR_HIDDEN, DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE, true},
+        {DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE, true},
+        {DOS_ATTR_READONLY, DOS_ATTR_READONLY, false},
+        {DOS_ATTR_READONLY | DOS_ATTR_HIDDEN, DOS_ATTR_READONLY | DOS_ATTR_HIDDEN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attr);
+        if (exists("HZTUNE.CFG")) native([] { set_attributes(PATH, 0); });
+        put("HZTUNE.CFG", before);
+        native([&] { set_attributes(PATH, c.attr); });
+        write("Monitor", "Type", "5", c.written ? 1 : 0);
+        EXPECT_EQ(get("HZTUNE.CFG"), c.written ? after : before);
+        EXPECT_EQ(attributes(PATH), c.want);
+        EXPECT_FALSE(exists("HZTUNE.$$$"));
+    }
+}
+
+TEST_F(HztuneProfileTest, AFailedRenameKeepsTheNewProfileUnderTheTemporaryName) {
+    put("HZTUNE.CFG", "[Monitor]\r\nType=1\r\n");
+    // DOS refuses the rename (as it would a name another program just took).
+    dostest::hook_int21(machine(), [](pc::Regs& r) { return r.ah == 0x56 && dostest::fail_call(r, 5); });
+    write("Monitor", "Type", "5", 0);
+    EXPECT_EQ(get("HZTUNE.$$$"), "[Monitor]\r\nType=5\r\n");
+}
+
+TEST_F(HztuneProfileTest, AProfileThatCannotBeReadWholeIsNotRewritten) {
+    std::string before = "[Monitor]\r\nType=1\r\n[Title]\r\nText=Q7\r\n";
+    for (int i = 0; i < 12; i++) before += "; a comment that makes the profile longer than one read " + std::to_string(i) + "\r\n";
+    ASSERT_GT(before.size(), 600u);
+    struct {
+        const char* what;
+        std::function<void()> fault;
+        int16_t type;  // what the reader gives for Monitor/Type meanwhile
+    } cases[] = {
+        // An open that fails for another reason than a missing file says
+        // nothing of what the file holds: it is no empty profile.
+        {"no handle left", [&] {
+             dostest::hook_int21(machine(), [this](pc::Regs& r) {
+                 return r.ah == 0x3D && dostest::names(dostest::name_of_call(machine(), r), "HZTUNE.CFG") &&
+                        dostest::fail_call(r, 4);
+             });
+         }, -1},
+        {"a read error at the start", [&] { read_error_on("HZTUNE.CFG", 0); }, -1},
+        // The entry lies in the first 512 bytes, which read well.
+        {"a read error part-way", [&] { read_error_on("HZTUNE.CFG", 600); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_machine();
+        put("HZTUNE.CFG", before);
+        c.fault();
+        EXPECT_EQ(read_int("Monitor", "Type"), c.type);
+        // A search for a section that is not there runs into the fault.
+        EXPECT_EQ(read_int("Nowhere", "K"), -1);
+        int16_t r = 9;
+        EXPECT_EQ(read_string("Nowhere", "K", 80, &r), "untouched");
+        EXPECT_EQ(r, -1);
+        write("Monitor", "Type", "5", 0);
+        EXPECT_EQ(get("HZTUNE.CFG"), before);
+        EXPECT_FALSE(exists("HZTUNE.$$$"));
+        int16_t readable = 9;
+        native([&] { readable = hztune::profile_readable(PATH); });
+        EXPECT_EQ(readable, 0);
+    }
+    new_machine();
+    int16_t readable = 9;
+    native([&] { readable = hztune::profile_readable(PATH); });
+    EXPECT_EQ(readable, 1);
 }
 
 }  // namespace

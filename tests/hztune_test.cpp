@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "hztune/hw/card.h"
@@ -10,6 +12,7 @@
 #include "hztune/hw/regs.h"
 #include "hztune/hw/state.h"
 #include "hztune/hw/test.h"
+#include "tests/dos_hook.h"
 #include "tests/q7_fixture.h"
 
 namespace {
@@ -215,6 +218,122 @@ TEST_F(HztuneTest, WithoutAProfileNothingIsProgrammed) {
         EXPECT_EQ(crtc(0x52), 0x20);
         EXPECT_FALSE(exists("UTIL/HZTUNE.CFG"));
     }
+}
+
+// Console output with DOS's CR LF line ends as LF, so that the texts compare
+// the same whichever line ends the console gets.
+std::string lf(std::string s) {
+    for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+    return s;
+}
+
+// The profile writer when the disk lets it down: what stays on disk, what
+// the user is told, the exit code.  HZTUNE /C takes the menu road (which
+// leaves the menus at once for now) and saves the settings on the way out.
+TEST_F(HztuneTest, ProfileWriteFaults) {
+    // [Init] first and a long tail, so that the first 512 bytes read hold
+    // every setting and a read error can come part-way.
+    std::string old = "[Init]\r\nIsInit=1\r\n[Monitor]\r\nType=4\r\n[Title]\r\nText=Q7 refresh rates\r\n";
+    for (int i = 0; i < 14; i++) old += "; line " + std::to_string(i) + " of a comment longer than one read\r\n";
+    ASSERT_GT(old.size(), 600u);
+    const std::string saved =
+        old + "[Custom]\r\n640x480=0\r\n800x600=0\r\n1024x768=0\r\n1280x1024=0\r\n";
+    const std::string summary = "Set the refresh rate completely !\n"
+                                "        640x480    75 Hz\n"
+                                "        800x600    75 Hz\n"
+                                "        1024x768   75 Hz\n"
+                                "        1280x1024  60 Hz\n";
+    const std::string not_saved = "Can't write HZTUNE.CFG file, settings not saved.\n";
+    const std::string unreadable = "Can't find HZTUNE.CFG file, exit to DOS.\n";
+    // DOS's own critical-error handler: its question, and the call failed.
+    const std::string dos_asks = "\nNot ready reading drive C\nAbort, Retry, Fail?F\n";
+    // The disk goes out of the drive at the first call of DOS function `ah`
+    // on HZTUNE.CFG or HZTUNE.$$$ (the readers never make 43h or 3Ch calls:
+    // only the writer does).
+    auto drive_gone_at = [this](uint8_t ah) {
+        dostest::hook_int21(machine(), [this, ah](pc::Regs& r) {
+            if (r.ah == ah) {
+                std::string n = dostest::name_of_call(machine(), r);
+                if (dostest::names(n, "HZTUNE.CFG") || dostest::names(n, "HZTUNE.$$$"))
+                    machine().set_drive_ready('C', false);
+            }
+            return false;
+        });
+    };
+    struct {
+        const char* what;
+        std::function<void()> fault;
+        const std::string& on_disk;  // HZTUNE.CFG afterwards, byte for byte
+        const std::string& tells;    // the whole output, LF line ends
+        bool dos_asked;              // DOS's own "Abort, Retry, Fail?" came first
+        bool programmed;             // the stored rates reached the controller
+    } rows[] = {
+        {"nothing in the way", [] {}, saved, summary, false, true},
+        {"disk full", [&] { disk_full_after(100); }, old, summary + not_saved, false, true},
+        {"write error", [&] { machine().fail_writes_to("C:\\UTIL\\HZTUNE.$$$"); }, old, summary + not_saved, false,
+         true},
+        {"read error at the start", [&] { read_error_on("UTIL\\HZTUNE.CFG", 0); }, old, unreadable, false, false},
+        {"read error part-way", [&] { read_error_on("UTIL\\HZTUNE.CFG", 600); }, old, unreadable, false, false},
+        {"write-protected disk", [&] { machine().set_write_protected('C', true); }, old, summary + not_saved, false,
+         true},
+        {"read-only profile",
+         [&] { std::filesystem::permissions(host("UTIL/HZTUNE.CFG"), std::filesystem::perms::owner_read |
+                                                                         std::filesystem::perms::group_read); },
+         old, summary + not_saved, false, true},
+        {"too little memory for the pieces", [&] { set_free_paragraphs(12); }, old, summary + not_saved, false, true},
+        {"drive not ready as the writer looks at the profile", [&] { drive_gone_at(0x43); }, old,
+         summary + not_saved, true, true},
+        {"drive not ready as the new profile is created", [&] { drive_gone_at(0x3C); }, old, summary + not_saved,
+         true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        attach_q7(0xD1, 0x00, false);
+        profile(old);
+        write_crtc(0x52, 0x00);
+        write_crtc(0x5B, 0x00);
+        row.fault();
+        EXPECT_EQ(hztune("/C"), 0);
+        std::string out = lf(output());
+        if (row.dos_asked) {
+            EXPECT_EQ(out.find(dos_asks), 0u) << out;  // the only prompt: the writer stops at once
+            EXPECT_EQ(machine().critical_errors(), 1u);
+            out.erase(0, dos_asks.size());
+        }
+        EXPECT_EQ(out, row.tells);
+        machine().set_drive_ready('C', true);
+        EXPECT_EQ(get("UTIL/HZTUNE.CFG"), row.on_disk);
+        EXPECT_FALSE(exists("UTIL/HZTUNE.$$$"));
+        if (row.programmed) {
+            EXPECT_EQ(bios_rate(3), "60");  // Type=4: 64K
+            EXPECT_EQ(bios_rate(0), "75");
+        } else {
+            EXPECT_EQ(crtc(0x52), 0x00);
+            EXPECT_EQ(crtc(0x5B), 0x00);
+        }
+        std::filesystem::permissions(host("UTIL/HZTUNE.CFG"), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::owner_write);
+    }
+    // At the first run the marker cannot be written either: the menus, the
+    // summary and the same words, the profile as it was.
+    const std::string first = "[Monitor]\r\nType=4\r\n";
+    attach_q7(0xD1, 0x00, false);
+    profile(first);
+    disk_full_after(10);
+    EXPECT_EQ(hztune(), 0);
+    EXPECT_EQ(lf(output()), summary + not_saved);
+    EXPECT_EQ(get("UTIL/HZTUNE.CFG"), first);
+}
+
+// A profile that ends in "[Init" (no "]", no line end) gets the first-run
+// marker in a section of its own, which the next run finds.
+TEST_F(HztuneTest, AProfileEndingInAnOpenHeaderIsMarkedOnce) {
+    profile("[Monitor]\r\nType=2\r\n[Init");
+    EXPECT_EQ(hztune(), 0);
+    EXPECT_EQ(lf(output()).find(USE_C), std::string::npos);  // the menu road
+    EXPECT_NE(get("UTIL/HZTUNE.CFG").find("[Init]\r\nIsInit=1\r\n"), std::string::npos);
+    EXPECT_EQ(hztune(), 0);
+    EXPECT_NE(lf(output()).find(USE_C), std::string::npos) << output();  // marked: no menus
 }
 
 // --- The hardware side, called directly ------------------------------------

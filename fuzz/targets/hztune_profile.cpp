@@ -1,22 +1,27 @@
 // HZTUNE's profile reader and writer on any file.  The first input byte
 // picks a section and key from small tables (names the installed profile
 // uses, odd ones with blanks, brackets and case changes), the second a
-// destination size; the rest is HZTUNE.CFG.  Checks:
+// destination size and a fault for the write (none, a disk that fills up
+// after a number of bytes taken from the third byte, too little memory for
+// the pieces, a failed write, a hidden and system profile); the rest is
+// HZTUNE.CFG, NUL bytes and any line ends included.  Checks:
 //   - the readers never write past the destination's size and end what
 //     they write inside it;
-//   - after write_profile_string the reader finds exactly the value written;
-//   - the rewrite leaves no temporary file and gives back all its memory;
-//   - every line of the old file that is not the replaced entry is still
-//     there, in order (up to a 1Ah, which ends the text).
-// Files with NUL bytes are checked for memory safety only.
+//   - the write's result says what happened: 0 leaves the old file byte for
+//     byte; 1 (always, when nothing is in the way) gives a file from which
+//     the reader gets exactly the value written, that keeps the hidden and
+//     system attributes, and that is the old text (up to a 1Ah, which ends
+//     it) with one change in one place: at most one old line taken out and
+//     nothing put in but the header and entry that the writer adds;
+//   - the rewrite leaves no temporary file and gives back all its memory.
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/harness.h"
 #include "hztune/app/profile.h"
+#include "rt/dos.h"
 #include "sim/machine.h"
 
 namespace q7fuzz {
@@ -27,21 +32,12 @@ const char* const SECTIONS[8] = {"Monitor", "Custom", "Init", "Title", "monitor"
 const char* const KEYS[8] = {"Type", "640x480", "IsInit", "Text", "TYPE", "Type ", "1280x1024", "K"};
 const int16_t SIZES[4] = {1, 16, 80, 100};
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == 0x1A) break;
-        if (c == '\n') {
-            if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
+enum Fault { NONE, DISK_FULL, LITTLE_MEMORY, WRITE_ERROR, HIDDEN, FAULTS };
+
+size_t count_of(const std::string& s, char c) {
+    size_t n = 0;
+    for (char x : s) n += x == c;
+    return n;
 }
 
 }  // namespace
@@ -50,26 +46,42 @@ void hztune_profile_run(const uint8_t* data, size_t size) {
     Reader rd(data, size);
     uint8_t pick = rd.u8();
     uint8_t how = rd.u8();
+    uint8_t room = rd.u8();
     const char* section = SECTIONS[pick & 7];
     const char* key = KEYS[(pick >> 3) & 7];
     int16_t dest_size = SIZES[how & 3];
+    Fault fault = (Fault)((how >> 2) % FAULTS);
     std::string value = "v" + std::to_string(how);
     std::string file((const char*)rd.rest(), rd.left());
-    // A NUL byte ends a piece as it ends any C string, so what follows it in
-    // the same piece is not part of the text: such files are only checked
-    // for memory safety.
-    bool has_nul = file.find('\0') != std::string::npos;
 
     Pc pc;
     pc.put("HZTUNE.CFG", file);
     const char* path = "C:\\HZTUNE.CFG";
+    if (fault == DISK_FULL) pc.machine().set_drive_free_bytes('C', (int64_t)room * 8);
+    if (fault == LITTLE_MEMORY) pc.machine().set_free_paragraphs(room);
+    if (fault == WRITE_ERROR) pc.machine().fail_writes_to("C:\\HZTUNE.$$$");
+    int16_t written = 0;
+    int16_t attr_after = -1;
     pc.run([&] {
+        const uint8_t hidden = rt::DOS_ATTR_HIDDEN | rt::DOS_ATTR_SYSTEM;
+        if (fault == HIDDEN) {
+            pc::Regs r;
+            pc::initregs(&r);
+            pc::Far x = pc::xfer();
+            pc::copy_to_far(x.seg, x.off, path, (uint16_t)(std::strlen(path) + 1));
+            r.ax = 0x4301;
+            r.cx = hidden;
+            r.ds = x.seg;
+            r.dx = x.off;
+            pc::intcall(0x21, &r, &r);
+        }
         char dest[128];
         std::memset(dest, '#', sizeof dest);
         int16_t r = hztune::read_profile_string(section, key, "d", dest, dest_size, path);
-        // An entry without "=" counts as found and leaves the destination
-        // as it was; anything written must end inside it.
+        // An entry without "=" is no entry; a found one with an empty value
+        // still writes its terminator.
         bool touched = dest[0] != '#';
+        if (r == 1 && !touched) finding("read_profile_string found the key and wrote nothing");
         if ((r == 1 || r == 0) && touched && std::memchr(dest, 0, (size_t)dest_size) == nullptr)
             finding("read_profile_string left no terminator");
         for (size_t i = (size_t)dest_size; i < sizeof dest; i++)
@@ -77,30 +89,48 @@ void hztune_profile_run(const uint8_t* data, size_t size) {
         hztune::read_profile_int(section, key, 5, path);
 
         uint16_t free_before = largest_free_block();
-        hztune::write_profile_string(section, key, value.c_str(), path);
+        written = hztune::write_profile_string(section, key, value.c_str(), path);
         if (largest_free_block() != free_before) finding("the writer kept memory");
-        char back[128] = "";
-        int16_t found = hztune::read_profile_string(section, key, "", back, sizeof back, path);
-        if (!has_nul && (found != 1 || value != back)) finding("wrote %s, read back %d \"%s\"", value.c_str(), found, back);
+        if (written == 1) {
+            char back[128] = "";
+            int16_t found = hztune::read_profile_string(section, key, "", back, sizeof back, path);
+            if (found != 1 || value != back) finding("wrote %s, read back %d \"%s\"", value.c_str(), found, back);
+            attr_after = rt::dos_get_attr(path);
+            if (fault == HIDDEN && (attr_after & hidden) != hidden) finding("attributes %02X lost", attr_after);
+        } else if (written != 0) {
+            finding("write_profile_string gave %d", written);
+        }
     });
     if (pc.exists("HZTUNE.$$$")) finding("temporary file left behind");
-
-    // Every old line survives, in order, except the one entry replaced.
-    if (has_nul) return;
-    std::vector<std::string> before = lines_of(file), after = lines_of(pc.get("HZTUNE.CFG"));
-    if (before.size() > 2000 || after.size() > 2000) return;
-    // Longest common subsequence of the two line lists.
-    std::vector<size_t> row(after.size() + 1, 0), prev(after.size() + 1, 0);
-    for (size_t i = 1; i <= before.size(); i++) {
-        for (size_t k = 1; k <= after.size(); k++)
-            row[k] = before[i - 1] == after[k - 1] ? prev[k - 1] + 1 : std::max(prev[k], row[k - 1]);
-        std::swap(row, prev);
+    std::string now = pc.get("HZTUNE.CFG");
+    if (written == 0) {
+        if (fault == NONE && file.size() <= 4096) finding("a write with nothing in the way failed");
+        if (now != file) finding("a failed write changed the profile");
+        return;
     }
-    size_t missing = before.size() - prev[after.size()];
-    if (missing > 1) finding("%zu old lines lost in the rewrite", missing);
+
+    // One change in one place.  The old text ends at a 1Ah.
+    std::string old = file.substr(0, file.find('\x1A'));
+    size_t pre = 0;
+    while (pre < old.size() && pre < now.size() && old[pre] == now[pre]) pre++;
+    size_t suf = 0;
+    while (suf < old.size() - pre && suf < now.size() - pre &&
+           old[old.size() - 1 - suf] == now[now.size() - 1 - suf])
+        suf++;
+    std::string removed = old.substr(pre, old.size() - pre - suf);
+    std::string added = now.substr(pre, now.size() - pre - suf);
+    if (count_of(removed, '\n') > 1) finding("more than one old line lost in the rewrite");
+    // What the writer adds, twice over: where the added text repeats what
+    // stands next to it, the common ends cut it at another place, so what
+    // differs is a rotation of it.
+    std::string entry = std::string(key) + "=" + value + "\r\n";
+    std::string most = "\r\n[" + std::string(section) + "]\r\n" + entry;
+    if ((most + most).find(added) == std::string::npos && (entry + entry).find(added) == std::string::npos)
+        finding("the rewrite put in %zu bytes the writer never writes", added.size());
 }
 
 void hztune_profile_seeds(std::vector<std::string>& out) {
+    using namespace std::string_literals;
     const std::vector<std::string> files = {
         "",
         "[Monitor]\r\nType=5\r\n[Custom]\r\n640x480=2\r\n800x600=3\r\n\r\n1024x768=1\r\n[Init]\r\nIsInit=1\r\n",
@@ -110,10 +140,15 @@ void hztune_profile_seeds(std::vector<std::string>& out) {
         "[S]\r\n;" + std::string(98, 'c') + "[Monitor]\r\nK=1\r\n",
         "[S]\r\nK=" + std::string(200, 'v') + "\r\n\x1A[Init]\r\n",
         "no header\r\nType=3\r\n[Monitor]",
+        "[Monitor]\r\n;a\0b\r\nType=1\r\n[Init]\0\r\nIsInit=0\r\n"s,
+        "[S]\nK=1\n[Init]\nIsInit=1\r\n\r[Title]\rText=x\r\n",
+        "[Monitor]\r\nType=1\r\n[Init",
     };
     for (const std::string& f : files)
         for (uint8_t pick : {0x00, 0x08, 0x12, 0x1B, 0x24, 0x2D, 0x36, 0x3F})
-            out.push_back(std::string(1, (char)pick) + std::string(1, (char)(pick * 7)) + f);
+            for (uint8_t fault = 0; fault < FAULTS; fault++)
+                out.push_back(std::string(1, (char)pick) + std::string(1, (char)((pick & 3) | fault << 2)) +
+                              std::string(1, (char)(pick * 3)) + f);
 }
 
 }  // namespace q7fuzz

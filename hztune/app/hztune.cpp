@@ -10,7 +10,6 @@
 #include "hztune/hw/rates.h"
 #include "hztune/hw/state.h"
 #include "pc/pc.h"
-#include "rt/dos.h"
 #include "rt/path.h"
 #include "rt/printf.h"
 #include "rt/string.h"
@@ -45,6 +44,10 @@ char menu_labels[5][8];
 char font_path[rt::MAX_PATH];
 char profile_path[rt::MAX_PATH];
 
+// Set when a write to the profile failed: the user is told at the end, after
+// the summary, that the settings did not reach the disk.
+bool settings_unsaved;
+
 void reset_state() {
     app.monitor_type = 0;
     for (auto& c : app.custom_choice) c = 0;
@@ -52,6 +55,7 @@ void reset_state() {
     app.menu_selection = 0;
     app.memory_class = 0;
     app.mouse_present = 0;
+    settings_unsaved = false;
     reset_rate_state();
     const char* labels[5] = {"Monitor", "Custom ", "Test   ", "DDC    ", "Exit   "};
     for (int i = 0; i < 5; i++) rt::strcpy(menu_labels[i], labels[i]);
@@ -70,13 +74,6 @@ void load_settings() {
                                ? 0
                                : clamp_choice(read_profile_int("Custom", "1280x1024", 0, profile_path), 4);
     rebuild_custom_row();
-}
-
-bool profile_readable() {
-    int16_t h = rt::dos_open(profile_path, rt::DOS_READ);
-    if (h < 0) return false;
-    rt::dos_close(h);
-    return true;
 }
 
 void print_summary() {
@@ -107,32 +104,36 @@ int leave_menus() {
     program_all_rates();
     rt::printf("Set the refresh rate completely !\n");
     print_summary();
+    if (settings_unsaved) rt::printf("Can't write HZTUNE.CFG file, settings not saved.\n");
     return 0;
 }
 
 // The graphic menus are not part of this build yet: the menu run leaves
 // them at once, as Esc in the main menu would.
-int menu_run() {
-    if (!profile_readable()) {
-        rt::printf("Can't find HZTUNE.CFG file, exit to DOS.\n");
-        return 0;
-    }
-    return leave_menus();
-}
+int menu_run() { return leave_menus(); }
 
 }  // namespace
 
 const char* profile_file() { return profile_path; }
 
-void save_profile() {
+int16_t save_profile() {
     char v[8];
     rt::snprintf(v, sizeof v, "%d", (int32_t)app.monitor_type);
-    write_profile_string("Monitor", "Type", v, profile_path);
+    // The first write that fails ends the saving: the profile stays as that
+    // write found it, and the disk is not asked four times more.
+    if (!write_profile_string("Monitor", "Type", v, profile_path)) {
+        settings_unsaved = true;
+        return 0;
+    }
     const char* keys[RESOLUTIONS] = {"640x480", "800x600", "1024x768", "1280x1024"};
     for (int r = 0; r < RESOLUTIONS; r++) {
         rt::snprintf(v, sizeof v, "%d", (int32_t)app.custom_choice[r]);
-        write_profile_string("Custom", keys[r], v, profile_path);
+        if (!write_profile_string("Custom", keys[r], v, profile_path)) {
+            settings_unsaved = true;
+            return 0;
+        }
     }
+    return 1;
 }
 
 int hztune_main(int argc, char** argv) {
@@ -161,17 +162,19 @@ int hztune_main(int argc, char** argv) {
     }
     app.memory_class = memory_class();
     load_settings();
-
-    if (read_profile_int("Init", "IsInit", 0, profile_path) == 0) {
-        write_profile_string("Init", "IsInit", "1", profile_path);
-        return menu_run();
-    }
-    if (option) return menu_run();
-    if (!profile_readable()) {
-        // Without a profile there are no stored rates to program.
+    if (!profile_readable(profile_path)) {
+        // No profile, or one that fails to read part-way: the values just
+        // read may be defaults standing in for what the file holds, so
+        // nothing is programmed and nothing is written over it.
         rt::printf("Can't find HZTUNE.CFG file, exit to DOS.\n");
         return 0;
     }
+
+    if (read_profile_int("Init", "IsInit", 0, profile_path) == 0) {
+        if (!write_profile_string("Init", "IsInit", "1", profile_path)) settings_unsaved = true;
+        return menu_run();
+    }
+    if (option) return menu_run();
     return run_without_menus();
 }
 

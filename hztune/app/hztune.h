@@ -1,11 +1,15 @@
 // The refresh-rate utility's entry and the saving of its settings.
 #pragma once
 
+#include <stdint.h>
+
 namespace hztune {
 
 int hztune_main(int argc, char** argv);
-// Writes the monitor type and the four custom choices to the profile.
-void save_profile();
+// Writes the monitor type and the four custom choices to the profile; 0
+// when a write failed (the rest are not tried, and the end of the program
+// says that the settings were not saved).
+int16_t save_profile();
 // The profile's full path, beside the program.
 const char* profile_file();
 
