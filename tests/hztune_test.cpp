@@ -330,10 +330,10 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
 TEST_F(HztuneTest, AProfileEndingInAnOpenHeaderIsMarkedOnce) {
     profile("[Monitor]\r\nType=2\r\n[Init");
     EXPECT_EQ(hztune(), 0);
-    EXPECT_EQ(lf(output()).find(USE_C), std::string::npos);  // the menu road
+    EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu road
     EXPECT_NE(get("UTIL/HZTUNE.CFG").find("[Init]\r\nIsInit=1\r\n"), std::string::npos);
     EXPECT_EQ(hztune(), 0);
-    EXPECT_NE(lf(output()).find(USE_C), std::string::npos) << output();  // marked: no menus
+    EXPECT_NE(output().find(USE_C), std::string::npos) << output();  // marked: no menus
 }
 
 // --- The hardware side, called directly ------------------------------------
