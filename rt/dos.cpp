@@ -190,6 +190,29 @@ int16_t dos_get_attr(const char* name) {
     return (int16_t)r.cx;
 }
 
+bool dos_truename(const char* name, char* out, size_t size) {
+    enum : uint16_t { NAME_ROOM = 128 };
+    pc::Far in, x = pc::xfer();
+    const uint16_t half = pc::XFER_SIZE / 2;
+    if (!put_name(name, 0, half, &in)) return false;
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = 0x60;
+    r.ds = in.seg;
+    r.si = in.off;
+    r.es = x.seg;
+    r.di = (uint16_t)(x.off + half);
+    if (!dos(r)) return false;
+    char tmp[NAME_ROOM + 1];
+    pc::copy_from_far(tmp, x.seg, (uint16_t)(x.off + half), NAME_ROOM);
+    tmp[NAME_ROOM] = 0;
+    if (strlcpy(out, tmp, size) >= size) {
+        last_error = DOSERR_PATH_NOT_FOUND;
+        return false;
+    }
+    return true;
+}
+
 bool dos_mkdir(const char* name) {
     pc::Regs r;
     pc::initregs(&r);

@@ -61,6 +61,13 @@ bool dos_delete(const char* name);
 bool dos_rename(const char* from, const char* to);
 // Attributes of a file or directory, or -1.
 int16_t dos_get_attr(const char* name);
+// The full name DOS gives `name` (function 60h, "truename"): drive letter,
+// backslashes, upper case, "." and ".." resolved and the drive's current
+// directory applied to a relative name ("util\..\a.bin" on C: in \DOS is
+// "C:\DOS\A.BIN").  The file need not exist.  Into `out` of `size` bytes
+// (DOS gives at most 128); false on a bad drive or path, or when the name
+// does not fit.
+bool dos_truename(const char* name, char* out, size_t size);
 
 // Directories and drives.  Drives are numbered 0 = A:.
 bool dos_mkdir(const char* name);

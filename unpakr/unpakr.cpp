@@ -17,6 +17,12 @@ int unpakr_main(int argc, char** argv) {
     }
     const char* source = argv[1];
     const char* dest = argv[2];
+    // The destination is emptied before the source is read: the same file
+    // under another spelling would be lost.
+    if (ExpandSameFile(source, dest)) {
+        rt::printf("Source and destination are the same file\n");
+        return 1;
+    }
 
     // The destination's directory, without its closing backslash.
     char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];

@@ -221,6 +221,37 @@ t_unpakr_failures() {
     case_end
 }
 
+# One file as source and destination, under spellings that DOS's own
+# function 60h resolves to the same name (case, "..", the compressed-name
+# fall-back): refused before anything is created, the file untouched.
+t_unpakr_same_file() {
+    case_begin unpakr-same-file
+    install_exe UNPAKR.EXE
+    mkdir -p "$C/SUB"
+    printf 'the only copy of A\r\n' >"$C/A.BIN"
+    printf 'compressed X, compressed X, compressed X\r\n' >"$CASE_DIR/x"
+    szdd "$CASE_DIR/x" "$C/X.BI_"
+    cp "$C/A.BIN" "$C/X.BI_" "$CASE_DIR/"
+    bat "UNPAKR A.BIN A.BIN>O1.TXT"
+    bat_rc R1.TXT
+    bat "UNPAKR a.bin C:\\SUB\\..\\A.BIN>O2.TXT"
+    bat_rc R2.TXT
+    bat "UNPAKR X.BIN .\\X.BI_>O3.TXT"
+    bat_rc R3.TXT
+    case_run
+    local n got
+    for n in 1 2 3; do
+        expect_rc "R$n.TXT" 1
+        got=$(tr -d '\r' <"$(cpath O$n.TXT)" 2>/dev/null)
+        [ "$got" = "Source and destination are the same file" ] || fail "O$n.TXT: got [$got]"
+    done
+    expect "A.BIN changed" same_bytes "$CASE_DIR/A.BIN" "$(cpath A.BIN)"
+    expect "X.BI_ changed" same_bytes "$CASE_DIR/X.BI_" "$(cpath X.BI_)"
+    got=$(cd "$C" && ls | grep -v -E '^(O[123]|R[123]|DONE)\.TXT$' | tr '\n' ' ')
+    [ "$got" = "A.BIN RUN.BAT SUB UNPAKR.EXE X.BI_ " ] || fail "files on C: [$got]"
+    case_end
+}
+
 # With too little DOS memory left for the expander's buffers the copy fails
 # with a message and exit code 1; with plenty it succeeds.  The probe
 # leaves UNPAKR's own footprint (read from its MZ header) plus a margin.
