@@ -142,6 +142,14 @@ bool dos_seek(int16_t h, int32_t offset, uint8_t origin, uint32_t* pos) {
     return true;
 }
 
+bool dos_is_device(int16_t h) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = 0x4400;
+    r.bx = (uint16_t)h;
+    return dos(r) && (r.dx & 0x80);
+}
+
 bool dos_get_ftime(int16_t h, uint16_t* date, uint16_t* time) {
     pc::Regs r;
     pc::initregs(&r);

@@ -55,6 +55,9 @@ int32_t dos_read_far(int16_t h, uint16_t seg, uint16_t off, uint16_t n);
 int32_t dos_write_far(int16_t h, uint16_t seg, uint16_t off, uint16_t n);
 // Moves the file pointer; stores the new position in *pos when pos is given.
 bool dos_seek(int16_t h, int32_t offset, uint8_t origin, uint32_t* pos);
+// Whether the handle names a character device (CON, NUL, PRN...) rather
+// than a disk file (function 4400h, bit 7 of the device information).
+bool dos_is_device(int16_t h);
 bool dos_get_ftime(int16_t h, uint16_t* date, uint16_t* time);
 bool dos_set_ftime(int16_t h, uint16_t date, uint16_t time);
 bool dos_delete(const char* name);

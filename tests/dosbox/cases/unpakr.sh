@@ -194,7 +194,8 @@ t_unpakr_directories() {
 }
 
 # Failures: a missing source (no destination made), a destination that is
-# a directory, a compressed file cut short.
+# a directory, a compressed file cut short (no partial file left, an old
+# destination kept as it was, no temporary file).
 t_unpakr_failures() {
     case_begin unpakr-failures
     install_exe UNPAKR.EXE
@@ -209,6 +210,9 @@ t_unpakr_failures() {
     bat_rc R2.TXT
     bat "UNPAKR CUT.TX_ CUT.TXT>O3.TXT"
     bat_rc R3.TXT
+    printf 'the good old text\r\n' >"$C/OLD.TXT"
+    bat "UNPAKR CUT.TX_ OLD.TXT>O4.TXT"
+    bat_rc R4.TXT
     case_run
     expect_rc R1.TXT 1
     expect_file O1.TXT "Fail to open NONE.TXT$NL"
@@ -218,6 +222,11 @@ t_unpakr_failures() {
     expect "D1/D2 is no longer a directory" test -d "$(cpath D1/D2)"
     expect_rc R3.TXT 1
     expect_file O3.TXT "Copying CUT.TX_ to CUT.TXT\\r${NL}Fail to copy from CUT.TX_ to CUT.TXT$NL"
+    expect "a partial CUT.TXT is left" test ! -e "$(cpath CUT.TXT)"
+    expect_rc R4.TXT 1
+    expect_file O4.TXT "Copying CUT.TX_ to OLD.TXT\\r${NL}Fail to copy from CUT.TX_ to OLD.TXT$NL"
+    expect "OLD.TXT was not kept" test "$(cat "$(cpath OLD.TXT)")" = $'the good old text\r'
+    expect "a temporary file is left" test -z "$(cd "$C" && ls | grep -i '^UNPAKR\.\$')"
     case_end
 }
 
