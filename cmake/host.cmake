@@ -47,7 +47,8 @@ add_executable(q7pc ${Q7PC_SOURCES})
 target_link_libraries(q7pc PRIVATE q7programs)
 
 # The SZDD compressor: a library and the host command pakr.
-add_library(q7pakr STATIC ${CMAKE_SOURCE_DIR}/tools/pakr/compress.cpp ${CMAKE_SOURCE_DIR}/tools/pakr/names.cpp)
+add_library(q7pakr STATIC ${CMAKE_SOURCE_DIR}/tools/pakr/compress.cpp ${CMAKE_SOURCE_DIR}/tools/pakr/names.cpp
+                         ${CMAKE_SOURCE_DIR}/tools/pakr/command.cpp)
 add_executable(pakr ${CMAKE_SOURCE_DIR}/tools/pakr/main.cpp)
 target_link_libraries(pakr PRIVATE q7pakr)
 # libmspack: the reference SZDD decompressor for tests and benchmarks.

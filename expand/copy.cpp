@@ -83,7 +83,13 @@ int32_t ExpandCopy(int16_t in, int16_t out) {
         ExpandShutdown();
         return EXPAND_E_INPUT;
     }
-    if (in >= EXPAND_HANDLE_BASE) in = g.streams[in - EXPAND_HANDLE_BASE].dos;
+    if (in >= EXPAND_HANDLE_BASE) {
+        Stream& st = g.streams[in - EXPAND_HANDLE_BASE];
+        // The copy moves the stream's file away from where its decoder
+        // stopped: the stream's next read decodes afresh.
+        st.flags &= (uint16_t)~1u;
+        in = st.dos;
+    }
     int32_t r = copy_file(in, out);
     ExpandShutdown();
     return r;

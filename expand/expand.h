@@ -57,6 +57,13 @@ int32_t ExpandCopyByName(ExpandConfirm confirm, const char* source, const char* 
 // first thing so that every run begins afresh.
 void ExpandResetState();
 
+// 1 when ExpandOpenFile(source, read) would open the file that `dest`
+// names, the two names compared as DOS resolves them (drive, current
+// directory, "." and "..", case, 8.3) and the compressed-name fall-back
+// taken into account; else 0.  A copy that creates its destination before
+// reading would destroy such a source.
+int16_t ExpandSameFile(const char* source, const char* dest);
+
 // Name rules, exposed for the installer and for tests.  Both write into a
 // buffer of EXPAND_NAME_MAX bytes and return 0 when the result would not fit.
 int16_t ExpandCompressedName(const char* name, char* out);

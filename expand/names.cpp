@@ -3,6 +3,7 @@
 // FILE.C is FILE.C_, README is README._).
 
 #include "expand/internal.h"
+#include "rt/dos.h"
 #include "rt/string.h"
 
 namespace {
@@ -59,4 +60,22 @@ int16_t ExpandExpandedName(const char* name, uint8_t c, char* out) {
     }
     rt::strcpy(out, tmp);
     return 1;
+}
+
+int16_t ExpandSameFile(const char* source, const char* dest) {
+    char d[EXPAND_NAME_MAX], s[EXPAND_NAME_MAX];
+    if (!rt::dos_truename(dest, d, sizeof d)) return 0;
+    if (rt::dos_truename(source, s, sizeof s) && rt::strcmp(s, d) == 0) return 1;
+    // ExpandOpenFile takes the compressed name when DOS finds no file of
+    // the given one.  The disk is asked only when that name is the
+    // destination's.
+    char packed[EXPAND_NAME_MAX];
+    if (!ExpandCompressedName(source, packed) || !rt::dos_truename(packed, s, sizeof s) || rt::strcmp(s, d) != 0)
+        return 0;
+    int16_t h = rt::dos_open(source, rt::DOS_READ);
+    if (h >= 0) {
+        rt::dos_close(h);
+        return 0;
+    }
+    return rt::dos_error() == rt::DOSERR_FILE_NOT_FOUND;
 }

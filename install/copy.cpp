@@ -61,6 +61,11 @@ int16_t CopyExpanded(const char* source_dir, const char* source_name, const char
     JoinPath(source, source_dir, source_name);
     JoinPath(dest, dest_dir, dest_name);
     say("Copying %s to %s", source, dest);
+    // Creating the destination would empty a source that is the same file.
+    if (ExpandSameFile(source, dest)) {
+        fail("Fail to copy %s to %s", source, dest);
+        return -1;
+    }
 
     // Only -1 means the file could not be opened; the library's other
     // refusals give a handle that the copy then reports as failing.

@@ -142,6 +142,14 @@ bool dos_seek(int16_t h, int32_t offset, uint8_t origin, uint32_t* pos) {
     return true;
 }
 
+bool dos_is_device(int16_t h) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = 0x4400;
+    r.bx = (uint16_t)h;
+    return dos(r) && (r.dx & 0x80);
+}
+
 bool dos_get_ftime(int16_t h, uint16_t* date, uint16_t* time) {
     pc::Regs r;
     pc::initregs(&r);
@@ -188,6 +196,29 @@ int16_t dos_get_attr(const char* name) {
     pc::initregs(&r);
     if (!name_call(0x43, 0, name, r)) return -1;
     return (int16_t)r.cx;
+}
+
+bool dos_truename(const char* name, char* out, size_t size) {
+    enum : uint16_t { NAME_ROOM = 128 };
+    pc::Far in, x = pc::xfer();
+    const uint16_t half = pc::XFER_SIZE / 2;
+    if (!put_name(name, 0, half, &in)) return false;
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = 0x60;
+    r.ds = in.seg;
+    r.si = in.off;
+    r.es = x.seg;
+    r.di = (uint16_t)(x.off + half);
+    if (!dos(r)) return false;
+    char tmp[NAME_ROOM + 1];
+    pc::copy_from_far(tmp, x.seg, (uint16_t)(x.off + half), NAME_ROOM);
+    tmp[NAME_ROOM] = 0;
+    if (strlcpy(out, tmp, size) >= size) {
+        last_error = DOSERR_PATH_NOT_FOUND;
+        return false;
+    }
+    return true;
 }
 
 bool dos_mkdir(const char* name) {

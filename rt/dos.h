@@ -55,12 +55,22 @@ int32_t dos_read_far(int16_t h, uint16_t seg, uint16_t off, uint16_t n);
 int32_t dos_write_far(int16_t h, uint16_t seg, uint16_t off, uint16_t n);
 // Moves the file pointer; stores the new position in *pos when pos is given.
 bool dos_seek(int16_t h, int32_t offset, uint8_t origin, uint32_t* pos);
+// Whether the handle names a character device (CON, NUL, PRN...) rather
+// than a disk file (function 4400h, bit 7 of the device information).
+bool dos_is_device(int16_t h);
 bool dos_get_ftime(int16_t h, uint16_t* date, uint16_t* time);
 bool dos_set_ftime(int16_t h, uint16_t date, uint16_t time);
 bool dos_delete(const char* name);
 bool dos_rename(const char* from, const char* to);
 // Attributes of a file or directory, or -1.
 int16_t dos_get_attr(const char* name);
+// The full name DOS gives `name` (function 60h, "truename"): drive letter,
+// backslashes, upper case, "." and ".." resolved and the drive's current
+// directory applied to a relative name ("util\..\a.bin" on C: in \DOS is
+// "C:\DOS\A.BIN").  The file need not exist.  Into `out` of `size` bytes
+// (DOS gives at most 128); false on a bad drive or path, or when the name
+// does not fit.
+bool dos_truename(const char* name, char* out, size_t size);
 
 // Directories and drives.  Drives are numbered 0 = A:.
 bool dos_mkdir(const char* name);

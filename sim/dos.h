@@ -148,6 +148,11 @@ struct Dos {
 
     // Path resolution against the machine's drives.
     static uint16_t resolve(Machine& m, const std::string& dos_path, Resolved& out, bool wildcards = false);
+    // The canonical name of a path as 21h/60h gives it ("C:\DIR\NAME.EXT"):
+    // the drive and its current directory applied, "." and ".." resolved,
+    // names upper case and cut to 8.3, "*" written out as "?"s.  The path
+    // need not exist; 0 or a DOS error code.
+    static uint16_t canonical(Machine& m, const std::string& dos_path, std::string& out);
 };
 
 }  // namespace sim

@@ -585,12 +585,15 @@ void Dos::install_files(Machine& m) {
         ok(r);
     });
     // 60h: the canonical form of the path DS:SI ("C:\DIR\NAME.EXT") into
-    // ES:DI (128 bytes).
+    // ES:DI (128 bytes); see Dos::canonical.  Errors: 02h for an empty
+    // name, a bare drive or a directory part that is no DOS name, 03h for
+    // a bad drive, a last part that is no DOS name or ".." above the root.
     m.set_dos_function(0x60, [&m](pc::Regs& r) {
-        Resolved res;
-        uint16_t e = resolve(m, m.read_asciz(r.ds, r.si), res, true);
+        std::string name;
+        uint16_t e = canonical(m, m.read_asciz(r.ds, r.si), name);
         if (e) return fail(m, r, e);
-        m.write_asciz(r.es, r.di, res.dos_path);
+        m.write_asciz(r.es, r.di, name);
+        r.ax = 0;
         ok(r);
     });
     // 68h: commit file BX (every write reaches the host at once).

@@ -162,6 +162,63 @@ time_t from_dos_time(uint16_t date, uint16_t time) {
     return timegm(&tm);
 }
 
+uint16_t Dos::canonical(Machine& m, const std::string& dos_path, std::string& out) {
+    std::string s = dos_path;
+    if (s.empty()) return E_FILE_NOT_FOUND;
+    int drive = m.cur_drive_;
+    if (s.size() >= 2 && s[1] == ':') {
+        unsigned char c = upper(static_cast<unsigned char>(s[0]));
+        if (c < 'A' || c > 'Z') return E_PATH_NOT_FOUND;
+        drive = c - 'A';
+        s = s.substr(2);
+        if (s.empty()) return E_FILE_NOT_FOUND;  // a drive letter alone
+    }
+    // The name is worked out from the drive's current directory in memory:
+    // nothing is read from the disk, so a drive with no disk in it answers
+    // too.  A floppy drive is there even with nothing mounted.
+    const Machine::Drive& d = m.drives_[drive];
+    if (d.host.empty() && !(drive < 2 && d.not_ready)) return E_PATH_NOT_FOUND;
+    std::vector<std::string> comps, given;
+    auto split = [](const std::string& p, std::vector<std::string>& to) {
+        std::string cur;
+        for (char c : p) {
+            if (c == '\\' || c == '/') {
+                if (!cur.empty()) to.push_back(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        if (!cur.empty()) to.push_back(cur);
+    };
+    if (s[0] != '\\' && s[0] != '/') split(d.cwd, comps);
+    split(s, given);
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& g = given[i];
+        bool last = i + 1 == given.size();
+        if (g == ".") continue;
+        if (g == "..") {
+            if (comps.empty()) return E_PATH_NOT_FOUND;
+            comps.pop_back();
+            continue;
+        }
+        std::string n;
+        if (!dos_component(g, n, last)) return last ? E_PATH_NOT_FOUND : E_FILE_NOT_FOUND;
+        // "*" stands for the rest of its part: "AB*.T*" is "AB??????.T??".
+        if (n.find('*') != std::string::npos) {
+            auto trim = [](const std::string& x) { return x.substr(0, x.find_last_not_of(' ') + 1); };
+            std::string t = make_template(n);
+            std::string base = trim(t.substr(0, 8)), ext = trim(t.substr(8));
+            n = ext.empty() ? base : base + "." + ext;
+        }
+        comps.push_back(n);
+    }
+    out = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    for (size_t i = 0; i < comps.size(); ++i) out += (i ? "\\" : "") + comps[i];
+    if (out.size() > 127) return E_PATH_NOT_FOUND;
+    return 0;
+}
+
 uint16_t Dos::resolve(Machine& m, const std::string& dos_path, Resolved& out, bool wildcards) {
     std::string s = dos_path;
     int drive = m.cur_drive_;

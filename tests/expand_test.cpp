@@ -373,6 +373,51 @@ TEST_F(ExpandTest, CopyOfAnAttachedStreamStartsFromTheBeginning) {
     EXPECT_EQ(get("OUT.BIN"), text);
 }
 
+// A copy moves the stream's file to its end; reading the stream afterwards
+// (from where it was, further on, or from the start; before or after reads
+// of its own) delivers the expanded bytes as if no copy had been made.
+TEST_F(ExpandTest, AStreamReadsOnAfterACopyOfIt) {
+    std::string text = sample_text(9000);
+    put("R.BI_", mscompress(text));
+    struct Case {
+        const char* what;
+        int16_t read_before;  // bytes read before the copy (0: none)
+        int32_t seek_after;   // -1: stay where the stream is
+    } cases[] = {
+        {"copy of a fresh stream, then a read", 0, -1},
+        {"read, copy, read on", 1234, -1},
+        {"read past the first step, copy, read on", 4000, -1},
+        {"read, copy, read from the start", 1234, 0},
+        {"read, copy, read further on", 1234, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        native([&] {
+            ExpandResetState();
+            int16_t h = ExpandOpenFile("C:\\R.BI_", 0);
+            ASSERT_GE(h, EXPAND_HANDLE_BASE);
+            int16_t n = 0;
+            if (c.read_before) {
+                EXPECT_TRUE(read_n(h, c.read_before, &n) == text.substr(0, c.read_before));
+            }
+            int16_t o = rt::dos_create("C:\\OUT.BIN", 0);
+            EXPECT_EQ(ExpandCopy(h, o), 9000);
+            ExpandClose(o);
+            uint32_t from = c.read_before;
+            if (c.seek_after >= 0) {
+                EXPECT_EQ(ExpandSeek(h, c.seek_after, 0), c.seek_after);
+                from = (uint32_t)c.seek_after;
+            }
+            // To the end: more than the stream's buffers held at the copy.
+            int16_t rest = (int16_t)(text.size() - from);
+            EXPECT_TRUE(read_n(h, rest, &n) == text.substr(from));
+            EXPECT_EQ(n, rest);
+            ExpandClose(h);
+        });
+        EXPECT_TRUE(get("OUT.BIN") == text);
+    }
+}
+
 TEST_F(ExpandTest, BuffersShrinkWhenMemoryIsShortAndFailWithoutAny) {
     std::string text = sample_text(100000);
     put("M.BI_", mscompress(text));

@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/pc_fixture.h"
@@ -470,6 +475,82 @@ TEST_F(PakrCommand, AFailedWriteKeepsTheOldDestination) {
     EXPECT_EQ(output_, "pakr: cannot write " + path("BIG.BI_") + ": File too large\n");
     EXPECT_EQ(read_file(path("BIG.BI_")), "the old compressed file");
     EXPECT_EQ(listing(), (std::vector<std::string>{"BIG.BIN", "BIG.BI_"}));
+}
+
+// Only a regular file that the user may write is replaced.  What else
+// stands at DEST (a FIFO, a symbolic link wherever it points, a socket, a
+// read-only file, also for root) is refused and stays exactly as it was,
+// with no temporary file left beside it.  (Device nodes take the same way
+// as FIFOs and sockets; no test makes one.)
+TEST_F(PakrCommand, ReplacesOnlyARegularFileItMayWrite) {
+    write_file(path("S.BIN"), "the source, the source, the source");
+    write_file(path("OTHER.BIN"), "a file a symbolic link points to");
+    fs::create_directory(path("SUBDIR"));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a regular file"},
+        {"link to a file", [&](const std::string& p) { fs::create_symlink(path("OTHER.BIN"), p); },
+         "a symbolic link, not a regular file"},
+        {"dangling link", [](const std::string& p) { fs::create_symlink("NOWHERE", p); },
+         "a symbolic link, not a regular file"},
+        {"link to a directory", [&](const std::string& p) { fs::create_symlink(path("SUBDIR"), p); },
+         "a symbolic link, not a regular file"},
+        {"socket",
+         [](const std::string& p) {
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(fd, 0);
+             struct sockaddr_un a = {};
+             a.sun_family = AF_UNIX;
+             ASSERT_LT(p.size(), sizeof a.sun_path);
+             std::strcpy(a.sun_path, p.c_str());
+             ASSERT_EQ(bind(fd, (struct sockaddr*)&a, sizeof a), 0);
+             close(fd);
+         },
+         "a socket, not a regular file"},
+        {"read-only file",
+         [](const std::string& p) {
+             write_file(p, "read-only");
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "Permission denied"},
+        {"file without any permission",
+         [](const std::string& p) {
+             write_file(p, "no permission at all");
+             fs::permissions(p, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    // What a destination is: type, inode, mode, link target or contents.
+    auto what_is = [](const std::string& p) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0) return std::string("missing");
+        std::string s = std::to_string(st.st_ino) + " " + std::to_string(st.st_mode);
+        std::error_code ec;
+        if (S_ISLNK(st.st_mode)) s += " -> " + fs::read_symlink(p, ec).string();
+        if (S_ISREG(st.st_mode)) s += " " + read_file(p);
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Named on the command line, and as the default name beside SOURCE.
+        for (bool named : {true, false}) {
+            const std::string dest = path(named ? "DEST.BI_" : "S.BI_");
+            c.make(dest);
+            std::string before = what_is(dest), target_before = read_file(path("OTHER.BIN"));
+            std::vector<std::string> listing_before = listing();
+            EXPECT_EQ(pakr(quoted(path("S.BIN")) + (named ? " " + quoted(dest) : "")), 1);
+            EXPECT_EQ(output_, "pakr: cannot write " + dest + ": " + c.says + "\n");
+            EXPECT_EQ(what_is(dest), before);
+            EXPECT_EQ(read_file(path("OTHER.BIN")), target_before);
+            EXPECT_TRUE(fs::is_empty(path("SUBDIR")));
+            EXPECT_EQ(listing(), listing_before);
+            fs::remove(dest);
+        }
+    }
 }
 
 TEST_F(PakrCommand, RefusesToReplaceTheSource) {

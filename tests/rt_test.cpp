@@ -152,6 +152,26 @@ TEST_F(RtDosTest, FilesThroughTheTransferBuffer) {
     EXPECT_EQ(get("DATA.BIN").size(), 10u);
 }
 
+TEST_F(RtDosTest, TruenameNamesAFileAsDosResolvesIt) {
+    mkdir_host("UTIL");
+    native([&] {
+        ASSERT_TRUE(rt::dos_chdir("\\UTIL"));
+        char out[128];
+        EXPECT_TRUE(rt::dos_truename("..\\util\\.\\hztune.exe", out, sizeof out));
+        EXPECT_STREQ(out, "C:\\UTIL\\HZTUNE.EXE");
+        EXPECT_TRUE(rt::dos_truename("c:new/x.cfg", out, sizeof out));
+        EXPECT_STREQ(out, "C:\\UTIL\\NEW\\X.CFG");
+        // Too small a buffer, a drive with nothing on it, a name longer
+        // than the transfer buffer takes.
+        char small[8];
+        EXPECT_FALSE(rt::dos_truename("HZTUNE.EXE", small, sizeof small));
+        EXPECT_FALSE(rt::dos_truename("Q:\\X", out, sizeof out));
+        EXPECT_EQ(rt::dos_error(), rt::DOSERR_PATH_NOT_FOUND);
+        std::string longname(3000, 'A');
+        EXPECT_FALSE(rt::dos_truename(longname.c_str(), out, sizeof out));
+    });
+}
+
 TEST_F(RtDosTest, ProgramSeesItsArgumentsAndPath) {
     static std::vector<std::string> seen;
     seen.clear();

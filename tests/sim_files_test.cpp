@@ -140,6 +140,69 @@ TEST_F(SimFiles, ErrorCodesAreDosOnes) {
     (void)mm;
 }
 
+// 60h works out the name from the drive's current directory alone: the
+// name need not exist, and a drive with no disk in it is not asked.
+TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
+    put_file("SUB/IN.TXT", "i");
+    m().set_drive_ready('A', false);  // a floppy drive, empty
+    native([&] {
+        ASSERT_EQ(dos_chdir("sub"), 0);
+        struct {
+            const char* in;
+            const char* want;  // "" with an error
+            int32_t error;
+        } cases[] = {
+            {"file.txt", "C:\\SUB\\FILE.TXT", 0},
+            {"C:file.txt", "C:\\SUB\\FILE.TXT", 0},
+            {"\\file.txt", "C:\\FILE.TXT", 0},
+            {"c:/Dir/../Sub/./In.Txt", "C:\\SUB\\IN.TXT", 0},
+            {"..\\x", "C:\\X", 0},
+            {"NOPE\\DEEPER\\F.TXT", "C:\\SUB\\NOPE\\DEEPER\\F.TXT", 0},
+            {"LongFileName.Text", "C:\\SUB\\LONGFILE.TEX", 0},
+            {"C:\\SUB\\", "C:\\SUB", 0},
+            {"C:\\", "C:\\", 0},
+            {"C:\\\\SUB\\\\IN.TXT", "C:\\SUB\\IN.TXT", 0},
+            {"*.txt", "C:\\SUB\\????????.TXT", 0},
+            {"A?.*", "C:\\SUB\\A?.???", 0},
+            {"a:x.bin", "A:\\X.BIN", 0},
+            {"..\\..\\x", "", 0x03},
+            {"Q:\\X", "", 0x03},
+            {"1:\\X", "", 0x03},
+            {"A+B", "", 0x03},
+            {"A.B.C", "", 0x03},
+            {"", "", 0x02},
+            {"C:", "", 0x02},
+            {"BAD*DIR\\X", "", 0x02},
+        };
+        pc::Far x = pc::xfer();
+        for (auto& c : cases) {
+            pc::Regs r = regs();
+            r.ah = 0x60;
+            r.ds = r.es = x.seg;
+            r.si = put(c.in, 0);
+            r.di = static_cast<uint16_t>(x.off + 512);
+            int32_t e = status(r);
+            EXPECT_EQ(e, -c.error) << c.in;
+            if (!c.error) {
+                EXPECT_EQ(m().read_asciz(x.seg, r.di), c.want) << c.in;
+            }
+        }
+        // A name that the current directory makes longer than 127
+        // characters does not fit the caller's 128 bytes.
+        std::string name;
+        for (int i = 0; i < 13; i++) name += "DIRNAME" + std::to_string(i % 10) + "\\";
+        name += "FILE.TXT";
+        ASSERT_EQ(name.size(), 125u);
+        pc::Regs r = regs();
+        r.ah = 0x60;
+        r.ds = r.es = x.seg;
+        r.si = put(name, 0);
+        r.di = static_cast<uint16_t>(x.off + 512);
+        EXPECT_EQ(status(r), -0x03);
+    });
+    EXPECT_EQ(m().critical_errors(), 0u);
+}
+
 TEST_F(SimFiles, RenameAcrossDrivesIsNotSameDevice) {
     char tmpl[] = "/tmp/q7sim-d-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

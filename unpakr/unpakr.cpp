@@ -1,13 +1,40 @@
 // UNPAKR source destination: copies one file, expanding it when it is
 // compressed, and creates the destination's directory when it is missing.
+//
+// The copy is written to a new file beside the destination (UNPAKR.$$0 to
+// UNPAKR.$$9, whichever is free), which takes the destination's place only
+// once it is whole: a copy that fails leaves an existing destination as it
+// was and no partial file.  A device (CON, NUL, PRN...) is written to
+// directly.
 
 #include "unpakr/unpakr.h"
 
 #include "expand/expand.h"
+#include "rt/dos.h"
 #include "rt/io.h"
 #include "rt/path.h"
 #include "rt/printf.h"
 #include "rt/string.h"
+
+namespace {
+
+// A new, empty file for the copy in the destination's directory; its name
+// into `temp`.  False when none can be made.
+bool create_temp(const char* drive, const char* dir, char* temp, size_t size) {
+    for (char digit = '0'; digit <= '9'; digit++) {
+        char ext[5] = {'.', '$', '$', digit, 0};
+        if (!rt::makepath(temp, size, drive, dir, "UNPAKR", ext)) return false;
+        int16_t h = rt::open(temp, rt::OPEN_RDWR | rt::OPEN_CREAT | rt::OPEN_EXCL, rt::PERM_READ | rt::PERM_WRITE);
+        if (h >= 0) {
+            rt::close(h);
+            return true;
+        }
+        if (rt::errno_value() != rt::ERR_EXIST) return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 int unpakr_main(int argc, char** argv) {
     ExpandResetState();
@@ -17,6 +44,12 @@ int unpakr_main(int argc, char** argv) {
     }
     const char* source = argv[1];
     const char* dest = argv[2];
+    // The destination is emptied before the source is read: the same file
+    // under another spelling would be lost.
+    if (ExpandSameFile(source, dest)) {
+        rt::printf("Source and destination are the same file\n");
+        return 1;
+    }
 
     // The destination's directory, without its closing backslash.
     char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];
@@ -37,19 +70,30 @@ int unpakr_main(int argc, char** argv) {
         rt::printf("Fail to open %s\n", source);
         return 1;
     }
-    int16_t made = rt::open(dest, rt::OPEN_RDWR | rt::OPEN_CREAT | rt::OPEN_TRUNC, rt::PERM_READ | rt::PERM_WRITE);
-    if (made < 0) {
+    // An existing destination must be one DOS lets us write (no directory,
+    // no read-only file); a device is the target itself.
+    bool existed = false, device = false;
+    int16_t probe = rt::dos_open(dest, rt::DOS_WRITE);
+    if (probe >= 0) {
+        existed = true;
+        device = rt::dos_is_device(probe);
+        rt::dos_close(probe);
+    }
+    char temp[rt::MAX_PATH];
+    const char* target = device ? dest : temp;
+    bool usable = probe >= 0 || rt::dos_error() == rt::DOSERR_FILE_NOT_FOUND;
+    if (!usable || (!device && !create_temp(drive, dir, temp, sizeof temp))) {
         rt::printf("Fail to create %s\n", dest);
         ExpandClose(in);
         return 1;
     }
-    rt::close(made);
 
     rt::printf("Copying %s to %s\r", source, dest);
-    int16_t out = ExpandOpenFile(dest, 1);
+    int16_t out = ExpandOpenFile(target, 1);
     if (out == EXPAND_E_INPUT) {
         rt::printf("\nFail to open %s\n", dest);
         ExpandClose(in);
+        if (!device) rt::dos_delete(temp);
         return 1;
     }
     int32_t result = ExpandCopy(in, out);
@@ -57,7 +101,22 @@ int unpakr_main(int argc, char** argv) {
     ExpandClose(out);
     if (result >= -8 && result <= -1) {
         rt::printf("\nFail to copy from %s to %s\n", source, dest);
+        if (!device) rt::dos_delete(temp);
         return 1;
+    }
+    // The whole copy takes the old file's place.  Should the rename fail
+    // once the old file is gone, the copy stays under its temporary name.
+    if (!device) {
+        if (existed && !rt::dos_delete(dest)) {
+            rt::printf("\nFail to create %s\n", dest);
+            rt::dos_delete(temp);
+            return 1;
+        }
+        if (!rt::dos_rename(temp, dest)) {
+            rt::printf("\nFail to create %s\n", dest);
+            if (!existed) rt::dos_delete(temp);
+            return 1;
+        }
     }
     rt::printf("\n");
     return 0;

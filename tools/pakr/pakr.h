@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,12 @@ CompressedName compressed_name(const std::string& path);
 
 // The header's character for an uncompressed file of this name.
 inline uint8_t stored_char_for(const std::string& path) { return compressed_name(path).stored_char; }
+
+// The pakr command (command.cpp): the arguments as main gets them, the
+// usage text on `out` when asked for, messages on `err`; the exit code.
+int command(int argc, char** argv, std::FILE* out, std::FILE* err);
+// Removes the temporary file the command is writing, if any (for a signal
+// handler).
+void remove_temp();
 
 }  // namespace pakr

@@ -194,7 +194,8 @@ t_unpakr_directories() {
 }
 
 # Failures: a missing source (no destination made), a destination that is
-# a directory, a compressed file cut short.
+# a directory, a compressed file cut short (no partial file left, an old
+# destination kept as it was, no temporary file).
 t_unpakr_failures() {
     case_begin unpakr-failures
     install_exe UNPAKR.EXE
@@ -209,6 +210,9 @@ t_unpakr_failures() {
     bat_rc R2.TXT
     bat "UNPAKR CUT.TX_ CUT.TXT>O3.TXT"
     bat_rc R3.TXT
+    printf 'the good old text\r\n' >"$C/OLD.TXT"
+    bat "UNPAKR CUT.TX_ OLD.TXT>O4.TXT"
+    bat_rc R4.TXT
     case_run
     expect_rc R1.TXT 1
     expect_file O1.TXT "Fail to open NONE.TXT$NL"
@@ -218,6 +222,42 @@ t_unpakr_failures() {
     expect "D1/D2 is no longer a directory" test -d "$(cpath D1/D2)"
     expect_rc R3.TXT 1
     expect_file O3.TXT "Copying CUT.TX_ to CUT.TXT\\r${NL}Fail to copy from CUT.TX_ to CUT.TXT$NL"
+    expect "a partial CUT.TXT is left" test ! -e "$(cpath CUT.TXT)"
+    expect_rc R4.TXT 1
+    expect_file O4.TXT "Copying CUT.TX_ to OLD.TXT\\r${NL}Fail to copy from CUT.TX_ to OLD.TXT$NL"
+    expect "OLD.TXT was not kept" test "$(cat "$(cpath OLD.TXT)")" = $'the good old text\r'
+    expect "a temporary file is left" test -z "$(cd "$C" && ls | grep -i '^UNPAKR\.\$')"
+    case_end
+}
+
+# One file as source and destination, under spellings that DOS's own
+# function 60h resolves to the same name (case, "..", the compressed-name
+# fall-back): refused before anything is created, the file untouched.
+t_unpakr_same_file() {
+    case_begin unpakr-same-file
+    install_exe UNPAKR.EXE
+    mkdir -p "$C/SUB"
+    printf 'the only copy of A\r\n' >"$C/A.BIN"
+    printf 'compressed X, compressed X, compressed X\r\n' >"$CASE_DIR/x"
+    szdd "$CASE_DIR/x" "$C/X.BI_"
+    cp "$C/A.BIN" "$C/X.BI_" "$CASE_DIR/"
+    bat "UNPAKR A.BIN A.BIN>O1.TXT"
+    bat_rc R1.TXT
+    bat "UNPAKR a.bin C:\\SUB\\..\\A.BIN>O2.TXT"
+    bat_rc R2.TXT
+    bat "UNPAKR X.BIN .\\X.BI_>O3.TXT"
+    bat_rc R3.TXT
+    case_run
+    local n got
+    for n in 1 2 3; do
+        expect_rc "R$n.TXT" 1
+        got=$(tr -d '\r' <"$(cpath O$n.TXT)" 2>/dev/null)
+        [ "$got" = "Source and destination are the same file" ] || fail "O$n.TXT: got [$got]"
+    done
+    expect "A.BIN changed" same_bytes "$CASE_DIR/A.BIN" "$(cpath A.BIN)"
+    expect "X.BI_ changed" same_bytes "$CASE_DIR/X.BI_" "$(cpath X.BI_)"
+    got=$(cd "$C" && ls | grep -v -E '^(O[123]|R[123]|DONE)\.TXT$' | tr '\n' ' ')
+    [ "$got" = "A.BIN RUN.BAT SUB UNPAKR.EXE X.BI_ " ] || fail "files on C: [$got]"
     case_end
 }
 
