@@ -84,7 +84,7 @@ int32_t ExpandCopy(int16_t in, int16_t out) {
         return EXPAND_E_INPUT;
     }
     if (in >= EXPAND_HANDLE_BASE) {
-        Stream& st = g.streams[in - EXPAND_HANDLE_BASE];
+        AttachedFile& st = g.streams[in - EXPAND_HANDLE_BASE];
         // The copy moves the stream's file away from where its decoder
         // stopped: the stream's next read decodes afresh.
         st.flags &= (uint16_t)~1u;

@@ -20,6 +20,10 @@ enum : int16_t {
     EXPAND_E_METHOD = -8,    // compression method other than "A"
 };
 
+// A copy's or read's result from EXPAND_E_METHOD to EXPAND_E_INPUT is a
+// failure; anything else is the number of bytes delivered.
+inline bool ExpandFailed(int32_t result) { return result >= EXPAND_E_METHOD && result <= EXPAND_E_INPUT; }
+
 enum : int16_t {
     EXPAND_HANDLE_BASE = 1024,
     EXPAND_MAX_STREAMS = 16,

@@ -32,7 +32,7 @@ struct Work {
 
 // One attached compressed file.  Its buffers live in one DOS block:
 // input at paragraph 0, window at 64, output at 320.
-struct Stream {
+struct AttachedFile {
     bool used;
     int16_t dos;
     uint8_t method;
@@ -63,7 +63,7 @@ struct Shared {
 struct State {
     Work work;
     Shared shared;
-    Stream streams[EXPAND_MAX_STREAMS];
+    AttachedFile streams[EXPAND_MAX_STREAMS];
     uint16_t next_slot;
 };
 

@@ -18,9 +18,9 @@ namespace {
 // wanted position, so that no byte still wanted is flushed out of the buffer.
 enum : uint16_t { MATCH_MAX = 18, STEP_SPAN = STREAM_BUF - MATCH_MAX, STEP_MARGIN = MATCH_MAX };
 
-Stream* stream_of(int16_t h) {
+AttachedFile* stream_of(int16_t h) {
     if (h < EXPAND_HANDLE_BASE || h >= EXPAND_HANDLE_BASE + EXPAND_MAX_STREAMS) return nullptr;
-    Stream* s = &g.streams[h - EXPAND_HANDLE_BASE];
+    AttachedFile* s = &g.streams[h - EXPAND_HANDLE_BASE];
     return s->used ? s : nullptr;
 }
 
@@ -28,7 +28,7 @@ bool valid_handle(int16_t h) {
     return h >= 0 && (h < EXPAND_HANDLE_BASE || stream_of(h));
 }
 
-void load_stream(Stream& s) {
+void load_stream(AttachedFile& s) {
     Work& w = g.work;
     w.in = pc::FarBytes((uint16_t)(s.block + STREAM_IN_PARA), STREAM_BUF);
     w.window = pc::FarBytes((uint16_t)(s.block + STREAM_WINDOW_PARA), WINDOW_SIZE);
@@ -43,7 +43,7 @@ void load_stream(Stream& s) {
     w.produced = s.s_produced;
 }
 
-void save_stream(Stream& s) {
+void save_stream(AttachedFile& s) {
     const Work& w = g.work;
     s.s_flags = w.flags;
     s.s_wpos = w.wpos;
@@ -56,7 +56,7 @@ void save_stream(Stream& s) {
 
 inline uint32_t min32(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-int16_t read_stream(Stream& s, pc::Far buf, int16_t count) {
+int16_t read_stream(AttachedFile& s, pc::Far buf, int16_t count) {
     Work& w = g.work;
     bool restart = !(s.flags & 1) || s.pos < s.buf_start;
     load_stream(s);
@@ -141,7 +141,7 @@ int16_t ExpandAttach(int16_t h) {
         if (slot < 0) return EXPAND_E_MEMORY;
         uint16_t block;
         if (!rt::dos_alloc(paragraphs_for(STREAM_BYTES), &block)) return EXPAND_E_MEMORY;
-        Stream& s = g.streams[slot];
+        AttachedFile& s = g.streams[slot];
         rt::memset(&s, 0, sizeof s);
         s.used = true;
         s.dos = h;
@@ -175,7 +175,7 @@ int32_t ExpandSeek(int16_t h, int32_t offset, int16_t origin) {
         if (!rt::dos_seek(h, offset, (uint8_t)origin, &pos)) return EXPAND_E_INPUT;
         return (int32_t)pos;
     }
-    Stream& s = *stream_of(h);
+    AttachedFile& s = *stream_of(h);
     int64_t base;
     switch (origin) {
     case 0: base = 0; break;
@@ -196,7 +196,7 @@ void ExpandClose(int16_t h) {
         rt::dos_close(h);
         return;
     }
-    Stream* s = stream_of(h);
+    AttachedFile* s = stream_of(h);
     if (!s) return;
     rt::dos_close(s->dos);
     rt::dos_free(s->block);

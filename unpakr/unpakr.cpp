@@ -99,7 +99,7 @@ int unpakr_main(int argc, char** argv) {
     int32_t result = ExpandCopy(in, out);
     ExpandClose(in);
     ExpandClose(out);
-    if (result >= -8 && result <= -1) {
+    if (ExpandFailed(result)) {
         rt::printf("\nFail to copy from %s to %s\n", source, dest);
         if (!device) rt::dos_delete(temp);
         return 1;
