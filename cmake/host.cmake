@@ -25,7 +25,6 @@ target_link_libraries(q7gfx PUBLIC q7rt)
 
 add_library(q7hztune STATIC ${HZTUNE_SOURCES})
 target_link_libraries(q7hztune PUBLIC q7gfx)
-target_compile_definitions(q7hztune PRIVATE Q7_BOARD_SIGNATURE="${Q7_BOARD_SIGNATURE}")
 
 add_library(q7vmsel STATIC ${VMSEL_SOURCES})
 target_link_libraries(q7vmsel PUBLIC q7rt)

@@ -5,6 +5,7 @@
 #include "install/paths.h"
 #include "install/screen.h"
 #include "install/texts.h"
+#include "pc/keys.h"
 #include "rt/console.h"
 #include "rt/dos.h"
 #include "rt/process.h"
@@ -100,31 +101,31 @@ uint8_t RunMenu(uint8_t index, uint8_t left, uint8_t top, uint8_t right, uint8_t
         ShowInfo(index);
         for (;;) {
             uint8_t k = rt::getch();
-            if (k == KEY_ESC) {
+            if (k == pc::CHAR_ESC) {
                 FillAttribute(left, (uint8_t)(top + index), width, normal);
                 return 0;
             }
-            if (k == KEY_ENTER) return (uint8_t)(index + 1);
-            if (k == KEY_CTRL_D) {
+            if (k == pc::CHAR_ENTER) return (uint8_t)(index + 1);
+            if (k == pc::CHAR_CTRL_D) {
                 DosShell();
                 FillAttribute(left, (uint8_t)(top + index), width, bar);
                 break;
             }
-            if (k != 0) continue;
+            if (k != pc::CHAR_EXTENDED) continue;
             uint8_t scan = rt::getch();
-            if (scan == SCAN_DOWN && index < last) {
+            if (scan == pc::key::DOWN && index < last) {
                 FillAttribute(left, (uint8_t)(top + index), width, normal);
                 index++;
                 FillAttribute(left, (uint8_t)(top + index), width, bar);
                 break;
             }
-            if (scan == SCAN_UP && index > 0) {
+            if (scan == pc::key::UP && index > 0) {
                 FillAttribute(left, (uint8_t)(top + index), width, normal);
                 index--;
                 FillAttribute(left, (uint8_t)(top + index), width, bar);
                 break;
             }
-            if (scan == SCAN_F1) {
+            if (scan == pc::key::F1) {
                 ShowHelp();
                 DrawMainScreen();
                 FillAttribute(left, (uint8_t)(top + index), width, bar);

@@ -1,8 +1,11 @@
 #include "install/screen.h"
 
+#include "pc/keys.h"
 #include "pc/pc.h"
+#include "pc/vga.h"
 #include "rt/console.h"
 #include "rt/string.h"
+#include "rt/video.h"
 
 namespace install {
 
@@ -10,12 +13,12 @@ TextWindow text_window;
 
 namespace {
 
-enum : uint16_t { TEXT_SEG = 0xB800, SCREEN_COLS = 80 };
+enum : uint16_t { TEXT_SEG = pc::COLOUR_TEXT_SEG, SCREEN_COLS = 80 };
 
 const char PROMPT[] = "Press any key to continue.";
 const char PROMPT_AFTER[] = ". Press any key to continue.";
 
-void video(pc::Regs& r) { pc::intcall(0x10, &r, &r); }
+void video(pc::Regs& r) { pc::intcall(rt::VIDEO_INT, &r, &r); }
 
 pc::Regs video_regs(uint8_t ah) {
     pc::Regs r;
@@ -66,7 +69,7 @@ uint16_t cell(uint8_t column, uint8_t row) { return (uint16_t)((row * SCREEN_COL
 // One key; an extended key comes back as its scan code with *extended set.
 uint8_t read_key(bool* extended) {
     uint8_t c = rt::getch();
-    *extended = c == 0;
+    *extended = c == pc::CHAR_EXTENDED;
     return *extended ? rt::getch() : c;
 }
 
@@ -130,11 +133,7 @@ void WriteWindowText(uint8_t column, uint8_t row, const char* text, int16_t coun
 void CursorNormal() { set_cursor_shape(0x0C0D); }
 void CursorHidden() { set_cursor_shape(0xFFFF); }
 
-void SetVideoMode(uint8_t mode) {
-    pc::Regs r = video_regs(0x00);
-    r.al = mode;
-    video(r);
-}
+void SetVideoMode(uint8_t mode) { rt::video_set_mode(mode); }
 
 void FillAttribute(uint8_t column, uint8_t row, uint8_t count, uint8_t attribute) {
     uint16_t at = (uint16_t)(cell(column, row) + 1);
@@ -147,12 +146,7 @@ void DrawShadow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
         FillAttribute((uint8_t)(right + 1), (uint8_t)row, 2, ATTR_PLAIN);
 }
 
-void Beep() {
-    pc::Regs r = video_regs(0x0E);
-    r.al = 0x07;
-    r.bx = 0;
-    video(r);
-}
+void Beep() { rt::video_teletype(rt::TTY_BELL); }
 
 void ShowStatus(const char* text) {
     ClearStatus();
@@ -185,7 +179,7 @@ bool EscPressed() {
     if (!rt::kbhit()) return false;
     bool extended;
     uint8_t k = read_key(&extended);
-    return !extended && k == KEY_ESC;
+    return !extended && k == pc::CHAR_ESC;
 }
 
 int16_t EditLine(uint8_t column, uint8_t row, char* buffer, int16_t width, uint8_t attribute) {
@@ -226,21 +220,21 @@ int16_t EditLine(uint8_t column, uint8_t row, char* buffer, int16_t width, uint8
         uint8_t k = read_key(&extended);
         if (extended) {
             switch (k) {
-            case SCAN_HOME: position = 0; cursor(); break;
-            case SCAN_LEFT: if (position > 0) { position--; cursor(); } break;
-            case SCAN_RIGHT: if (position < length) { position++; cursor(); } break;
-            case SCAN_END: position = length; cursor(); break;
-            case SCAN_INS: insert = !insert; break;
-            case SCAN_DEL: if (position < length) delete_here(); break;
+            case pc::key::HOME: position = 0; cursor(); break;
+            case pc::key::LEFT: if (position > 0) { position--; cursor(); } break;
+            case pc::key::RIGHT: if (position < length) { position++; cursor(); } break;
+            case pc::key::END: position = length; cursor(); break;
+            case pc::key::INS: insert = !insert; break;
+            case pc::key::DEL: if (position < length) delete_here(); break;
             default: break;
             }
             continue;
         }
-        if (k == KEY_ENTER || k == KEY_ESC) {
+        if (k == pc::CHAR_ENTER || k == pc::CHAR_ESC) {
             CursorHidden();
-            return k == KEY_ENTER ? 1 : 0;
+            return k == pc::CHAR_ENTER ? 1 : 0;
         }
-        if (k == KEY_BACKSPACE) {
+        if (k == pc::CHAR_BACKSPACE) {
             if (position > 0) {
                 position--;
                 cursor();

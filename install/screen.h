@@ -4,6 +4,9 @@
 // straight into the colour text buffer (selection bar, drop shadows), the
 // status line, an Esc poll and the one-line field editor.
 //
+// Keys are read through DOS function 08h, named as in pc/keys.h: a
+// character, or 0 and then the scan code of an extended key.
+//
 // Screen coordinates are absolute and 0-based (columns 0..79, rows 0..24)
 // unless a call says window-relative.  The BIOS video services are reached
 // through int 10h; the text buffer at B800:0000 holds one cell per screen
@@ -35,24 +38,6 @@ enum : uint8_t {
     ATTR_STATUS = 0x30,   // black on cyan: status line
     ATTR_DIALOG = 0x6F,   // white on brown: dialog, message and help boxes
     ATTR_FIELD = 0x70,    // black on light grey: edit field
-};
-
-// Keys as DOS function 08h gives them; an extended key is 0, then its scan
-// code.
-enum : uint8_t {
-    KEY_CTRL_D = 4,
-    KEY_BACKSPACE = 8,
-    KEY_ENTER = 13,
-    KEY_ESC = 27,
-    SCAN_F1 = 59,
-    SCAN_HOME = 71,
-    SCAN_UP = 72,
-    SCAN_LEFT = 75,
-    SCAN_RIGHT = 77,
-    SCAN_END = 79,
-    SCAN_DOWN = 80,
-    SCAN_INS = 82,
-    SCAN_DEL = 83,
 };
 
 // The status line: columns 1..78 of row 21, inside the main screen frame.

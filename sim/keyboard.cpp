@@ -6,35 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/bda.h"
 #include "sim/machine.h"
 
 namespace sim {
 
 namespace {
-
-// BIOS data area offsets (segment 0040h).
-enum : uint16_t {
-    BDA_FLAGS = 0x17,
-    BDA_HELD = 0x18,
-    BDA_HEAD = 0x1A,
-    BDA_TAIL = 0x1C,
-    BUF_FIRST = 0x1E,
-    BUF_END = 0x3E,
-    BDA_BREAK = 0x71,
-    BDA_BUF_START = 0x80,
-    BDA_BUF_STOP = 0x82,
-};
-
-enum : uint8_t {
-    F_RSHIFT = 0x01,
-    F_LSHIFT = 0x02,
-    F_CTRL = 0x04,
-    F_ALT = 0x08,
-    F_SCROLL = 0x10,
-    F_NUM = 0x20,
-    F_CAPS = 0x40,
-    F_INSERT = 0x80,
-};
 
 // Per scan code the words stored without a modifier, with Shift, with
 // Ctrl and with Alt (0: nothing is stored).  The US layout of the IBM
@@ -135,7 +112,9 @@ constexpr Layout LAYOUT[0x59] = {
     {0x8600, 0x8800, 0x8A00, 0x8C00},           // 58 F12
 };
 
-bool is_keypad(uint8_t scan) { return scan >= 0x47 && scan <= 0x53 && scan != 0x4A && scan != 0x4E; }
+bool is_keypad(uint8_t scan) {
+    return scan >= key::HOME && scan <= key::DEL && scan != key::KP_MINUS && scan != key::KP_PLUS;
+}
 bool is_letter(uint16_t word) {
     uint8_t c = static_cast<uint8_t>(word);
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -167,11 +146,10 @@ std::string upper(std::string s) {
 }  // namespace
 
 Keyboard::Keyboard(Machine& m) : m_(m) {
-    uint8_t* mem = m_.memory();
-    mem[0x400 + BDA_HEAD] = BUF_FIRST;
-    mem[0x400 + BDA_TAIL] = BUF_FIRST;
-    mem[0x400 + BDA_BUF_START] = BUF_FIRST;
-    mem[0x400 + BDA_BUF_STOP] = BUF_END;
+    m_.write16_bda(pc::BDA_KBD_HEAD, pc::BDA_KBD_BUFFER);
+    m_.write16_bda(pc::BDA_KBD_TAIL, pc::BDA_KBD_BUFFER);
+    m_.write16_bda(pc::BDA_KBD_START, pc::BDA_KBD_BUFFER);
+    m_.write16_bda(pc::BDA_KBD_END, pc::BDA_KBD_BUFFER_END);
     m_.map_port(
         0x60,
         [this] {
@@ -184,9 +162,9 @@ Keyboard::Keyboard(Machine& m) : m_(m) {
     m_.set_service(0x16, [this](pc::Regs& r) { int16(r); });
 }
 
-uint8_t Keyboard::bda(uint16_t off) const { return m_.memory()[0x400 + off]; }
-void Keyboard::set_bda(uint16_t off, uint8_t v) { m_.memory()[0x400 + off] = v; }
-uint8_t Keyboard::shift_flags() const { return bda(BDA_FLAGS); }
+uint8_t Keyboard::bda(uint16_t off) const { return m_.memory()[pc::BDA_LINEAR + off]; }
+void Keyboard::set_bda(uint16_t off, uint8_t v) { m_.memory()[pc::BDA_LINEAR + off] = v; }
+uint8_t Keyboard::shift_flags() const { return bda(pc::BDA_KBD_FLAGS); }
 
 // --- Typing ---------------------------------------------------------------------
 
@@ -212,7 +190,7 @@ void Keyboard::press(uint8_t scan) {
 
 void Keyboard::release(uint8_t scan) {
     if (scan == 0 || scan >= 0x80) fault("release: %02Xh is no make code", scan);
-    raise(static_cast<uint8_t>(scan | 0x80));
+    raise(static_cast<uint8_t>(scan | key::RELEASE));
 }
 
 void Keyboard::type(const KeyStroke& k) {
@@ -268,11 +246,11 @@ bool Keyboard::type_queued() {
 uint16_t Keyboard::translate(uint8_t scan, uint8_t flags) {
     if (scan >= sizeof LAYOUT / sizeof LAYOUT[0]) return 0;
     const Layout& l = LAYOUT[scan];
-    if (flags & F_ALT) return l.alt;
-    if (flags & F_CTRL) return l.ctrl;
-    bool shift = (flags & (F_LSHIFT | F_RSHIFT)) != 0;
-    if (is_keypad(scan)) return (shift != ((flags & F_NUM) != 0)) ? l.shift : l.normal;
-    if (is_letter(l.normal) && (flags & F_CAPS)) shift = !shift;
+    if (flags & pc::BDA_SHIFT_ALT) return l.alt;
+    if (flags & pc::BDA_SHIFT_CTRL) return l.ctrl;
+    bool shift = (flags & (pc::BDA_SHIFT_LEFT | pc::BDA_SHIFT_RIGHT)) != 0;
+    if (is_keypad(scan)) return (shift != ((flags & pc::BDA_SHIFT_NUM_LOCK) != 0)) ? l.shift : l.normal;
+    if (is_letter(l.normal) && (flags & pc::BDA_SHIFT_CAPS_LOCK)) shift = !shift;
     return shift ? l.shift : l.normal;
 }
 
@@ -339,40 +317,40 @@ std::string Keyboard::describe(uint16_t word) {
 
 std::vector<uint16_t> Keyboard::buffer() const {
     std::vector<uint16_t> out;
-    const uint8_t* mem = m_.memory();
-    uint16_t head = static_cast<uint16_t>(mem[0x41A] | mem[0x41B] << 8);
-    uint16_t tail = static_cast<uint16_t>(mem[0x41C] | mem[0x41D] << 8);
+    uint16_t head = m_.read16_bda(pc::BDA_KBD_HEAD);
+    uint16_t tail = m_.read16_bda(pc::BDA_KBD_TAIL);
     for (int n = 0; head != tail && n < 16; ++n) {
-        if (head < BUF_FIRST || head >= BUF_END) break;  // a damaged pointer
-        out.push_back(static_cast<uint16_t>(mem[0x400 + head] | mem[0x401 + head] << 8));
-        head = static_cast<uint16_t>(head + 2 >= BUF_END ? BUF_FIRST : head + 2);
+        if (head < pc::BDA_KBD_BUFFER || head >= pc::BDA_KBD_BUFFER_END) break;  // a damaged pointer
+        out.push_back(m_.read16_bda(head));
+        head = static_cast<uint16_t>(head + 2 >= pc::BDA_KBD_BUFFER_END ? pc::BDA_KBD_BUFFER : head + 2);
     }
     return out;
 }
 
-bool Keyboard::buffer_empty() const { return m_.read16_bda(BDA_HEAD) == m_.read16_bda(BDA_TAIL); }
+bool Keyboard::buffer_empty() const { return m_.read16_bda(pc::BDA_KBD_HEAD) == m_.read16_bda(pc::BDA_KBD_TAIL); }
 
-void Keyboard::clear_buffer() { m_.write16_bda(BDA_HEAD, m_.read16_bda(BDA_TAIL)); }
+void Keyboard::clear_buffer() { m_.write16_bda(pc::BDA_KBD_HEAD, m_.read16_bda(pc::BDA_KBD_TAIL)); }
 
 bool Keyboard::store(uint16_t word) {
-    uint16_t tail = m_.read16_bda(BDA_TAIL);
-    if (tail < BUF_FIRST || tail >= BUF_END) tail = BUF_FIRST;
-    uint16_t next = static_cast<uint16_t>(tail + 2 >= BUF_END ? BUF_FIRST : tail + 2);
-    if (next == m_.read16_bda(BDA_HEAD)) {
+    uint16_t tail = m_.read16_bda(pc::BDA_KBD_TAIL);
+    if (tail < pc::BDA_KBD_BUFFER || tail >= pc::BDA_KBD_BUFFER_END) tail = pc::BDA_KBD_BUFFER;
+    uint16_t next = static_cast<uint16_t>(tail + 2 >= pc::BDA_KBD_BUFFER_END ? pc::BDA_KBD_BUFFER : tail + 2);
+    if (next == m_.read16_bda(pc::BDA_KBD_HEAD)) {
         ++dropped_;
         return false;
     }
     m_.write16_bda(tail, word);
-    m_.write16_bda(BDA_TAIL, next);
+    m_.write16_bda(pc::BDA_KBD_TAIL, next);
     return true;
 }
 
 bool Keyboard::buffer_take(uint16_t& word) {
-    uint16_t head = m_.read16_bda(BDA_HEAD);
-    if (head == m_.read16_bda(BDA_TAIL)) return false;
-    if (head < BUF_FIRST || head >= BUF_END) head = BUF_FIRST;
+    uint16_t head = m_.read16_bda(pc::BDA_KBD_HEAD);
+    if (head == m_.read16_bda(pc::BDA_KBD_TAIL)) return false;
+    if (head < pc::BDA_KBD_BUFFER || head >= pc::BDA_KBD_BUFFER_END) head = pc::BDA_KBD_BUFFER;
     word = m_.read16_bda(head);
-    m_.write16_bda(BDA_HEAD, static_cast<uint16_t>(head + 2 >= BUF_END ? BUF_FIRST : head + 2));
+    m_.write16_bda(pc::BDA_KBD_HEAD,
+                   static_cast<uint16_t>(head + 2 >= pc::BDA_KBD_BUFFER_END ? pc::BDA_KBD_BUFFER : head + 2));
     return true;
 }
 
@@ -381,20 +359,23 @@ bool Keyboard::buffer_take(uint16_t& word) {
 void Keyboard::int09(pc::Regs&) {
     uint8_t code = m_.port_in(0x60);
     if (code == 0xE0 || code == 0xE1) return;  // prefixes of keys this keyboard lacks
-    bool up = code & 0x80;
-    uint8_t scan = code & 0x7F;
-    uint8_t flags = bda(BDA_FLAGS), held = bda(BDA_HELD);
+    bool up = code & key::RELEASE;
+    uint8_t scan = code & ~key::RELEASE;
+    uint8_t flags = bda(pc::BDA_KBD_FLAGS), held = bda(pc::BDA_KBD_HELD);
 
     // Shift keys: held while down.
     struct Shift {
         uint8_t scan, flag, held;
     };
     static const Shift shifts[] = {
-        {key::RSHIFT, F_RSHIFT, 0}, {key::LSHIFT, F_LSHIFT, 0}, {key::CTRL, F_CTRL, 0x01}, {key::ALT, F_ALT, 0x02}};
+        {key::RSHIFT, pc::BDA_SHIFT_RIGHT, 0},
+        {key::LSHIFT, pc::BDA_SHIFT_LEFT, 0},
+        {key::CTRL, pc::BDA_SHIFT_CTRL, pc::BDA_HELD_CTRL},
+        {key::ALT, pc::BDA_SHIFT_ALT, pc::BDA_HELD_ALT}};
     for (const Shift& s : shifts)
         if (scan == s.scan) {
-            set_bda(BDA_FLAGS, up ? (flags & ~s.flag) : (flags | s.flag));
-            set_bda(BDA_HELD, up ? (held & ~s.held) : (held | s.held));
+            set_bda(pc::BDA_KBD_FLAGS, up ? (flags & ~s.flag) : (flags | s.flag));
+            set_bda(pc::BDA_KBD_HELD, up ? (held & ~s.held) : (held | s.held));
             return;
         }
     // Toggle keys: a press that is not a repeat flips the state.
@@ -402,24 +383,26 @@ void Keyboard::int09(pc::Regs&) {
         uint8_t scan, flag, held;
     };
     static const Toggle toggles[] = {
-        {key::SCROLLLOCK, F_SCROLL, 0x10}, {key::NUMLOCK, F_NUM, 0x20}, {key::CAPSLOCK, F_CAPS, 0x40}};
-    bool ctrl = flags & F_CTRL, alt = flags & F_ALT;
+        {key::SCROLLLOCK, pc::BDA_SHIFT_SCROLL_LOCK, pc::BDA_HELD_SCROLL_LOCK},
+        {key::NUMLOCK, pc::BDA_SHIFT_NUM_LOCK, pc::BDA_HELD_NUM_LOCK},
+        {key::CAPSLOCK, pc::BDA_SHIFT_CAPS_LOCK, pc::BDA_HELD_CAPS_LOCK}};
+    bool ctrl = flags & pc::BDA_SHIFT_CTRL, alt = flags & pc::BDA_SHIFT_ALT;
     for (const Toggle& t : toggles)
         if (scan == t.scan && !(scan == key::SCROLLLOCK && ctrl && !up)) {
             if (up) {
-                set_bda(BDA_HELD, held & ~t.held);
+                set_bda(pc::BDA_KBD_HELD, held & ~t.held);
             } else if (!(held & t.held)) {
-                set_bda(BDA_HELD, held | t.held);
-                set_bda(BDA_FLAGS, flags ^ t.flag);
+                set_bda(pc::BDA_KBD_HELD, held | t.held);
+                set_bda(pc::BDA_KBD_FLAGS, flags ^ t.flag);
             }
             return;
         }
-    if (scan == key::INS && up) set_bda(BDA_HELD, held & ~0x80);
+    if (scan == key::INS && up) set_bda(pc::BDA_KBD_HELD, held & ~pc::BDA_HELD_INSERT);
     if (up) return;
 
     if (scan == key::SCROLLLOCK) {  // with Ctrl: Break
         clear_buffer();
-        set_bda(BDA_BREAK, bda(BDA_BREAK) | 0x80);
+        set_bda(pc::BDA_BREAK, bda(pc::BDA_BREAK) | pc::BDA_BREAK_SEEN);
         pc::Regs r = {};
         m_.intcall(0x1B, r);
         store(0x0000);
@@ -428,9 +411,9 @@ void Keyboard::int09(pc::Regs&) {
     if (ctrl && alt && scan == key::DEL) return;  // no reboot here
     uint16_t word = translate(scan, flags);
     if (!word) return;
-    if (word == 0x5200 && !(held & 0x80)) {
-        set_bda(BDA_FLAGS, flags ^ F_INSERT);
-        set_bda(BDA_HELD, held | 0x80);
+    if (word == pc::KEY_WORD_INS && !(held & pc::BDA_HELD_INSERT)) {
+        set_bda(pc::BDA_KBD_FLAGS, flags ^ pc::BDA_SHIFT_INSERT);
+        set_bda(pc::BDA_KBD_HELD, held | pc::BDA_HELD_INSERT);
     }
     store(word);
 }
@@ -470,7 +453,7 @@ bool Keyboard::peek_key(uint16_t& word) {
     // A key a resident handler took leaves nothing to see this time.
     if (buffer_empty() && type_queued() && buffer_empty()) return false;
     if (!buffer_empty()) {
-        word = m_.read16_bda(m_.read16_bda(BDA_HEAD));
+        word = m_.read16_bda(m_.read16_bda(pc::BDA_KBD_HEAD));
         return true;
     }
     uint8_t c;
@@ -503,13 +486,14 @@ void Keyboard::int16(pc::Regs& r) {
         break;
     }
     case 0x02:
-        r.al = bda(BDA_FLAGS);
+        r.al = bda(pc::BDA_KBD_FLAGS);
         break;
     case 0x12:
-        r.al = bda(BDA_FLAGS);
+        r.al = bda(pc::BDA_KBD_FLAGS);
         // Left Ctrl and Alt, Scroll, Num and Caps Lock held (this keyboard
         // has no right Ctrl or Alt and no SysRq).
-        r.ah = bda(BDA_HELD) & 0x73;
+        r.ah = bda(pc::BDA_KBD_HELD) & (pc::BDA_HELD_CTRL | pc::BDA_HELD_ALT | pc::BDA_HELD_SCROLL_LOCK |
+                                        pc::BDA_HELD_NUM_LOCK | pc::BDA_HELD_CAPS_LOCK);
         break;
     case 0x05:
         r.al = store(r.cx) ? 0 : 1;

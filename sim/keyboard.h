@@ -51,30 +51,16 @@
 #include <string>
 #include <vector>
 
+#include "pc/keys.h"
 #include "pc/pc.h"
 
 namespace sim {
 
 class Machine;
 
-// Scan codes (set 1 make codes) of the keys this keyboard has.
-namespace key {
-enum : uint8_t {
-    ESC = 0x01, D1 = 0x02, D2, D3, D4, D5, D6, D7, D8, D9, D0, MINUS = 0x0C, EQUALS = 0x0D,
-    BACKSPACE = 0x0E, TAB = 0x0F,
-    Q = 0x10, W, E, R, T, Y, U, I, O, P, LBRACKET = 0x1A, RBRACKET = 0x1B, ENTER = 0x1C,
-    CTRL = 0x1D,
-    A = 0x1E, S, D, F, G, H, J, K, L, SEMICOLON = 0x27, QUOTE = 0x28, BACKQUOTE = 0x29,
-    LSHIFT = 0x2A, BACKSLASH = 0x2B,
-    Z = 0x2C, X, C, V, B, N, M, COMMA = 0x33, PERIOD = 0x34, SLASH = 0x35, RSHIFT = 0x36,
-    KP_STAR = 0x37, ALT = 0x38, SPACE = 0x39, CAPSLOCK = 0x3A,
-    F1 = 0x3B, F2, F3, F4, F5, F6, F7, F8, F9, F10 = 0x44,
-    NUMLOCK = 0x45, SCROLLLOCK = 0x46,
-    HOME = 0x47, UP = 0x48, PGUP = 0x49, KP_MINUS = 0x4A, LEFT = 0x4B, KP5 = 0x4C, RIGHT = 0x4D,
-    KP_PLUS = 0x4E, END = 0x4F, DOWN = 0x50, PGDN = 0x51, INS = 0x52, DEL = 0x53,
-    F11 = 0x57, F12 = 0x58,
-};
-}  // namespace key
+// Scan codes (set 1 make codes) of the keys this keyboard has: the
+// programs' own names (pc/keys.h).
+namespace key = pc::key;
 
 // Modifiers held around a key by type_key().
 enum : uint8_t { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };

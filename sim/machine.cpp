@@ -87,8 +87,7 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
         r.al = 3;
     });
     // BIOS data area: 640 KB of conventional memory.
-    mem_[0x413] = 640 & 0xFF;
-    mem_[0x414] = 640 >> 8;
+    write16_bda(pc::BDA_MEMORY_KB, 640);
 
     textbios::install(*this);
     keyboard_ = std::make_unique<Keyboard>(*this);

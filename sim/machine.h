@@ -65,6 +65,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bda.h"
 #include "pc/pc.h"
 #include "sim/events.h"
 
@@ -408,10 +409,13 @@ public:
     // shows a program's own screen once it has set a mode.
     void count_mode_set() { ++mode_sets_; }
     uint32_t mode_sets() const { return mode_sets_; }
-    uint16_t read16_bda(uint16_t off) const { return static_cast<uint16_t>(mem_[0x400 + off] | mem_[0x401 + off] << 8); }
+    // A word of the BIOS data area at 0040:off (pc/bda.h).
+    uint16_t read16_bda(uint16_t off) const {
+        return static_cast<uint16_t>(mem_[pc::BDA_LINEAR + off] | mem_[pc::BDA_LINEAR + off + 1] << 8);
+    }
     void write16_bda(uint16_t off, uint16_t v) {
-        mem_[0x400 + off] = v & 0xFF;
-        mem_[0x401 + off] = static_cast<uint8_t>(v >> 8);
+        mem_[pc::BDA_LINEAR + off] = v & 0xFF;
+        mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
     }
     struct SftEntry;
     struct Process;

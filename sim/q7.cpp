@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pc/vga.h"
 #include "sim/machine.h"
 #include "sim/png.h"
 
@@ -47,11 +48,11 @@ Q7::Q7(Machine& m, const Q7Config& config) : m_(m), cfg_(config) {
     if (!cfg_.signature.empty() && cfg_.signature.size() != 4)
         fault("Q7 adapter: the board signature has 4 bytes, not %zu", cfg_.signature.size());
     vram_.assign(static_cast<size_t>(cfg_.memory_kb) * 1024, 0);
-    cr_[0x2E] = cfg_.ext_chip_id;
-    cr_[0x30] = cfg_.chip_id;
-    cr_[0x36] = cfg_.cr36_value();
-    sr_[2] = 0x0F;
-    gr_[8] = 0xFF;
+    cr_[pc::CR2E_EXT_CHIP_ID] = cfg_.ext_chip_id;
+    cr_[pc::CR30_CHIP_ID] = cfg_.chip_id;
+    cr_[pc::CR36_CONFIG] = cfg_.cr36_value();
+    sr_[pc::SEQ_MAP_MASK] = 0x0F;
+    gr_[pc::GC_BIT_MASK] = 0xFF;
     write_rom();
     map_ports();
     m_.set_service(0x10, [this](pc::Regs& r) { int10(r); });
@@ -65,40 +66,43 @@ void Q7::write_rom() {
     rom[0] = 0x55;
     rom[1] = 0xAA;
     rom[2] = ROM_SIZE / 512;
-    for (size_t i = 0; i < cfg_.signature.size(); ++i) rom[0x7FF0 + i] = static_cast<uint8_t>(cfg_.signature[i]);
+    for (size_t i = 0; i < cfg_.signature.size(); ++i)
+        rom[pc::BOARD_SIGNATURE_OFF + i] = static_cast<uint8_t>(cfg_.signature[i]);
 }
 
 void Q7::map_ports() {
-    m_.map_port(0x3D4, [this] { return cr_index_; }, [this](uint8_t v) { cr_index_ = v; });
-    m_.map_port(0x3D5, [this] { return crtc_data_read(); }, [this](uint8_t v) { crtc_data_write(v); });
-    m_.map_port(0x3C4, [this] { return sr_index_; }, [this](uint8_t v) { sr_index_ = v; });
-    m_.map_port(0x3C5, [this] { return sr_[sr_index_]; }, [this](uint8_t v) { sr_[sr_index_] = v; });
-    m_.map_port(0x3CE, [this] { return gr_index_; }, [this](uint8_t v) { gr_index_ = v & 0x0F; });
-    m_.map_port(0x3CF, [this] { return gr_[gr_index_]; }, [this](uint8_t v) { gr_[gr_index_] = v; });
-    m_.map_port(0x3C6, [this] { return dac_mask_; }, [this](uint8_t v) { dac_mask_ = v; });
+    m_.map_port(pc::CRTC_INDEX, [this] { return cr_index_; }, [this](uint8_t v) { cr_index_ = v; });
+    m_.map_port(pc::CRTC_DATA, [this] { return crtc_data_read(); }, [this](uint8_t v) { crtc_data_write(v); });
+    m_.map_port(pc::SEQ_INDEX, [this] { return sr_index_; }, [this](uint8_t v) { sr_index_ = v; });
+    m_.map_port(pc::SEQ_DATA, [this] { return sr_[sr_index_]; }, [this](uint8_t v) { sr_[sr_index_] = v; });
+    m_.map_port(pc::GC_INDEX, [this] { return gr_index_; }, [this](uint8_t v) { gr_index_ = v & 0x0F; });
+    m_.map_port(pc::GC_DATA, [this] { return gr_[gr_index_]; }, [this](uint8_t v) { gr_[gr_index_] = v; });
+    m_.map_port(pc::DAC_PIXEL_MASK, [this] { return dac_mask_; }, [this](uint8_t v) { dac_mask_ = v; });
     m_.map_port(
-        0x3C7, [this] { return static_cast<uint8_t>(dac_reading_ ? 0x03 : 0x00); },
+        pc::DAC_READ_INDEX, [this] { return static_cast<uint8_t>(dac_reading_ ? 0x03 : 0x00); },
         [this](uint8_t v) {
             dac_read_ = v;
             dac_part_ = 0;
             dac_reading_ = true;
         });
     m_.map_port(
-        0x3C8, [this] { return (cr_[0x55] & 0x04) ? general_input() : dac_write_; },
+        pc::DAC_WRITE_INDEX,
+        [this] { return (cr_[pc::CR55_DAC_CONTROL] & pc::CR55_GENERAL_INPUT) ? general_input() : dac_write_; },
         [this](uint8_t v) {
             dac_write_ = v;
             dac_part_ = 0;
             dac_reading_ = false;
         });
-    m_.map_port(0x3C9, [this] { return dac_data_read(); }, [this](uint8_t v) { dac_data_write(v); });
-    m_.map_port(0x3CD, [this] { return port_3cd_; }, [this](uint8_t v) { port_3cd_ = v; });
-    m_.map_port(0x3DA, [this] { return input_status(); }, nullptr);
+    m_.map_port(pc::DAC_DATA, [this] { return dac_data_read(); }, [this](uint8_t v) { dac_data_write(v); });
+    m_.map_port(pc::SEGMENT_SELECT, [this] { return port_3cd_; }, [this](uint8_t v) { port_3cd_ = v; });
+    m_.map_port(pc::INPUT_STATUS, [this] { return input_status(); }, nullptr);
 }
 
 // --- CRT controller ------------------------------------------------------------
 
 bool Q7::is_read_only(uint8_t index) const {
-    return index == 0x2D || index == 0x2E || index == 0x2F || index == 0x30 || index == 0x36;
+    return index == pc::CR2D_IDENT || index == pc::CR2E_EXT_CHIP_ID || index == pc::CR2F_IDENT ||
+           index == pc::CR30_CHIP_ID || index == pc::CR36_CONFIG;
 }
 
 uint8_t Q7::crtc_data_read() const {
@@ -117,7 +121,7 @@ void Q7::crtc_data_write(uint8_t v) {
     m_.log_event(e);
     if (!accepted) return;
     cr_[index] = v;
-    if (index == 0x31 || index == 0x35 || index == 0x51) update_bank();
+    if (index == pc::CR31_MEMORY_CONFIG || index == pc::CR35_BANK || index == pc::CR51_BANK_HIGH) update_bank();
 }
 
 void Q7::set_crtc(uint8_t index, uint8_t v) {
@@ -126,8 +130,8 @@ void Q7::set_crtc(uint8_t index, uint8_t v) {
 }
 
 void Q7::update_bank() {
-    if ((cr_[0x31] & 0x09) == 0x09)
-        bank_ = (cr_[0x35] & 0x0Fu) | (cr_[0x51] & 0x0Cu) << 2;
+    if ((cr_[pc::CR31_MEMORY_CONFIG] & pc::CR31_BANKING) == pc::CR31_BANKING)
+        bank_ = (cr_[pc::CR35_BANK] & pc::CR35_BANK_MASK) | (cr_[pc::CR51_BANK_HIGH] & pc::CR51_BANK_MASK) << 2;
     else
         bank_ = 0;
 }
@@ -136,9 +140,9 @@ void Q7::update_bank() {
 // low while CR5C pulls it low (bit 5 clock, bit 4 data), else high.  Bit 0
 // is the data line, bit 1 the clock line.
 uint8_t Q7::general_input() const {
-    uint8_t data = (cr_[0x5C] & 0x10) ? 0 : 1;
-    uint8_t clock = (cr_[0x5C] & 0x20) ? 0 : 1;
-    return static_cast<uint8_t>(0xFC | clock << 1 | data);
+    uint8_t data = (cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_DATA_LOW) ? 0 : pc::GENERAL_INPUT_DATA;
+    uint8_t clock = (cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_CLOCK_LOW) ? 0 : pc::GENERAL_INPUT_CLOCK;
+    return static_cast<uint8_t>(0xFC | clock | data);
 }
 
 // Bit 3 vertical retrace, bit 0 display disabled (retrace, or every other
@@ -146,7 +150,8 @@ uint8_t Q7::general_input() const {
 uint8_t Q7::input_status() {
     uint32_t pos = status_reads_++ % FRAME_READS;
     bool retrace = pos >= FRAME_READS - RETRACE_READS;
-    return static_cast<uint8_t>((retrace ? 0x08 : 0) | ((retrace || (pos & 1)) ? 0x01 : 0));
+    return static_cast<uint8_t>((retrace ? pc::STATUS_VRETRACE : 0) |
+                                ((retrace || (pos & 1)) ? pc::STATUS_DISPLAY_OFF : 0));
 }
 
 // --- DAC --------------------------------------------------------------------------
@@ -203,12 +208,12 @@ uint8_t Q7::planar_read(uint32_t p) {
     uint32_t base = p * 4;
     if (base + 4 > vram_.size()) return 0xFF;
     for (int i = 0; i < 4; ++i) latch_[i] = vram_[base + i];
-    if (!(gr_[5] & 0x08)) return latch_[gr_[4] & 3];
+    if (!(gr_[pc::GC_MODE] & pc::GC_MODE_READ_COMPARE)) return latch_[gr_[pc::GC_READ_MAP] & 3];
     // Read mode 1: 1 where every plane that GR7 cares about matches GR2.
     uint8_t result = 0xFF;
     for (int i = 0; i < 4; ++i) {
-        if (!(gr_[7] & (1 << i))) continue;
-        uint8_t want = (gr_[2] & (1 << i)) ? 0xFF : 0x00;
+        if (!(gr_[pc::GC_COLOR_DONT_CARE] & (1 << i))) continue;
+        uint8_t want = (gr_[pc::GC_COLOR_COMPARE] & (1 << i)) ? 0xFF : 0x00;
         result &= static_cast<uint8_t>(~(latch_[i] ^ want));
     }
     return result;
@@ -220,9 +225,9 @@ void Q7::planar_write(uint32_t p, uint8_t v) {
         ++dropped_;
         return;
     }
-    uint8_t write_mode = gr_[5] & 3;
-    uint8_t function = (gr_[3] >> 3) & 3;
-    uint8_t mask = gr_[8];
+    uint8_t write_mode = gr_[pc::GC_MODE] & pc::GC_MODE_WRITE_MASK;
+    uint8_t function = (gr_[pc::GC_DATA_ROTATE] >> 3) & 3;
+    uint8_t mask = gr_[pc::GC_BIT_MASK];
     for (int i = 0; i < 4; ++i) {
         if (!(map_mask() & (1 << i))) continue;
         uint8_t bit = static_cast<uint8_t>(1 << i);
@@ -235,11 +240,11 @@ void Q7::planar_write(uint32_t p, uint8_t v) {
             d = (v & bit) ? 0xFF : 0x00;
             break;
         case 3:  // set/reset colour, the value ANDed into the bit mask
-            d = (gr_[0] & bit) ? 0xFF : 0x00;
+            d = (gr_[pc::GC_SET_RESET] & bit) ? 0xFF : 0x00;
             m = static_cast<uint8_t>(mask & v);
             break;
         default:  // 0: the value, or set/reset where enabled
-            d = (gr_[1] & bit) ? ((gr_[0] & bit) ? 0xFF : 0x00) : v;
+            d = (gr_[pc::GC_ENABLE_SET_RESET] & bit) ? ((gr_[pc::GC_SET_RESET] & bit) ? 0xFF : 0x00) : v;
             break;
         }
         if (function == 1) d &= latch_[i];

@@ -6,6 +6,8 @@
 // and zero bytes in the ROM area at C000 (no board signature), and a plain
 // VGA BIOS on int 10h (sim/text_bios.h): the standard modes, no VBE.
 //
+// Ports, registers and their bits have the names of pc/vga.h.
+//
 // CRT controller (3D4h index, 3D5h data).  Reading 3D4h gives the index.  A
 // 16-bit write to 3D4h is the index in the low byte and the value in the high
 // byte.  Registers 00h..2Ch are plain read/write.  The extended registers,
@@ -66,14 +68,16 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/vga.h"
 #include "sim/events.h"
 
 namespace sim {
 
 class Machine;
 
-// The board maker's signature that the suite's programs look for.
-inline constexpr const char* Q7_DEFAULT_SIGNATURE = "Q7AD";
+// The board maker's signature that the suite's programs look for
+// (pc/vga.h).
+inline constexpr const char* Q7_DEFAULT_SIGNATURE = Q7_BOARD_SIGNATURE;
 
 struct Q7Config {
     uint8_t chip_id = 0xD1;       // CR30; its high nibble is the chip class
@@ -152,9 +156,11 @@ public:
     uint8_t crtc(uint8_t index) const { return cr_[index]; }
     void set_crtc(uint8_t index, uint8_t v);  // a test's direct poke
     uint8_t crtc_index() const { return cr_index_; }
-    bool extended_unlocked() const { return cr_[0x38] == 0x48 && cr_[0x39] == 0xA5; }
+    bool extended_unlocked() const {
+        return cr_[pc::CR38_LOCK1] == pc::CR38_UNLOCK && cr_[pc::CR39_LOCK2] == pc::CR39_UNLOCK;
+    }
     uint8_t seq(uint8_t index) const { return sr_[index]; }
-    uint8_t map_mask() const { return sr_[2] & 0x0F; }
+    uint8_t map_mask() const { return sr_[pc::SEQ_MAP_MASK] & 0x0F; }
     uint8_t gc(uint8_t index) const { return gr_[index & 0x0F]; }
     std::array<uint8_t, 3> palette(int entry) const { return dac_[static_cast<uint8_t>(entry)]; }
     uint8_t dac_write_index() const { return dac_write_; }
@@ -162,7 +168,9 @@ public:
 
     // --- BIOS flag registers ------------------------------------------------
     // What the BIOS would apply at the next mode set of resolution 0..3.
-    RefreshRate bios_refresh_rate(int resolution) const { return decode_refresh_rate(cr_[0x52], cr_[0x5B], resolution); }
+    RefreshRate bios_refresh_rate(int resolution) const {
+        return decode_refresh_rate(cr_[pc::CR52_BIOS_FLAGS_LOW], cr_[pc::CR5B_BIOS_FLAGS_HIGH], resolution);
+    }
 
     // --- Display memory and the window ---------------------------------------
     uint32_t memory_size() const { return static_cast<uint32_t>(vram_.size()); }
@@ -207,7 +215,9 @@ private:
     void map_ports();
     void crtc_data_write(uint8_t v);
     uint8_t crtc_data_read() const;
-    bool is_extended(uint8_t index) const { return index >= 0x2D && index != 0x38 && index != 0x39; }
+    bool is_extended(uint8_t index) const {
+        return index >= pc::CR_FIRST_EXTENDED && index != pc::CR38_LOCK1 && index != pc::CR39_LOCK2;
+    }
     bool is_read_only(uint8_t index) const;
     void update_bank();
     uint8_t general_input() const;

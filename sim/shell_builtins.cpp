@@ -91,7 +91,8 @@ bool Shell::cmd_q7regs(const std::string&) {
         return true;
     }
     char buf[96];
-    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(0x52), q7->crtc(0x5B));
+    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(pc::CR52_BIOS_FLAGS_LOW),
+                  q7->crtc(pc::CR5B_BIOS_FLAGS_HIGH));
     say(buf);
     static const char* const names[4] = {"640x480", "800x600", "1024x768", "1280x1024"};
     for (int r = 0; r < 4; ++r) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "pc/bda.h"
+#include "pc/vga.h"
 #include "sim/cp437.h"
 #include "sim/machine.h"
 #include "sim/q7.h"
@@ -12,19 +14,19 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t TEXT_BASE = 0xB8000;
-constexpr uint32_t TEXT_END = 0xC0000;
+constexpr uint32_t TEXT_BASE = static_cast<uint32_t>(pc::COLOUR_TEXT_SEG) << 4;
+constexpr uint32_t TEXT_END = static_cast<uint32_t>(pc::VIDEO_ROM_SEG) << 4;
 
-// BIOS data area (absolute addresses).
+// The video fields of the BIOS data area (pc/bda.h) as linear addresses.
 enum : uint32_t {
-    BDA_MODE = 0x449,
-    BDA_COLS = 0x44A,
-    BDA_PAGE_SIZE = 0x44C,
-    BDA_PAGE_START = 0x44E,
-    BDA_CURSOR = 0x450,
-    BDA_SHAPE = 0x460,
-    BDA_PAGE = 0x462,
-    BDA_ROWS = 0x484,
+    MODE_AT = pc::BDA_LINEAR + pc::BDA_VIDEO_MODE,
+    COLS_AT = pc::BDA_LINEAR + pc::BDA_COLUMNS,
+    PAGE_SIZE_AT = pc::BDA_LINEAR + pc::BDA_PAGE_SIZE,
+    PAGE_START_AT = pc::BDA_LINEAR + pc::BDA_PAGE_START,
+    CURSOR_AT = pc::BDA_LINEAR + pc::BDA_CURSOR,
+    SHAPE_AT = pc::BDA_LINEAR + pc::BDA_CURSOR_SHAPE,
+    PAGE_AT = pc::BDA_LINEAR + pc::BDA_ACTIVE_PAGE,
+    ROWS_AT = pc::BDA_LINEAR + pc::BDA_ROWS,
 };
 
 uint16_t get16(const uint8_t* mem, uint32_t a) { return static_cast<uint16_t>(mem[a] | mem[a + 1] << 8); }
@@ -40,11 +42,11 @@ struct Geometry {
 };
 Geometry geometry(const uint8_t* mem) {
     Geometry g;
-    g.cols = get16(mem, BDA_COLS);
-    g.rows = mem[BDA_ROWS] + 1;
+    g.cols = get16(mem, COLS_AT);
+    g.rows = mem[ROWS_AT] + 1;
     if (g.cols < 1 || g.cols > 255) g.cols = 80;
     if (g.rows < 2) g.rows = 25;
-    g.page_size = get16(mem, BDA_PAGE_SIZE);
+    g.page_size = get16(mem, PAGE_SIZE_AT);
     if (g.page_size == 0) g.page_size = 0x1000;
     return g;
 }
@@ -53,14 +55,14 @@ class Text {
 public:
     explicit Text(Machine& m) : m_(m), mem_(m.memory()), g_(geometry(mem_)), text_(textbios::text_mode(m)) {}
 
-    uint8_t active_page() const { return mem_[BDA_PAGE] & 7; }
+    uint8_t active_page() const { return mem_[PAGE_AT] & 7; }
     void cursor(uint8_t page, int& row, int& col) const {
-        uint16_t v = get16(mem_, BDA_CURSOR + 2u * (page & 7));
+        uint16_t v = get16(mem_, CURSOR_AT + 2u * (page & 7));
         row = v >> 8;
         col = v & 0xFF;
     }
     void set_cursor(uint8_t page, int row, int col) {
-        put16(mem_, BDA_CURSOR + 2u * (page & 7), static_cast<uint16_t>((row & 0xFF) << 8 | (col & 0xFF)));
+        put16(mem_, CURSOR_AT + 2u * (page & 7), static_cast<uint16_t>((row & 0xFF) << 8 | (col & 0xFF)));
     }
     // Address of a cell, 0 when it lies outside the text buffer.
     uint32_t cell(uint8_t page, int row, int col) const {
@@ -157,9 +159,9 @@ void plain_vga(Machine& m, pc::Regs& r) {
         return;
     }
     if (r.ah == 0x0F) {
-        r.al = mem[BDA_MODE];
+        r.al = mem[MODE_AT];
         r.ah = static_cast<uint8_t>(geometry(mem).cols);
-        r.bh = mem[BDA_PAGE];
+        r.bh = mem[PAGE_AT];
         return;
     }
     textbios::service(m, r);
@@ -170,22 +172,22 @@ void plain_vga(Machine& m, pc::Regs& r) {
 namespace textbios {
 
 bool text_mode(const Machine& m) {
-    uint8_t mode = m.memory()[BDA_MODE] & 0x7F;
+    uint8_t mode = m.memory()[MODE_AT] & 0x7F;
     return mode <= 0x03 || mode == 0x07;
 }
 
 void mode_set(Machine& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, bool keep) {
     m.count_mode_set();
     uint8_t* mem = m.memory();
-    mem[BDA_MODE] = mode;
-    put16(mem, BDA_COLS, cols);
-    mem[BDA_ROWS] = static_cast<uint8_t>(rows - 1);
+    mem[MODE_AT] = mode;
+    put16(mem, COLS_AT, cols);
+    mem[ROWS_AT] = static_cast<uint8_t>(rows - 1);
     uint32_t size = (static_cast<uint32_t>(cols) * rows * 2 + 0x7FF) & ~0x7FFu;
-    put16(mem, BDA_PAGE_SIZE, static_cast<uint16_t>(size));
-    put16(mem, BDA_PAGE_START, 0);
-    for (uint32_t a = BDA_CURSOR; a < BDA_CURSOR + 16; ++a) mem[a] = 0;
-    mem[BDA_PAGE] = 0;
-    if (text) put16(mem, BDA_SHAPE, 0x0607);
+    put16(mem, PAGE_SIZE_AT, static_cast<uint16_t>(size));
+    put16(mem, PAGE_START_AT, 0);
+    for (uint32_t a = CURSOR_AT; a < CURSOR_AT + 16; ++a) mem[a] = 0;
+    mem[PAGE_AT] = 0;
+    if (text) put16(mem, SHAPE_AT, 0x0607);
     if (text && !keep)
         for (uint32_t a = TEXT_BASE; a < TEXT_END; a += 2) {
             mem[a] = ' ';
@@ -208,7 +210,7 @@ bool service(Machine& m, pc::Regs& r) {
     uint8_t* mem = m.memory();
     switch (r.ah) {
     case 0x01:
-        put16(mem, BDA_SHAPE, r.cx);
+        put16(mem, SHAPE_AT, r.cx);
         return true;
     case 0x02:
         t.set_cursor(r.bh, r.dh, r.dl);
@@ -218,13 +220,13 @@ bool service(Machine& m, pc::Regs& r) {
         t.cursor(r.bh, row, col);
         r.dh = static_cast<uint8_t>(row);
         r.dl = static_cast<uint8_t>(col);
-        r.cx = get16(mem, BDA_SHAPE);
+        r.cx = get16(mem, SHAPE_AT);
         return true;
     }
     case 0x05:
         if (r.al < 8) {
-            mem[BDA_PAGE] = r.al;
-            put16(mem, BDA_PAGE_START, static_cast<uint16_t>(r.al * t.g_.page_size));
+            mem[PAGE_AT] = r.al;
+            put16(mem, PAGE_START_AT, static_cast<uint16_t>(r.al * t.g_.page_size));
         }
         return true;
     case 0x06:
@@ -298,7 +300,7 @@ TextCell Machine::cell(int row, int col) const {
     Geometry g = geometry(mem_.data());
     if (row < 0 || row >= g.rows || col < 0 || col >= g.cols)
         fault("cell(%d, %d) is off the %dx%d screen", row, col, g.cols, g.rows);
-    uint32_t a = TEXT_BASE + (mem_[BDA_PAGE] & 7) * g.page_size + (static_cast<uint32_t>(row) * g.cols + col) * 2u;
+    uint32_t a = TEXT_BASE + (mem_[PAGE_AT] & 7) * g.page_size + (static_cast<uint32_t>(row) * g.cols + col) * 2u;
     if (a + 1 >= TEXT_END) return TextCell{0, 0};
     return TextCell{mem_[a], mem_[a + 1]};
 }
@@ -337,11 +339,11 @@ std::vector<uint8_t> Machine::screen_attributes(int row) const {
 }
 
 CursorPos Machine::cursor() const {
-    uint16_t v = get16(mem_.data(), BDA_CURSOR + 2u * (mem_[BDA_PAGE] & 7));
+    uint16_t v = get16(mem_.data(), CURSOR_AT + 2u * (mem_[PAGE_AT] & 7));
     return CursorPos{v >> 8, v & 0xFF};
 }
 
-uint16_t Machine::cursor_shape() const { return get16(mem_.data(), BDA_SHAPE); }
+uint16_t Machine::cursor_shape() const { return get16(mem_.data(), SHAPE_AT); }
 
 void Machine::screen_write(const std::string& bytes) {
     for (unsigned char c : bytes) screen_put(c);

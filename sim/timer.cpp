@@ -6,7 +6,8 @@ namespace sim {
 
 namespace {
 
-enum : uint32_t { BDA_TICKS = 0x46C, BDA_MIDNIGHT = 0x470 };
+// The fields of the BIOS data area (pc/bda.h) as linear addresses.
+enum : uint32_t { TICKS = pc::BDA_LINEAR + pc::BDA_TICKS, MIDNIGHT = pc::BDA_LINEAR + pc::BDA_MIDNIGHT };
 // A tick is 65536 periods of the timer chip's 1.19318 MHz clock; the BIOS
 // counts 1800B0h of them to a day.
 constexpr uint32_t HUNDREDTHS_PER_DAY = 8640000;
@@ -52,22 +53,22 @@ void Machine::install_timer() {
 void Machine::set_clock(const DateTime& t) {
     clock_ = t;
     uint32_t n = ticks_of(t) % TICKS_PER_DAY;
-    for (int i = 0; i < 4; ++i) mem_[BDA_TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
+    for (int i = 0; i < 4; ++i) mem_[TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
     tick_fraction_ = 0;
 }
 
 uint32_t Machine::bios_tick_count() const {
-    return static_cast<uint32_t>(mem_[BDA_TICKS] | mem_[BDA_TICKS + 1] << 8 | mem_[BDA_TICKS + 2] << 16 |
-                                 static_cast<uint32_t>(mem_[BDA_TICKS + 3]) << 24);
+    return static_cast<uint32_t>(mem_[TICKS] | mem_[TICKS + 1] << 8 | mem_[TICKS + 2] << 16 |
+                                 static_cast<uint32_t>(mem_[TICKS + 3]) << 24);
 }
 
 void Machine::bios_tick() {
     uint32_t n = bios_tick_count() + 1;
     if (n >= TICKS_PER_DAY) {
         n = 0;
-        mem_[BDA_MIDNIGHT] = 1;
+        mem_[MIDNIGHT] = 1;
     }
-    for (int i = 0; i < 4; ++i) mem_[BDA_TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
+    for (int i = 0; i < 4; ++i) mem_[TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
     // The clock in hundredths, the remainder carried to the next tick.
     tick_fraction_ += HUNDREDTHS_PER_DAY;
     add_hundredths(clock_, tick_fraction_ / TICKS_PER_DAY);

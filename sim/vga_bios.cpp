@@ -50,6 +50,8 @@
 // power state is not changed by a mode set.
 #include <algorithm>
 
+#include "pc/bda.h"
+#include "pc/vga.h"
 #include "sim/machine.h"
 #include "sim/q7.h"
 #include "sim/text_bios.h"
@@ -143,12 +145,12 @@ void Q7::set_mode(const VideoMode& mode, bool vbe, bool clear) {
     mode_vbe_ = vbe;
     mode_rate_ = mode.resolution >= 0 ? bios_refresh_rate(mode.resolution) : RefreshRate{};
     if (clear) std::fill(vram_.begin(), vram_.end(), 0);
-    cr_[0x35] &= 0xF0;
-    cr_[0x51] &= 0xF3;
+    cr_[pc::CR35_BANK] &= ~pc::CR35_BANK_MASK;
+    cr_[pc::CR51_BANK_HIGH] &= ~pc::CR51_BANK_MASK;
     update_bank();
-    sr_[2] = 0x0F;
+    sr_[pc::SEQ_MAP_MASK] = 0x0F;
     gr_.fill(0);
-    gr_[8] = 0xFF;
+    gr_[pc::GC_BIT_MASK] = 0xFF;
     latch_.fill(0);
     for (int i = 0; i < 16; ++i) {
         for (int k = 0; k < 3; ++k) dac_[i][k] = STANDARD_COLOURS[i][k];
@@ -186,7 +188,7 @@ void Q7::bios_set_mode(pc::Regs& r) {
 void Q7::bios_get_mode(pc::Regs& r) {
     r.al = mode_->bios_number;
     r.ah = mode_->cols;
-    r.bh = m_.memory()[0x462];
+    r.bh = m_.memory()[pc::BDA_LINEAR + pc::BDA_ACTIVE_PAGE];
 }
 
 void Q7::vbe_set_mode(pc::Regs& r) {

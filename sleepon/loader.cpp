@@ -5,15 +5,20 @@
 // hold a "$".
 #include "sleepon/sleepon.h"
 
+#include "pc/vga.h"
 #include "rt/dos.h"
+#include "rt/video.h"
 
+// The build sets the identification (SLEEPDBX: DOSBox's zeros); by default
+// it is the board signature.
 #ifndef Q7_SLEEPON_ADAPTER_ID
-#define Q7_SLEEPON_ADAPTER_ID 'Q', '7', 'A', 'D'
+#define Q7_SLEEPON_ADAPTER_ID \
+    Q7_BOARD_SIGNATURE[0], Q7_BOARD_SIGNATURE[1], Q7_BOARD_SIGNATURE[2], Q7_BOARD_SIGNATURE[3]
 #endif
 
 namespace sleepon {
 
-const uint8_t adapter_id[4] = {Q7_SLEEPON_ADAPTER_ID};
+const uint8_t adapter_id[pc::BOARD_SIGNATURE_LEN] = {Q7_SLEEPON_ADAPTER_ID};
 
 namespace {
 
@@ -129,11 +134,7 @@ pc::Far peek_far(uint16_t seg, uint16_t off) {
     return f;
 }
 
-bool adapter_present() {
-    for (uint16_t i = 0; i < 4; i++)
-        if (pc::peek8(0xC000, (uint16_t)(0x7FF0 + i)) != adapter_id[i]) return false;
-    return true;
-}
+bool adapter_present() { return rt::video_rom_has_signature(adapter_id); }
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 

@@ -7,6 +7,10 @@
 // and holds no constant data outside the image.
 #include "sleepon/resident.h"
 
+#include "pc/bda.h"
+#include "pc/keys.h"
+#include "rt/video.h"
+
 #ifndef Q7_SLEEPON_SIGNATURE
 #define Q7_SLEEPON_SIGNATURE "Q7SLEEPON"
 #endif
@@ -82,7 +86,8 @@ static_assert(sizeof(HELP_TEXT) == HELP_RECORD_SIZE, "help record size");
 
 // --- BIOS calls -------------------------------------------------------------
 
-enum : uint16_t { BDA = 0x0040, KBD_HEAD = 0x1A, KBD_TAIL = 0x1C, KBD_FIRST = 0x1E, KBD_LAST = 0x3C };
+// The BIOS keyboard buffer's last slot, where the words wrap around.
+enum : uint16_t { KBD_LAST = pc::BDA_KBD_BUFFER_END - 2 };
 
 PC_RESIDENT void park_cursor() { pc::resident_set_cursor(PARK_ROW << 8); }
 
@@ -121,15 +126,17 @@ PC_RESIDENT void enter_state(uint16_t state, uint8_t dpms) {
 // The panel command of a key while the panel is open; 0 for a key that is
 // only swallowed.
 PC_RESIDENT uint8_t panel_key(uint16_t key) {
+    // Scan code high, character low (no helper calls: nothing outside the
+    // resident part may run here).
     uint8_t scan = (uint8_t)(key >> 8);
     uint8_t ch = (uint8_t)key;
-    if (scan == 0x48) return PANEL_UP;
-    if (scan == 0x50) return PANEL_DOWN;
-    if (key == 0x011B) {  // Esc
+    if (scan == pc::key::UP) return PANEL_UP;
+    if (scan == pc::key::DOWN) return PANEL_DOWN;
+    if (key == pc::KEY_WORD_ESC) {
         image().panel_open = 0;
         return PANEL_CLOSE;
     }
-    if (ch == '+' || key == 0x0D3D) return PANEL_PLUS;  // also "=" on the plus key
+    if (ch == '+' || key == pc::KEY_WORD_EQUALS) return PANEL_PLUS;  // also "=" on the plus key
     if (ch == '-') return PANEL_MINUS;
     return 0;
 }
@@ -175,7 +182,11 @@ PC_RESIDENT_IMAGE ResidentImage resident_template = {
 
 const uint8_t resident_signature[SIGNATURE_LEN] = SIGNATURE_BYTES;
 
-PC_RESIDENT void set_display_power(uint8_t state) { pc::resident_int<0x10>(0x4F10, (uint16_t)(state << 8 | 0x01), 0, 0); }
+// VBE 4F10h/01h, BH = the state (only the numbers of rt/video.h are used
+// here: no code of rt/ is resident).
+PC_RESIDENT void set_display_power(uint8_t state) {
+    pc::resident_int<rt::VIDEO_INT>(rt::VBE_POWER, (uint16_t)(state << 8 | rt::VBE_POWER_SET), 0, 0);
+}
 
 // Two decimal digits, tens first (8-bit division: the quotient and the
 // remainder land in the two bytes of one word).
@@ -257,13 +268,13 @@ PC_RESIDENT void run_panel_command() {
 PC_RESIDENT_BODY void keyboard_hook() {
     ResidentImage& r = image();
     wake();
-    uint16_t tail = pc::resident_peek16(BDA, KBD_TAIL);
-    if (tail == pc::resident_peek16(BDA, KBD_HEAD)) return;
+    uint16_t tail = pc::resident_peek16(pc::BDA_SEG, pc::BDA_KBD_TAIL);
+    if (tail == pc::resident_peek16(pc::BDA_SEG, pc::BDA_KBD_HEAD)) return;
     uint16_t p = (uint16_t)(tail - 2);
-    if (p < KBD_FIRST) p = KBD_LAST;
-    uint16_t key = pc::resident_peek16(BDA, p);
+    if (p < pc::BDA_KBD_BUFFER) p = KBD_LAST;
+    uint16_t key = pc::resident_peek16(pc::BDA_SEG, p);
     uint8_t cmd;
-    if (key == 0x1900) {  // Alt+P
+    if (key == pc::KEY_WORD_ALT_P) {
         if (r.panel_open == 1) return;
         r.panel_open = 1;
         cmd = PANEL_OPEN;
@@ -271,7 +282,7 @@ PC_RESIDENT_BODY void keyboard_hook() {
         if (r.panel_open != 1) return;
         cmd = panel_key(key);
     }
-    pc::resident_poke16(BDA, KBD_TAIL, p);
+    pc::resident_poke16(pc::BDA_SEG, pc::BDA_KBD_TAIL, p);
     if (cmd) {
         r.panel_command = cmd;
         run_panel_command();

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
+#include "pc/vga.h"
 #include "sleepon/resident.h"
 
 namespace sleepon {
@@ -17,7 +18,7 @@ int sleepon_main(int argc, char** argv);
 
 // The four bytes the adapter's video BIOS holds at C000:7FF0 (a build
 // setting).
-extern const uint8_t adapter_id[4];
+extern const uint8_t adapter_id[pc::BOARD_SIGNATURE_LEN];
 
 // The command tail as scanned: the next byte and how many remain.
 struct TailScan {

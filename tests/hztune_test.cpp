@@ -12,6 +12,7 @@
 #include "hztune/hw/regs.h"
 #include "hztune/hw/state.h"
 #include "hztune/hw/test.h"
+#include "pc/vga.h"
 #include "tests/dos_hook.h"
 #include "tests/q7_fixture.h"
 
@@ -345,22 +346,22 @@ TEST_F(Q7HwTest, RegisterAccessLeavesTheLocksAsFoundOrLocked) {
         hztune::reset_rate_state();
         hztune::app = hztune::AppState{};
         // Preserving access: unlocked before, unlocked after; the index kept.
-        hztune::unlock_ext_regs();
+        pc::unlock_ext_regs();
         pc::outb(0x3D4, 0x13);
         EXPECT_EQ(hztune::read_ext_reg(0x30) & 0xF0, 0xD0);
         EXPECT_EQ(pc::inb(0x3D4), 0x13);
         EXPECT_FALSE(locked());
-        hztune::lock_ext_regs();
+        pc::lock_ext_regs();
         EXPECT_EQ(hztune::read_ext_reg(0x30) & 0xF0, 0xD0);
         EXPECT_TRUE(locked());
         // The unlock-and-lock accesses end locked.
-        hztune::unlock_ext_regs();
+        pc::unlock_ext_regs();
         hztune::program_rate(0);
         EXPECT_TRUE(locked());
-        hztune::unlock_ext_regs();
+        pc::unlock_ext_regs();
         EXPECT_EQ(hztune::memory_class(), hztune::MEMORY_MORE);
         EXPECT_TRUE(locked());
-        hztune::unlock_ext_regs();
+        pc::unlock_ext_regs();
         hztune::select_bank(5);
         EXPECT_TRUE(locked());
     });

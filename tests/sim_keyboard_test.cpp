@@ -2,6 +2,8 @@
 // int 09h with the US layout and the shift flags, the buffer in the BIOS
 // data area, int 16h, and DOS console input over the buffer, the queued
 // keys and the console script.
+#include "pc/bda.h"
+#include "pc/keys.h"
 #include "sim/keyboard.h"
 #include "tests/sim_helpers.h"
 
@@ -380,6 +382,79 @@ TEST_F(SimKeyboardTest, InterruptFlagHoldsKeys) {
     pc::sti();
     EXPECT_EQ(hook_calls_, 4);
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1E61, 0x3062}));
+}
+
+// The key names that the programs share (pc/keys.h) against the keyboard's
+// US layout: a named key types the character its name says, the cursor
+// keys are the keypad's digits, the function keys come in their order, and
+// the buffer words the programs compare with are what the BIOS stores.
+TEST(KeyNamesTest, NamedKeysAreTheKeysOfTheUsLayout) {
+    using sim::Keyboard;
+    const struct {
+        const char* name;
+        uint8_t scan;
+        uint8_t ch;
+    } typing[] = {
+        {"Esc", pc::key::ESC, pc::CHAR_ESC},
+        {"Enter", pc::key::ENTER, pc::CHAR_ENTER},
+        {"Backspace", pc::key::BACKSPACE, pc::CHAR_BACKSPACE},
+        {"Tab", pc::key::TAB, pc::CHAR_TAB},
+        {"Space", pc::key::SPACE, ' '},
+        {"=", pc::key::EQUALS, '='},
+        {"-", pc::key::MINUS, '-'},
+        {"1", pc::key::D1, '1'},
+        {"0", pc::key::D0, '0'},
+        {"A", pc::key::A, 'a'},
+        {"P", pc::key::P, 'p'},
+        {"Q", pc::key::Q, 'q'},
+        {"Z", pc::key::Z, 'z'},
+        {"/", pc::key::SLASH, '/'},
+    };
+    for (const auto& k : typing) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(Keyboard::translate(k.scan, 0), pc::key_word(k.scan, k.ch));
+        sim::KeyStroke s;
+        ASSERT_TRUE(Keyboard::stroke_for_char(k.ch, s));
+        EXPECT_EQ(s.scan, k.scan);
+    }
+    EXPECT_EQ(Keyboard::translate(pc::key::D, pc::BDA_SHIFT_CTRL), pc::key_word(pc::key::D, pc::CHAR_CTRL_D));
+
+    const struct {
+        const char* name;
+        uint8_t scan;
+        char digit;
+    } keypad[] = {
+        {"Home", pc::key::HOME, '7'}, {"Up", pc::key::UP, '8'},     {"PgUp", pc::key::PGUP, '9'},
+        {"Left", pc::key::LEFT, '4'}, {"KP5", pc::key::KP5, '5'},   {"Right", pc::key::RIGHT, '6'},
+        {"End", pc::key::END, '1'},   {"Down", pc::key::DOWN, '2'}, {"PgDn", pc::key::PGDN, '3'},
+        {"Ins", pc::key::INS, '0'},   {"Del", pc::key::DEL, '.'},
+    };
+    for (const auto& k : keypad) {
+        SCOPED_TRACE(k.name);
+        // No character: DOS console input gives 00h and then the scan code.
+        EXPECT_EQ(Keyboard::translate(k.scan, 0), pc::key_word(k.scan, pc::CHAR_EXTENDED));
+        EXPECT_EQ(pc::key_word_char(Keyboard::translate(k.scan, pc::BDA_SHIFT_NUM_LOCK)), k.digit);
+        sim::KeyStroke s;
+        ASSERT_TRUE(Keyboard::parse(k.name, s));
+        EXPECT_EQ(s.scan, k.scan);
+    }
+
+    // F1..F10 store their scan codes, F11 and F12 85h and 86h; with Shift
+    // 54h..5Dh, 87h and 88h.
+    const uint8_t fkeys[] = {pc::key::F1, pc::key::F2, pc::key::F3, pc::key::F4, pc::key::F5, pc::key::F6,
+                             pc::key::F7, pc::key::F8, pc::key::F9, pc::key::F10, pc::key::F11, pc::key::F12};
+    for (int i = 0; i < 12; i++) {
+        SCOPED_TRACE(i + 1);
+        uint16_t plain = Keyboard::translate(fkeys[i], 0);
+        EXPECT_EQ(plain, i < 10 ? pc::key_word(fkeys[i], 0) : pc::key_word((uint8_t)(0x85 + i - 10), 0));
+        uint8_t shifted = pc::key_word_scan(Keyboard::translate(fkeys[i], pc::BDA_SHIFT_LEFT));
+        EXPECT_EQ(shifted, i < 10 ? 0x54 + i : 0x87 + i - 10);
+    }
+
+    EXPECT_EQ(Keyboard::translate(pc::key::ESC, 0), pc::KEY_WORD_ESC);
+    EXPECT_EQ(Keyboard::translate(pc::key::EQUALS, 0), pc::KEY_WORD_EQUALS);
+    EXPECT_EQ(Keyboard::translate(pc::key::P, pc::BDA_SHIFT_ALT), pc::KEY_WORD_ALT_P);
+    EXPECT_EQ(Keyboard::translate(pc::key::INS, 0), pc::KEY_WORD_INS);
 }
 
 }  // namespace

@@ -299,7 +299,7 @@ TEST_F(SimQ7Test, BlockMovesAndViewsOfTheWindow) {
     // The ROM keeps its bytes.
     pc::poke8(0xC000, 0x7FF0, 'X');
     pc::fill_far(0xC000, 0, 0, 4);
-    EXPECT_EQ(pc::peek8(0xC000, 0x7FF0), 'Q');
+    EXPECT_EQ(pc::peek8(0xC000, 0x7FF0), Q7_BOARD_SIGNATURE[0]);
     EXPECT_EQ(pc::peek16(0xC000, 0), 0xAA55);
 }
 
@@ -525,7 +525,7 @@ TEST_F(SimQ7Test, RomSignaturePresentAbsentOrGiven) {
         std::string signature;
         const char bytes[5];
     } cases[] = {
-        {"default", sim::Q7_DEFAULT_SIGNATURE, "Q7AD"},
+        {"default", sim::Q7_DEFAULT_SIGNATURE, Q7_BOARD_SIGNATURE},
         {"other", "ABCD", "ABCD"},
         {"none", "", {0, 0, 0, 0, 0}},
     };

@@ -8,10 +8,12 @@
 #include "rt/dos.h"
 #include "rt/printf.h"
 #include "rt/string.h"
+#include "rt/video.h"
 
 namespace {
 
-enum : uint16_t { VBE_OK = 0x004F, MODE_INFO_BYTES = 256, ATTR_SUPPORTED = 0x0001 };
+// Mode numbers: 00h..13h standard, above 9Fh VESA.
+enum : uint16_t { LAST_BIOS_MODE = 0x13, LAST_NON_VESA = 0x9F };
 
 void banner() {
     rt::printf("\n[Zorrand mode selection. V3.0] Sets a video mode by its number.");
@@ -34,21 +36,11 @@ bool scan_hex(const char* s, uint16_t* out) {
     return true;
 }
 
-pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    pc::intcall(0x10, &r, &r);
-    return r;
-}
-
 }  // namespace
 
 int vmsel_main(int argc, char** argv) {
     uint16_t info;
-    if (!rt::dos_alloc(MODE_INFO_BYTES / 16 + 1, &info)) {
+    if (!rt::dos_alloc(rt::VBE_INFO_SIZE / 16 + 1, &info)) {
         rt::printf("\nNot enough memory.");
         return 1;
     }
@@ -57,39 +49,34 @@ int vmsel_main(int argc, char** argv) {
         rt::printf("\nUsage: VMSEL mode, the mode number in hexadecimal (VMSEL 101, VMSEL 13)");
         return 1;
     }
-    if (mode > 0x9F) {
-        pc::Regs r = video(0x4F02, mode);
-        if (r.ax != VBE_OK) {
+    if (mode > LAST_NON_VESA) {
+        uint16_t status = rt::vbe_set_mode(mode);
+        if (status != rt::VBE_OK) {
             banner();
             rt::printf("\nRequest to set mode %x (hex)", (uint32_t)mode);
             rt::printf("\nMode is not supported");
-            rt::printf("\nSet mode output = %x (hex) in AX", (uint32_t)r.ax);
+            rt::printf("\nSet mode output = %x (hex) in AX", (uint32_t)status);
             return 1;
         }
-        pc::Regs q;
-        pc::initregs(&q);
-        q.ax = 0x4F01;
-        q.cx = mode;
-        q.es = info;
-        q.di = 0;
-        pc::intcall(0x10, &q, &q);
-        if (!(pc::peek16(info, 0) & ATTR_SUPPORTED)) {
+        rt::vbe_mode_info(mode, info, 0);
+        if (!(pc::peek16(info, rt::VBE_INFO_ATTRIBUTES) & rt::VBE_ATTR_SUPPORTED)) {
             banner();
             rt::printf("\nMode is not supported by hardware");
             return 1;
         }
-        pc::Regs cur = video(0x4F03);
+        uint16_t current;
+        rt::vbe_get_mode(&current);
         banner();
         rt::printf("\nMode set to %x (hex)", (uint32_t)mode);
-        rt::printf("\nRead mode result = %x (hex) in AX", (uint32_t)cur.bx);
+        rt::printf("\nRead mode result = %x (hex) in AX", (uint32_t)current);
         return 0;
     }
-    if (mode <= 0x13) {
-        video(mode);  // AH = 00h, AL = the mode
-        pc::Regs cur = video(0x0F00);
+    if (mode <= LAST_BIOS_MODE) {
+        rt::video_set_mode((uint8_t)mode);
+        rt::VideoState current = rt::video_get_mode();
         banner();
         rt::printf("\nMode set to %x (hex)", (uint32_t)mode);
-        rt::printf("\nRead mode result = %x (hex) in AL", (uint32_t)cur.al);
+        rt::printf("\nRead mode result = %x (hex) in AL", (uint32_t)current.mode);
         return 0;
     }
     return 1;

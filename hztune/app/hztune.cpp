@@ -13,6 +13,7 @@
 #include "rt/path.h"
 #include "rt/printf.h"
 #include "rt/string.h"
+#include "rt/video.h"
 
 namespace hztune {
 
@@ -83,16 +84,9 @@ void print_summary() {
     }
 }
 
-void set_text_mode() {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = 0x0003;
-    pc::intcall(0x10, &r, &r);
-}
-
 int run_without_menus() {
     program_all_rates();
-    set_text_mode();
+    rt::video_set_mode(rt::VIDEO_MODE_TEXT_80X25);
     rt::printf("Set the refresh rate completely !\n");
     rt::printf("Use /c parameter to change the refresh rate!\n");
     print_summary();

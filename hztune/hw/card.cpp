@@ -2,25 +2,22 @@
 
 #include "hztune/hw/regs.h"
 #include "pc/pc.h"
+#include "pc/vga.h"
+#include "rt/video.h"
 
 namespace hztune {
 
-bool has_board_signature() {
-    const char* sig = Q7_BOARD_SIGNATURE;
-    for (uint16_t i = 0; i < 4; i++)
-        if (pc::peek8(0xC000, (uint16_t)(0x7FF0 + i)) != (uint8_t)sig[i]) return false;
-    return true;
-}
+bool has_board_signature() { return rt::video_rom_has_signature((const uint8_t*)Q7_BOARD_SIGNATURE); }
 
 int16_t identify_chip() {
-    uint8_t id = read_ext_reg(0x30);
-    uint8_t ext = read_ext_reg(0x2E);
-    switch (id & 0xF0) {
+    uint8_t id = read_ext_reg(pc::CR30_CHIP_ID);
+    uint8_t ext = read_ext_reg(pc::CR2E_EXT_CHIP_ID);
+    switch (id & pc::CHIP_CLASS_MASK) {
     case 0x90: return CHIP_90;
     case 0xA0: return CHIP_A0;
     case 0xC0: return CHIP_C0;
     case 0xD0: return CHIP_D0;
-    case 0xE0:
+    case pc::CHIP_CLASS_EXTENDED:
         switch (ext) {
         case 0x10: return CHIP_E0_10;
         case 0x11: return CHIP_E0_11;
@@ -35,13 +32,12 @@ int16_t identify_chip() {
 }
 
 int16_t memory_class() {
-    uint8_t saved_index = pc::inb(CRTC_INDEX);
-    unlock_ext_regs();
-    uint8_t config = crtc_read(0x36);
-    lock_ext_regs();
-    pc::outb(CRTC_INDEX, saved_index);
-    // CR36 bits 7-5 give the memory size; 110b is 1 MB.
-    return (config & 0xE0) == 0xC0 ? MEMORY_1MB : MEMORY_MORE;
+    uint8_t saved_index = pc::inb(pc::CRTC_INDEX);
+    pc::unlock_ext_regs();
+    uint8_t config = pc::crtc_read(pc::CR36_CONFIG);
+    pc::lock_ext_regs();
+    pc::outb(pc::CRTC_INDEX, saved_index);
+    return (config & pc::CR36_MEMORY_MASK) == pc::CR36_MEMORY_1MB ? MEMORY_1MB : MEMORY_MORE;
 }
 
 }  // namespace hztune

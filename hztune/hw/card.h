@@ -4,10 +4,6 @@
 
 #include <stdint.h>
 
-#ifndef Q7_BOARD_SIGNATURE
-#define Q7_BOARD_SIGNATURE "Q7AD"  // four characters at C000:7FF0
-#endif
-
 namespace hztune {
 
 // Chip classes.  Only CHIP_D0 is the controller HZTUNE supports.
@@ -26,6 +22,7 @@ enum : int16_t {
 
 enum : int16_t { MEMORY_1MB = 256, MEMORY_MORE = 512 };
 
+// The ROM holds Q7_BOARD_SIGNATURE (pc/vga.h) at C000:7FF0.
 bool has_board_signature();
 int16_t identify_chip();
 int16_t memory_class();

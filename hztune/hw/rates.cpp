@@ -1,6 +1,6 @@
 #include "hztune/hw/rates.h"
 
-#include "hztune/hw/regs.h"
+#include "pc/vga.h"
 #include "rt/string.h"
 
 namespace hztune {
@@ -59,10 +59,10 @@ void program_rate(int16_t r) {
     rate_register_image &= (uint16_t)~rate_field_mask[r];
     int16_t code = monitor_rate_table[app.monitor_type][r];
     rate_register_image |= rate_bits_table[r][code];
-    unlock_ext_regs();
-    crtc_write(0x52, (uint8_t)rate_register_image);
-    crtc_write(0x5B, (uint8_t)(rate_register_image >> 8));
-    lock_ext_regs();
+    pc::unlock_ext_regs();
+    pc::crtc_write(pc::CR52_BIOS_FLAGS_LOW, (uint8_t)rate_register_image);
+    pc::crtc_write(pc::CR5B_BIOS_FLAGS_HIGH, (uint8_t)(rate_register_image >> 8));
+    pc::lock_ext_regs();
 }
 
 void program_all_rates() {

@@ -1,39 +1,30 @@
 #include "hztune/hw/test.h"
 
 #include "hztune/hw/card.h"
-#include "hztune/hw/regs.h"
 #include "hztune/hw/state.h"
 #include "pc/pc.h"
+#include "pc/vga.h"
 #include "rt/console.h"
+#include "rt/video.h"
 
 namespace hztune {
 
-bool set_vbe_mode(uint16_t mode) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = 0x4F02;
-    r.bx = mode;  // bit 15 clear: the BIOS clears display memory
-    pc::intcall(0x10, &r, &r);
-    return r.ax == 0x004F;
-}
+// Bit 15 of the mode clear: the BIOS clears display memory.
+bool set_vbe_mode(uint16_t mode) { return rt::vbe_set_mode(mode) == rt::VBE_OK; }
 
 // The 64 KB window at A000 shows bank b of display memory: bank bits 3-0 in
 // CR35, bits 5-4 in CR51 bits 3-2; CR31 bits 0 and 3 enable banked access.
 void select_bank(uint8_t b) {
-    unlock_ext_regs();
-    crtc_write(0x31, (uint8_t)(crtc_read(0x31) | 0x09));
-    crtc_write(0x35, (uint8_t)((crtc_read(0x35) & 0xF0) | (b & 0x0F)));
-    crtc_write(0x51, (uint8_t)((crtc_read(0x51) & 0xF3) | ((b & 0x30) >> 2)));
-    lock_ext_regs();
+    pc::unlock_ext_regs();
+    pc::crtc_modify(pc::CR31_MEMORY_CONFIG, pc::CR31_BANKING, pc::CR31_BANKING);
+    pc::crtc_modify(pc::CR35_BANK, pc::CR35_BANK_MASK, b);
+    pc::crtc_modify(pc::CR51_BANK_HIGH, pc::CR51_BANK_MASK, (uint8_t)(b >> 2));
+    pc::lock_ext_regs();
 }
 
 namespace {
 
-void dac(uint8_t r, uint8_t g, uint8_t b) {
-    pc::outb(0x3C9, r);
-    pc::outb(0x3C9, g);
-    pc::outb(0x3C9, b);
-}
+void dac(uint8_t r, uint8_t g, uint8_t b) { pc::dac_write_rgb(r, g, b); }
 
 // A shade that falls for the first 129 rows of every 256 and rises for the
 // rest, so that the colour bands change direction every 128 rows.
@@ -43,7 +34,7 @@ inline bool shade_falls(int16_t y) { return (y & 0xFF) <= 128; }
 
 void load_test_palette() {
     pc::cli();
-    pc::outb(0x3C8, 0);
+    pc::dac_start_write(0);
     for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(v, v, v);
     for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(v, 0, 0);
     for (uint8_t v = 0; v < 64; v = (uint8_t)(v + 8)) dac(0, v, 0);
@@ -62,14 +53,14 @@ void load_test_palette() {
 // write goes to the planes the map mask selects).
 void draw_pattern_256(int16_t width, int16_t height) {
     load_test_palette();
-    pc::outb(0x3CD, 0);
+    pc::outb(pc::SEGMENT_SELECT, 0);
     uint8_t bank = 0;
     uint16_t offset = 0;
     uint8_t shade = 0;
     for (int16_t y = 0; y < height; y++) {
         shade = (uint8_t)(shade_falls(y) ? shade - 1 : shade + 1);
         for (int16_t x = 0; x < width; x++) {
-            pc::poke8(0xA000, offset, (uint8_t)(shade + x));
+            pc::poke8(pc::VGA_WINDOW_SEG, offset, (uint8_t)(shade + x));
             if (++offset == 0) select_bank(++bank);
         }
     }
@@ -86,9 +77,8 @@ void draw_pattern_planar(int16_t width, int16_t height) {
         int16_t first = (int16_t)(shade / 8);
         for (int16_t k = 0; k < bytes_per_row; k++) {
             // Map mask: the eight pixels of this byte take its colour number.
-            pc::outb(0x3C4, 2);
-            pc::outb(0x3C5, (uint8_t)((first + k) & 0x0F));
-            pc::poke8(0xA000, offset, 0xFF);
+            pc::seq_write(pc::SEQ_MAP_MASK, (uint8_t)((first + k) & 0x0F));
+            pc::poke8(pc::VGA_WINDOW_SEG, offset, 0xFF);
             if (++offset == 0) {
                 bank = (uint8_t)(bank + 4);
                 select_bank(bank);

@@ -93,7 +93,6 @@ endif()
 
 if(HZTUNE_SOURCES)
   add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
-  target_compile_definitions(dos_HZTUNE PRIVATE Q7_BOARD_SIGNATURE="${Q7_BOARD_SIGNATURE}")
 endif()
 
 if(VMSEL_SOURCES)

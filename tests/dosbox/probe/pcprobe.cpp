@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
+#include "pc/vga.h"
 
 extern "C" void probe_clobber_isr();
 extern "C" uint16_t probe_preserve(uint8_t vec, pc::Regs* r);
@@ -233,24 +234,24 @@ void check_interrupt_flag() {
 
 // The VGA DAC and sequencer registers read back what was written.
 void check_ports() {
-    pc::outb(0x3C8, 0x10);
-    pc::outb(0x3C9, 0x15);
-    pc::outb(0x3C9, 0x2A);
-    pc::outb(0x3C9, 0x3F);
-    pc::outb(0x3C7, 0x10);
+    pc::outb(pc::DAC_WRITE_INDEX, 0x10);
+    pc::outb(pc::DAC_DATA, 0x15);
+    pc::outb(pc::DAC_DATA, 0x2A);
+    pc::outb(pc::DAC_DATA, 0x3F);
+    pc::outb(pc::DAC_READ_INDEX, 0x10);
     uint8_t rgb[3];
-    for (int i = 0; i < 3; i++) rgb[i] = pc::inb(0x3C9);
+    for (int i = 0; i < 3; i++) rgb[i] = pc::inb(pc::DAC_DATA);
     line("dac");
     for (int i = 0; i < 3; i++) {
         put_hex(rgb[i], 2);
         put(i < 2 ? " " : "");
     }
     end();
-    pc::outw(0x3C4, 0x0302);        // map mask = 3
-    uint16_t w = pc::inw(0x3C4);    // index in the low byte, data in the high
-    pc::outb(0x3C4, 0x02);
-    uint8_t b = pc::inb(0x3C5);
-    pc::outw(0x3C4, 0x0F02);
+    pc::outw(pc::SEQ_INDEX, 0x0302);        // map mask = 3
+    uint16_t w = pc::inw(pc::SEQ_INDEX);    // index in the low byte, data in the high
+    pc::outb(pc::SEQ_INDEX, pc::SEQ_MAP_MASK);
+    uint8_t b = pc::inb(pc::SEQ_DATA);
+    pc::outw(pc::SEQ_INDEX, 0x0F02);
     line("seq");
     put_hex(w, 4);
     put(" ");
