@@ -451,7 +451,8 @@ TEST_F(InstallWorkTest, FailuresAreReportedAndEndTheEntry) {
         std::string message;
     } cases[] = {
         {"missing source", Case::MISSING, 3, "Fail to open A:\\MSWORD\\SCREEN.VI_"},
-        {"full disk", Case::FULL, 1, "Fail to copy A:\\UTILITY\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
+        // Too long for the line with the prompt: the source is shortened.
+        {"full disk", Case::FULL, 1, "Fail to copy A:\\...\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
         {"write-protected", Case::PROTECTED, 1, "Fail to create C:\\UTIL\\VMSEL.EXE"},
         {"no destination directory", Case::NO_DIR, 3, "Fail to create C:\\WORD5\\SCREEN.VID"},
     };
@@ -654,11 +655,11 @@ TEST_F(InstallWorkTest, OverlongPathsAreCutInTheirMessages) {
     int16_t r = 0;
     native([&] { r = install::CopyExpanded(dir.c_str(), name.c_str(), "C:\\", "OUT.TXT"); });
     EXPECT_EQ(r, -1);
-    // The path was cut to 127 characters, the message to its buffer, and
-    // the message gave way to the whole prompt.
-    std::string message = ("Fail to open " + (dir + "\\" + name).substr(0, 127)).substr(0, 127);
+    // The path was cut to 127 characters ("C:\\", 120 D, "\\NNN"), then
+    // shortened in its middle so that the message and the prompt fill the
+    // line.
     std::string line = sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78));
-    EXPECT_EQ(line, on_status_line(message.substr(0, 127 - 28) + ". Press any key to continue."));
+    EXPECT_EQ(line, "Fail to open C:\\" + std::string(27, 'D') + "...\\NNN. Press any key to continue.");
     EXPECT_EQ(open_handles_after_last_run(), 0);
 }
 
