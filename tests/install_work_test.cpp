@@ -296,6 +296,24 @@ TEST_F(InstallWorkTest, DataCadWithoutItsDriverDirectoryFailsOnTheFirstCopy) {
     EXPECT_FALSE(completion_shown());
 }
 
+TEST_F(InstallWorkTest, DriverTablesWithoutALastLineEndGetOneBeforeTheAdaptersEntries) {
+    // The user's last entries end without CR LF, the second one before an
+    // end-of-file mark.
+    const std::string gd2 = "OLD GD2 LINE", gd4 = "OLD GD4 LINE\x1a";
+    file("MTEC/DCAD.EXE");
+    file("MTEC/DRV/DRIVERS.GD2", gd2);
+    file("MTEC/DRV/DRIVERS.GD4", gd4);
+    config("MTEC/CONFIG.EXE");
+    type(go(9) + POLLED + POLLED + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_TRUE(completion_shown());
+    EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD2"), "OLD GD2 LINE\r\n" + dos_text("CADKEY/DRIVERS.GD2"));
+    EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD4"), "OLD GD4 LINE\r\n" + dos_text("CADKEY/DRIVERS.GD4"));
+    EXPECT_EQ(get("MTEC/DRV/DRIVER2.BAK"), gd2);
+    EXPECT_EQ(get("MTEC/DRV/DRIVER4.BAK"), gd4);
+}
+
 const char* const ADI_FILES[10][2] = {
     {"RCP_Q7.E_P", "RCP_Q7.EXP"}, {"NEWQ7I.LG_", "NEWQ7I.LGO"}, {"MORVIK.LG_", "MORVIK.LGO"},
     {"12X20.FN_", "12X20.FNT"},   {"12X24.FN_", "12X24.FNT"},   {"15X25.FN_", "15X25.FNT"},
@@ -578,6 +596,13 @@ TEST_F(InstallWorkTest, AppendJoinsDosTextsAcrossTheEndOfFileMark) {
         {"no destination yet", "one\r\n", false, "", "one\r\n"},
         {"bare line feeds become CR LF", "a\nb\n", true, "x\r\n", "x\r\na\r\nb\r\n"},
         {"empty source", "", true, "keep\r\n", "keep\r\n"},
+        // The appended text starts on a line of its own.
+        {"a last line without its line end", "one\r\n", true, "head", "head\r\none\r\n"},
+        {"the same after the mark", "one\r\n", true, "head\x1a", "head\r\none\r\n"},
+        {"a bare line feed ends the line", "one\r\n", true, "head\n", "head\none\r\n"},
+        {"an empty destination", "one\r\n", true, "", "one\r\n"},
+        {"a destination of only the mark", "one\r\n", true, "\x1a", "one\r\n"},
+        {"nothing appended, nothing added", "", true, "head", "head"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
