@@ -65,9 +65,10 @@ void batch_path(char* out, uint8_t entry) {
 }
 
 // Reads one line piece of at most SETTING_LINE characters into `line`
-// without its line end; false at the end of the text.  A piece cut at the
-// limit leaves the rest of its line for the next call.
-bool read_piece(rt::Stream* in, char* line, int* pending) {
+// without its line end, its length into *length (a NUL byte is a character
+// like any other); false at the end of the text.  A piece cut at the limit
+// leaves the rest of its line for the next call.
+bool read_piece(rt::Stream* in, char* line, uint16_t* length, int* pending) {
     uint16_t n = 0;
     bool any = false;
     for (;;) {
@@ -82,8 +83,12 @@ bool read_piece(rt::Stream* in, char* line, int* pending) {
         }
         line[n++] = (char)c;
     }
-    line[n] = 0;
+    *length = n;
     return any;
+}
+
+bool starts_with(const char* line, uint16_t length, const char* prefix, size_t prefix_len) {
+    return length >= prefix_len && rt::memcmp(line, prefix, prefix_len) == 0;
 }
 
 }  // namespace
@@ -149,14 +154,18 @@ int16_t ReplaceSetting(const char* file, const char* key, const char* value) {
         rt::fclose(out);
         return -1;
     }
-    char line[SETTING_LINE + 1];
+    char line[SETTING_LINE];
+    uint16_t length = 0;
     int pending = -1;
     bool ok = true;
-    while (ok && read_piece(in, line, &pending)) {
-        if (rt::strncmp(line, key, key_len) == 0 || rt::strncmp(line, commented, key_len + 1) == 0)
+    while (ok && read_piece(in, line, &length, &pending)) {
+        if (starts_with(line, length, key, key_len) || starts_with(line, length, commented, key_len + 1)) {
             ok = rt::fprintf(out, "%s = %s\n", key, value) >= 0;
-        else
-            ok = rt::fputs(line, out) >= 0 && rt::fputc('\n', out) >= 0;
+        } else {
+            // Copied byte for byte: what the line holds is kept whole.
+            for (uint16_t i = 0; i < length && ok; i++) ok = rt::fputc((uint8_t)line[i], out) >= 0;
+            ok = ok && rt::fputc('\n', out) >= 0;
+        }
     }
     bool read_failed = rt::ferror(in);
     rt::fclose(in);

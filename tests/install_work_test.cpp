@@ -688,6 +688,27 @@ TEST_F(InstallWorkTest, OverlongPathsAreCutInTheirMessages) {
     EXPECT_EQ(open_handles_after_last_run(), 0);
 }
 
+TEST_F(InstallWorkTest, SettingsEditKeepsEveryByteOfTheLinesItCopies) {
+    // A NUL byte, a lone CR and bytes above 127 inside lines; a NUL before
+    // the key's length keeps a line from matching.
+    const std::string nul("\0", 1);
+    const std::string settings = "A = 1" + nul + "after the NUL\r\n"
+                                 "B = 2\rC = 3\r\n"
+                                 "MAIN" + nul + "DISPLAY = VGA\r\n"
+                                 "MAIN-DISPLAY = VGA\r\n"
+                                 "\xb0\xb1\xb2 = \xdb\r\n";
+    const std::string edited = "A = 1" + nul + "after the NUL\r\n"
+                               "B = 2\rC = 3\r\n"
+                               "MAIN" + nul + "DISPLAY = VGA\r\n"
+                               "MAIN-DISPLAY = RCPADI\r\n"
+                               "\xb0\xb1\xb2 = \xdb\r\n";
+    file("3DS/3DS.SET", settings);
+    int16_t r = -1;
+    native([&] { r = install::ReplaceSetting("C:\\3DS\\3DS.SET", "MAIN-DISPLAY", "RCPADI"); });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(get("3DS/3DS.SET"), edited);
+}
+
 TEST_F(InstallWorkTest, SettingsEditOnAFullDiskKeepsTheFile) {
     const std::string settings = "MAIN-DISPLAY = VGA\r\n" + std::string(2000, 'y') + "\r\n";
     file("3DS/3DS.SET", settings);
