@@ -156,7 +156,9 @@ bool MergeDriverTable(const char* dir, const char* table, const char* backup, co
     if (!FileExists(table_path, 0)) {
         if (CopyExpanded(SourceDir, source, dir, table) == 0) return true;
         // No table stood here: a part of the adapter's is no table either.
-        rt::dos_delete(table_path);
+        // A table that can be seen now was made by the copy (one that
+        // stays hidden, or on a drive not ready, is not touched).
+        if (FileExists(table_path, 0)) rt::dos_delete(table_path);
         return false;
     }
     // The backup is replaced only by a whole copy of the table: the copy
