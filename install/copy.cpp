@@ -14,35 +14,35 @@ char AdiDirectory[10];
 
 namespace {
 
-// A status text from a format and one or two paths, cut to its buffer.
-void say(const char* format, const char* a, const char* b = nullptr) {
-    char text[MESSAGE_SIZE];
-    rt::snprintf(text, sizeof text, format, a, b);
-    ShowStatus(text);
-}
-void fail(const char* format, const char* a, const char* b = nullptr) {
-    char text[MESSAGE_SIZE];
-    rt::snprintf(text, sizeof text, format, a, b);
-    StatusPrompt(text);
-}
+// A status text from a format and one or two paths, made to fit the line.
+void say(const char* format, const char* a, const char* b = nullptr) { ShowStatusPaths(format, a, b); }
+void fail(const char* format, const char* a, const char* b = nullptr) { StatusPromptPaths(format, a, b); }
 
 // The blocks an append reads before it looks for Esc.
 enum : uint16_t { APPEND_BLOCK = 8192 };
 
-// Drops a DOS end-of-file mark that ends an existing file, so that text
-// appended after it is not hidden from readers that stop at the mark.
-bool cut_eof_mark(const char* path) {
+// Readies an existing file for text to be added at its end.  A DOS
+// end-of-file mark that ends it is dropped, so that the text is not hidden
+// from readers that stop at the mark; *open_line tells whether what is left
+// ends inside a line (text left, and no line feed as its last byte).
+bool prepare_end(const char* path, bool* open_line) {
+    *open_line = false;
     int16_t h = rt::dos_open(path, rt::DOS_READWRITE);
     if (h < 0) return false;
     uint32_t size = 0;
+    uint8_t last = 0;
     bool ok = rt::dos_seek(h, 0, rt::DOS_SEEK_END, &size);
     if (ok && size > 0) {
-        uint8_t last = 0;
         ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
         // A write of no bytes makes the file end at the file pointer.
-        if (ok && last == 0x1A)
+        if (ok && last == 0x1A) {
             ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &last, 0) == 0;
+            size--;
+            if (ok && size > 0)
+                ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
+        }
     }
+    *open_line = ok && size > 0 && last != '\n';
     return rt::dos_close(h) && ok;
 }
 
@@ -97,7 +97,8 @@ int16_t CopyExpanded(const char* source_dir, const char* source_name, const char
     return 0;
 }
 
-int16_t AppendFile(const char* source, const char* dest) {
+int16_t AppendFile(const char* source, const char* dest, bool* stopped) {
+    if (stopped) *stopped = false;
     say("Appending %s to %s", source, dest);
     rt::Stream* in = rt::fopen(source, "rt");
     if (!in) {
@@ -105,8 +106,11 @@ int16_t AppendFile(const char* source, const char* dest) {
         return -1;
     }
     rt::Stream* out;
+    // A last line without its line end would run into the first line
+    // appended.
+    bool open_line = false;
     if (FileExists(dest, 0)) {
-        out = cut_eof_mark(dest) ? rt::fopen(dest, "at") : nullptr;
+        out = prepare_end(dest, &open_line) ? rt::fopen(dest, "at") : nullptr;
         if (!out) {
             rt::fclose(in);
             fail("Fail to open %s", dest);
@@ -149,6 +153,10 @@ int16_t AppendFile(const char* source, const char* dest) {
             break;
         }
         bool written = true;
+        if (open_line) {
+            written = rt::fputc('\n', out) >= 0;
+            open_line = false;
+        }
         for (uint16_t i = 0; i < n && written; i++) written = rt::fputc(pc::peek8(block, i), out) >= 0;
         if (!written || rt::fflush(out) != 0) {
             fail("Fail to write data to %s", dest);
@@ -162,6 +170,7 @@ int16_t AppendFile(const char* source, const char* dest) {
     }
     rt::dos_free(block);
     rt::fclose(in);
+    if (stopped) *stopped = result == 0;
     // The last buffered bytes go out with the close.
     if (rt::fclose(out) != 0 && result == 1) {
         fail("Fail to write data to %s", dest);

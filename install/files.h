@@ -13,8 +13,10 @@ namespace install {
 int16_t CopyExpanded(const char* source_dir, const char* source_name, const char* dest_dir,
                      const char* dest_name);
 // Appends the DOS text file `source` to `dest` (made when missing): 1, or -1
-// on a failure (shown) or when the user pressed Esc (silent).
-int16_t AppendFile(const char* source, const char* dest);
+// on a failure (shown) or when the user pressed Esc (silent; *stopped is
+// then set when given).  The appended text starts on a line of its own: a
+// CR LF goes before it when the old text ends inside a line.
+int16_t AppendFile(const char* source, const char* dest, bool* stopped = nullptr);
 
 // The adapter's own directory: the drive of DestDir followed by "\MORVIK",
 // or "\MORVIK" when DestDir names no drive.  Filled by InstallAdiCommon.
@@ -24,15 +26,20 @@ void FormAdiDirectory();
 // into it: 1 when all were copied, 0 otherwise.
 int16_t InstallAdiCommon();
 
-// Launch batch files of entries 10 to 13; false when the file cannot be
-// created.
+// Launch batch files of entries 10 to 13.  False when the file cannot be
+// created (nothing more is said: the "Create" line stays on the status
+// line), or when it could not be written whole: then it is removed and
+// "Fail to create" is shown and acknowledged.
 bool WriteLaunchBatch(const char* path, uint8_t entry);
 // Every line of the DOS text file `file` that starts with `key` or with
 // ";" and `key` becomes "key = value".  0, or -1 with the file unchanged.
 int16_t ReplaceSetting(const char* file, const char* key, const char* value);
 
 // Merges the adapter's driver table `source` (on the source disk) into
-// dir\table, keeping the old table as dir\backup: true on success.
+// dir\table, keeping the old table as dir\backup: true on success.  A
+// merge that fails leaves the table as it was (an append that failed is
+// undone; a table that was being made anew is removed) and replaces the
+// backup only by a whole copy of the table.
 bool MergeDriverTable(const char* dir, const char* table, const char* backup, const char* source,
                       const char* temporary);
 // Runs "program [arguments]" with an empty environment and waits for it.

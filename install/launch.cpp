@@ -20,11 +20,33 @@ namespace {
 // The longest line piece a settings edit handles as one line.
 enum : uint16_t { SETTING_LINE = 255 };
 
-void show_create(const char* path) {
-    char text[MESSAGE_SIZE];
-    rt::snprintf(text, sizeof text, "Create %s", path);
-    ShowStatus(text);
+void show_create(const char* path) { ShowStatusPaths("Create %s", path); }
+
+// Removes an application's configuration file.  A file that is not there
+// is no error; one that is there and stays (read-only, a write-protected
+// disk) is the entry's failure, shown and acknowledged: the application
+// would go on with its old display configuration.
+bool remove_config(const char* path) {
+    if (rt::dos_delete(path)) return true;
+    uint16_t e = rt::dos_error();
+    if (e == rt::DOSERR_FILE_NOT_FOUND || e == rt::DOSERR_PATH_NOT_FOUND) return true;
+    StatusPromptPaths("Fail to delete %s", path);
+    return false;
 }
+
+// The lines of a batch file; after the first write that fails the rest are
+// not tried.
+struct BatchWriter {
+    rt::Stream* f;
+    bool ok;
+    __attribute__((format(printf, 2, 3))) void line(const char* format, ...) {
+        if (!ok) return;
+        va_list ap;
+        va_start(ap, format);
+        ok = rt::vfprintf(f, format, ap) >= 0;
+        va_end(ap);
+    }
+};
 
 void finish_box(const char* box) {
     MessageBox(box);
@@ -43,9 +65,10 @@ void batch_path(char* out, uint8_t entry) {
 }
 
 // Reads one line piece of at most SETTING_LINE characters into `line`
-// without its line end; false at the end of the text.  A piece cut at the
-// limit leaves the rest of its line for the next call.
-bool read_piece(rt::Stream* in, char* line, int* pending) {
+// without its line end, its length into *length (a NUL byte is a character
+// like any other); false at the end of the text.  A piece cut at the limit
+// leaves the rest of its line for the next call.
+bool read_piece(rt::Stream* in, char* line, uint16_t* length, int* pending) {
     uint16_t n = 0;
     bool any = false;
     for (;;) {
@@ -60,8 +83,12 @@ bool read_piece(rt::Stream* in, char* line, int* pending) {
         }
         line[n++] = (char)c;
     }
-    line[n] = 0;
+    *length = n;
     return any;
+}
+
+bool starts_with(const char* line, uint16_t length, const char* prefix, size_t prefix_len) {
+    return length >= prefix_len && rt::memcmp(line, prefix, prefix_len) == 0;
 }
 
 }  // namespace
@@ -73,28 +100,38 @@ bool WriteLaunchBatch(const char* path, uint8_t entry) {
     const char* a = AdiDirectory;
     char driver[PATH_SIZE];
     JoinPath(driver, a, "RCP_Q7.EXP");
-    rt::fprintf(f, "SET DSPADI=%s\n", driver);
-    rt::fprintf(f, "SET RCPADI=%%DSPADI%%\n");
-    rt::fprintf(f, "SET RDPADI=%%DSPADI%%\n");
+    BatchWriter w = {f, true};
+    w.line("SET DSPADI=%s\n", driver);
+    w.line("SET RCPADI=%%DSPADI%%\n");
+    w.line("SET RDPADI=%%DSPADI%%\n");
     if (entry == 10) {
         char drv[PATH_SIZE];
         JoinPath(drv, d, "DRV");
-        rt::fprintf(f, "SET ACAD=%s;%s\\SUPPORT;%s\\FONTS;%s\\ADS\n", d, d, d, d);
-        rt::fprintf(f, "SET ACADCFG=%s\n", d);
-        rt::fprintf(f, "SET ACADDRV=%s;%s\n", a, drv);
+        w.line("SET ACAD=%s;%s\\SUPPORT;%s\\FONTS;%s\\ADS\n", d, d, d, d);
+        w.line("SET ACADCFG=%s\n", d);
+        w.line("SET ACADDRV=%s;%s\n", a, drv);
     } else if (entry == 11) {
-        rt::fprintf(f, "SET ACAD=%s\\DOS;%s\\DOS\\SUPPORT;%s\\COMMON\\FONTS;%s\\DOS\\ADS;%s\\COMMON\\SUPPORT\n", d, d, d,
-                    d, d);
-        rt::fprintf(f, "SET ACADCFG=%s\\DOS\n", d);
-        rt::fprintf(f, "SET ACADDRV=%s;%s\\DOS\\DRV\n", a, d);
+        w.line("SET ACAD=%s\\DOS;%s\\DOS\\SUPPORT;%s\\COMMON\\FONTS;%s\\DOS\\ADS;%s\\COMMON\\SUPPORT\n", d, d, d, d, d);
+        w.line("SET ACADCFG=%s\\DOS\n", d);
+        w.line("SET ACADDRV=%s;%s\\DOS\\DRV\n", a, d);
     } else if (entry == 12) {
-        rt::fprintf(f, "SET SHADECFG=%s\n", d);
-        rt::fprintf(f, "SET SHADE=%s\\RMANSUPT\n", d);
+        w.line("SET SHADECFG=%s\n", d);
+        w.line("SET SHADE=%s\\RMANSUPT\n", d);
     }
-    if (d[0] && d[1] == ':') rt::fprintf(f, "%c:\n", d[0]);
-    rt::fprintf(f, entry == 11 ? "CD %s\\DOS\n" : "CD %s\n", d);
-    rt::fprintf(f, entry == 12 ? "SHADE %%1 %%2\n" : entry == 13 ? "3DS\n" : "ACAD\n");
-    rt::fclose(f);
+    if (d[0] && d[1] == ':') w.line("%c:\n", d[0]);
+    if (entry == 11)
+        w.line("CD %s\\DOS\n", d);
+    else
+        w.line("CD %s\n", d);
+    w.line("%s\n", entry == 12 ? "SHADE %1 %2" : entry == 13 ? "3DS" : "ACAD");
+    // The close writes the last buffered lines and tells of any write that
+    // failed or came out short (a full disk).  A batch file that is not
+    // whole would start the application half set up: it goes.
+    if (rt::fclose(f) != 0 || !w.ok) {
+        rt::dos_delete(path);
+        StatusPromptPaths("Fail to create %s", path);
+        return false;
+    }
     return true;
 }
 
@@ -117,14 +154,18 @@ int16_t ReplaceSetting(const char* file, const char* key, const char* value) {
         rt::fclose(out);
         return -1;
     }
-    char line[SETTING_LINE + 1];
+    char line[SETTING_LINE];
+    uint16_t length = 0;
     int pending = -1;
     bool ok = true;
-    while (ok && read_piece(in, line, &pending)) {
-        if (rt::strncmp(line, key, key_len) == 0 || rt::strncmp(line, commented, key_len + 1) == 0)
+    while (ok && read_piece(in, line, &length, &pending)) {
+        if (starts_with(line, length, key, key_len) || starts_with(line, length, commented, key_len + 1)) {
             ok = rt::fprintf(out, "%s = %s\n", key, value) >= 0;
-        else
-            ok = rt::fputs(line, out) >= 0 && rt::fputc('\n', out) >= 0;
+        } else {
+            // Copied byte for byte: what the line holds is kept whole.
+            for (uint16_t i = 0; i < length && ok; i++) ok = rt::fputc((uint8_t)line[i], out) >= 0;
+            ok = ok && rt::fputc('\n', out) >= 0;
+        }
     }
     bool read_failed = rt::ferror(in);
     rt::fclose(in);
@@ -151,6 +192,8 @@ int16_t install_with_batch(uint8_t entry, const char* box) {
     batch_path(path, entry);
     show_create(path);
     if (!WriteLaunchBatch(path, entry)) return 0;
+    // The configuration goes only once the batch file that replaces it
+    // stands whole.
     if (entry == 10 || entry == 11) {
         char cfg[PATH_SIZE];
         if (entry == 11) {
@@ -159,7 +202,7 @@ int16_t install_with_batch(uint8_t entry, const char* box) {
         } else {
             JoinPath(cfg, DestDir, "ACAD.CFG");
         }
-        rt::dos_delete(cfg);
+        if (!remove_config(cfg)) return 0;
     }
     finish_box(box);
     return 1;
@@ -183,11 +226,13 @@ int16_t Install3DStudio() {
             break;
         }
     if (!edited) StatusPrompt("Fail to modify 3DS.SET.");
-    JoinPath(path, DestDir, "3DADI.CFG");
-    rt::dos_delete(path);
     batch_path(path, 13);
     show_create(path);
     if (!WriteLaunchBatch(path, 13)) return 0;
+    // 3D Studio's display configuration goes only once the batch file that
+    // starts it with the new driver stands whole.
+    JoinPath(path, DestDir, "3DADI.CFG");
+    if (!remove_config(path)) return 0;
     finish_box(StudioBoxText);
     return edited ? 1 : 0;
 }

@@ -175,6 +175,96 @@ void StatusPrompt(const char* message) {
     read_key(&extended);
 }
 
+namespace {
+
+enum : uint16_t {
+    STATUS_WIDTH = STATUS_RIGHT - STATUS_LEFT + 1,
+    ELLIPSIS = 3,
+    // The shortest path that still shows something on both sides of "...".
+    SHORTEST_CUT = ELLIPSIS + 2,
+};
+
+// Appends `c` when there is room for it and the terminator.
+void put(char* out, uint16_t size, uint16_t* n, char c) {
+    if (*n + 1 < size) out[(*n)++] = c;
+}
+
+// Appends `path` shortened to at most `keep` characters: when it is longer,
+// its head, "..." and its tail.  The tail is the last name with its
+// backslash when that leaves two characters of head (a drive), otherwise
+// the two sides share what is left.
+void put_path(char* out, uint16_t size, uint16_t* n, const char* path, uint16_t keep) {
+    size_t len = rt::strlen(path);
+    if (len <= keep) {
+        for (size_t i = 0; i < len; i++) put(out, size, n, path[i]);
+        return;
+    }
+    if (keep < SHORTEST_CUT) keep = SHORTEST_CUT;
+    const char* slash = rt::strrchr(path, '\\');
+    size_t name = slash ? len - (size_t)(slash - path) : 0;
+    size_t tail = name && name + ELLIPSIS + 2 <= keep ? name : (keep - ELLIPSIS) - (keep - ELLIPSIS) / 2;
+    size_t head = keep - ELLIPSIS - tail;
+    for (size_t i = 0; i < head; i++) put(out, size, n, path[i]);
+    for (uint16_t i = 0; i < ELLIPSIS; i++) put(out, size, n, '.');
+    for (size_t i = len - tail; i < len; i++) put(out, size, n, path[i]);
+}
+
+}  // namespace
+
+void FormatPaths(char* out, uint16_t size, uint16_t room, const char* format, const char* a, const char* b) {
+    const char* paths[2] = {a ? a : "", b ? b : ""};
+    uint16_t count = 0;
+    size_t fixed = 0;
+    for (const char* p = format; *p; p++) {
+        if (p[0] == '%' && p[1] == 's' && count < 2) {
+            count++;
+            p++;
+        } else {
+            fixed++;
+        }
+    }
+    // What the paths may take together, and each one's share: a path that
+    // fits in half of it stays whole and leaves the rest to the other.
+    size_t la = count > 0 ? rt::strlen(paths[0]) : 0, lb = count > 1 ? rt::strlen(paths[1]) : 0;
+    size_t left = room > fixed ? room - fixed : 0;
+    size_t keep[2] = {la, lb};
+    if (la + lb > left) {
+        if (count == 1) {
+            keep[0] = left;
+        } else if (la <= left / 2) {
+            keep[1] = left - la;
+        } else if (lb <= left - left / 2) {
+            keep[0] = left - lb;
+        } else {
+            keep[0] = left / 2;
+            keep[1] = left - left / 2;
+        }
+    }
+    uint16_t n = 0, used = 0;
+    for (const char* p = format; *p; p++) {
+        if (p[0] == '%' && p[1] == 's' && used < 2) {
+            put_path(out, size, &n, paths[used], (uint16_t)(keep[used] > 0xFFFF ? 0xFFFF : keep[used]));
+            used++;
+            p++;
+        } else {
+            put(out, size, &n, *p);
+        }
+    }
+    if (size > 0) out[n] = 0;
+}
+
+void ShowStatusPaths(const char* format, const char* a, const char* b) {
+    char text[MESSAGE_SIZE];
+    FormatPaths(text, sizeof text, STATUS_WIDTH, format, a, b);
+    ShowStatus(text);
+}
+
+void StatusPromptPaths(const char* format, const char* a, const char* b) {
+    char text[MESSAGE_SIZE];
+    FormatPaths(text, sizeof text, (uint16_t)(STATUS_WIDTH - (sizeof PROMPT_AFTER - 1)), format, a, b);
+    StatusPrompt(text);
+}
+
 bool EscPressed() {
     if (!rt::kbhit()) return false;
     bool extended;

@@ -78,6 +78,19 @@ void ClearStatus();
 // stays on the line.  A message too long for the buffer is cut at its end;
 // the prompt is always whole.
 void StatusPrompt(const char* message);
+// Status texts that name paths: `format` holds up to two "%s", each
+// replaced by a path, and nothing else is interpreted.  When the text would
+// not fit on the status line (with ". Press any key to continue." after it
+// for the prompt), the paths are shortened in their middle with "..." -
+// keeping the drive and the file name as far as they go ("A:\U...\VMSEL.EX_")
+// - so that the text starts and ends on the line; the rest of the wording
+// stays as it is.
+void ShowStatusPaths(const char* format, const char* a, const char* b = nullptr);
+void StatusPromptPaths(const char* format, const char* a, const char* b = nullptr);
+// The text itself into `out` (`size` bytes with the terminator): at most
+// `room` characters as far as shortening the paths can bring it there.
+void FormatPaths(char* out, uint16_t size, uint16_t room, const char* format, const char* a,
+                 const char* b = nullptr);
 // True when a key is waiting and it is Esc; any other waiting key is read
 // and lost.  Never blocks.
 bool EscPressed();

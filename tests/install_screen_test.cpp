@@ -186,6 +186,71 @@ TEST_F(InstallScreenTest, StatusPromptCutsTheMessageAndKeepsThePromptWhole) {
     }
 }
 
+// Texts that name paths are made to fit the status line: the paths give
+// way in their middle, the wording and its start stay.
+TEST(InstallStatusPaths, PathsAreShortenedInTheirMiddleToFitTheLine) {
+    const std::string long_dir = "C:\\APPLICATIONS\\AUTOCAD\\RELEASE12\\DRIVERS";
+    const std::string long_src = "A:\\DRIVERS\\FROM\\THE\\ADAPTER\\DISK1\\ADI42\\RCP_Q7.E_P";
+    const std::string long_dst = long_dir + "\\MORVIK\\RCP_Q7.EXP";
+    const std::string overlong = "C:\\" + std::string(120, 'D') + "\\NNN";
+    struct {
+        const char* format;
+        std::string a, b;
+        uint16_t room;  // 78 for progress, 50 for a failure with its prompt
+        std::string text;
+    } cases[] = {
+        // Fits: as it is.
+        {"Copying %s to %s", "A:\\UTILITY\\VMSEL.EX_", "C:\\UTIL\\VMSEL.EXE", 78,
+         "Copying A:\\UTILITY\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
+        // The default paths of the Utilities with the prompt: the
+        // destination fits in its half and stays whole.
+        {"Fail to copy %s to %s", "A:\\UTILITY\\VMSEL.EX_", "C:\\UTIL\\VMSEL.EXE", 50,
+         "Fail to copy A:\\...\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
+        {"Fail to copy %s to %s", "A:\\MSWORD\\SCREEN.VI_", "C:\\WORD5\\SCREEN.VID", 50,
+         "Fail to copy A:...\\SCREEN.VI_ to C:\\...\\SCREEN.VID"},
+        // Long paths: each keeps its drive side and its file name.
+        {"Copying %s to %s", long_src, long_dst, 78,
+         "Copying A:\\DRIVERS\\FROM\\THE...\\RCP_Q7.E_P to C:\\APPLICATIONS\\AUT...\\RCP_Q7.EXP"},
+        {"Fail to copy %s to %s", long_src, long_dst, 50, "Fail to copy A:...\\RCP_Q7.E_P to C:\\...\\RCP_Q7.EXP"},
+        {"Fail to create %s", long_dst, "", 50, "Fail to create C:\\APPLICATIONS\\AUTOC...\\RCP_Q7.EXP"},
+        {"Fail to open %s", overlong, "", 50, "Fail to open C:\\" + std::string(27, 'D') + "...\\NNN"},
+        // A name longer than its share: both sides of it.
+        {"Fail to open %s", "C:\\" + std::string(60, 'N'), "", 50,
+         "Fail to open C:\\" + std::string(14, 'N') + "..." + std::string(17, 'N')},
+        // One short path with a long one: the short one whole.
+        {"Appending %s to %s", "C:\\T.$$$", long_dst, 50, "Appending C:\\T.$$$ to C:\\APPLICATION...\\RCP_Q7.EXP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char out[MESSAGE_SIZE];
+        FormatPaths(out, sizeof out, c.room, c.format, c.a.c_str(), c.b.c_str());
+        EXPECT_EQ(std::string(out), c.text);
+        EXPECT_LE(std::strlen(out), c.room);
+        // The wording before the first path is there as it is.
+        std::string lead(c.format, std::strchr(c.format, '%') - c.format);
+        EXPECT_EQ(std::string(out).substr(0, lead.size()), lead);
+    }
+    // A buffer too small for the text: cut, ended, nothing written past it.
+    char small[24];
+    std::memset(small, '#', sizeof small);
+    FormatPaths(small, 20, 78, "Copying %s to %s", long_src.c_str(), long_dst.c_str());
+    EXPECT_EQ(std::string(small), std::string("Copying A:\\DRIVERS\\"));
+    EXPECT_EQ(std::string(small + 20, 4), "####");
+}
+
+TEST_F(InstallScreenTest, AFailureNamingLongPathsKeepsItsStartAndThePromptOnTheLine) {
+    const std::string src = "A:\\DRIVERS\\FROM\\THE\\ADAPTER\\DISK1\\ADI42\\RCP_Q7.E_P";
+    const std::string dst = "C:\\APPLICATIONS\\AUTOCAD\\RELEASE12\\DRIVERS\\MORVIK\\RCP_Q7.EXP";
+    screen([&] { ShowStatusPaths("Copying %s to %s", src.c_str(), dst.c_str()); });
+    EXPECT_EQ(machine().screen_bytes(STATUS_LINE).substr(1, 78),
+              "Copying A:\\DRIVERS\\FROM\\THE...\\RCP_Q7.E_P to C:\\APPLICATIONS\\AUT...\\RCP_Q7.EXP");
+    type({" "});
+    screen([&] { StatusPromptPaths("Fail to copy %s to %s", src.c_str(), dst.c_str()); });
+    EXPECT_EQ(machine().screen_bytes(STATUS_LINE).substr(1, 78),
+              "Fail to copy A:...\\RCP_Q7.E_P to C:\\...\\RCP_Q7.EXP. Press any key to continue.");
+    EXPECT_EQ(machine().beeps(), 1u);
+}
+
 TEST_F(InstallScreenTest, EscPressedOnlyForAWaitingEsc) {
     struct {
         std::string waiting;

@@ -296,6 +296,24 @@ TEST_F(InstallWorkTest, DataCadWithoutItsDriverDirectoryFailsOnTheFirstCopy) {
     EXPECT_FALSE(completion_shown());
 }
 
+TEST_F(InstallWorkTest, DriverTablesWithoutALastLineEndGetOneBeforeTheAdaptersEntries) {
+    // The user's last entries end without CR LF, the second one before an
+    // end-of-file mark.
+    const std::string gd2 = "OLD GD2 LINE", gd4 = "OLD GD4 LINE\x1a";
+    file("MTEC/DCAD.EXE");
+    file("MTEC/DRV/DRIVERS.GD2", gd2);
+    file("MTEC/DRV/DRIVERS.GD4", gd4);
+    config("MTEC/CONFIG.EXE");
+    type(go(9) + POLLED + POLLED + std::vector<std::string>{" ", ESC});
+    EXPECT_EQ(install(), 0);
+    ASSERT_EQ(reads(), fed());
+    EXPECT_TRUE(completion_shown());
+    EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD2"), "OLD GD2 LINE\r\n" + dos_text("CADKEY/DRIVERS.GD2"));
+    EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD4"), "OLD GD4 LINE\r\n" + dos_text("CADKEY/DRIVERS.GD4"));
+    EXPECT_EQ(get("MTEC/DRV/DRIVER2.BAK"), gd2);
+    EXPECT_EQ(get("MTEC/DRV/DRIVER4.BAK"), gd4);
+}
+
 const char* const ADI_FILES[10][2] = {
     {"RCP_Q7.E_P", "RCP_Q7.EXP"}, {"NEWQ7I.LG_", "NEWQ7I.LGO"}, {"MORVIK.LG_", "MORVIK.LGO"},
     {"12X20.FN_", "12X20.FNT"},   {"12X24.FN_", "12X24.FNT"},   {"15X25.FN_", "15X25.FNT"},
@@ -451,7 +469,8 @@ TEST_F(InstallWorkTest, FailuresAreReportedAndEndTheEntry) {
         std::string message;
     } cases[] = {
         {"missing source", Case::MISSING, 3, "Fail to open A:\\MSWORD\\SCREEN.VI_"},
-        {"full disk", Case::FULL, 1, "Fail to copy A:\\UTILITY\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
+        // Too long for the line with the prompt: the source is shortened.
+        {"full disk", Case::FULL, 1, "Fail to copy A:\\...\\VMSEL.EX_ to C:\\UTIL\\VMSEL.EXE"},
         {"write-protected", Case::PROTECTED, 1, "Fail to create C:\\UTIL\\VMSEL.EXE"},
         {"no destination directory", Case::NO_DIR, 3, "Fail to create C:\\WORD5\\SCREEN.VID"},
     };
@@ -577,6 +596,13 @@ TEST_F(InstallWorkTest, AppendJoinsDosTextsAcrossTheEndOfFileMark) {
         {"no destination yet", "one\r\n", false, "", "one\r\n"},
         {"bare line feeds become CR LF", "a\nb\n", true, "x\r\n", "x\r\na\r\nb\r\n"},
         {"empty source", "", true, "keep\r\n", "keep\r\n"},
+        // The appended text starts on a line of its own.
+        {"a last line without its line end", "one\r\n", true, "head", "head\r\none\r\n"},
+        {"the same after the mark", "one\r\n", true, "head\x1a", "head\r\none\r\n"},
+        {"a bare line feed ends the line", "one\r\n", true, "head\n", "head\none\r\n"},
+        {"an empty destination", "one\r\n", true, "", "one\r\n"},
+        {"a destination of only the mark", "one\r\n", true, "\x1a", "one\r\n"},
+        {"nothing appended, nothing added", "", true, "head", "head"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -654,12 +680,33 @@ TEST_F(InstallWorkTest, OverlongPathsAreCutInTheirMessages) {
     int16_t r = 0;
     native([&] { r = install::CopyExpanded(dir.c_str(), name.c_str(), "C:\\", "OUT.TXT"); });
     EXPECT_EQ(r, -1);
-    // The path was cut to 127 characters, the message to its buffer, and
-    // the message gave way to the whole prompt.
-    std::string message = ("Fail to open " + (dir + "\\" + name).substr(0, 127)).substr(0, 127);
+    // The path was cut to 127 characters ("C:\\", 120 D, "\\NNN"), then
+    // shortened in its middle so that the message and the prompt fill the
+    // line.
     std::string line = sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78));
-    EXPECT_EQ(line, on_status_line(message.substr(0, 127 - 28) + ". Press any key to continue."));
+    EXPECT_EQ(line, "Fail to open C:\\" + std::string(27, 'D') + "...\\NNN. Press any key to continue.");
     EXPECT_EQ(open_handles_after_last_run(), 0);
+}
+
+TEST_F(InstallWorkTest, SettingsEditKeepsEveryByteOfTheLinesItCopies) {
+    // A NUL byte, a lone CR and bytes above 127 inside lines; a NUL before
+    // the key's length keeps a line from matching.
+    const std::string nul("\0", 1);
+    const std::string settings = "A = 1" + nul + "after the NUL\r\n"
+                                 "B = 2\rC = 3\r\n"
+                                 "MAIN" + nul + "DISPLAY = VGA\r\n"
+                                 "MAIN-DISPLAY = VGA\r\n"
+                                 "\xb0\xb1\xb2 = \xdb\r\n";
+    const std::string edited = "A = 1" + nul + "after the NUL\r\n"
+                               "B = 2\rC = 3\r\n"
+                               "MAIN" + nul + "DISPLAY = VGA\r\n"
+                               "MAIN-DISPLAY = RCPADI\r\n"
+                               "\xb0\xb1\xb2 = \xdb\r\n";
+    file("3DS/3DS.SET", settings);
+    int16_t r = -1;
+    native([&] { r = install::ReplaceSetting("C:\\3DS\\3DS.SET", "MAIN-DISPLAY", "RCPADI"); });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(get("3DS/3DS.SET"), edited);
 }
 
 TEST_F(InstallWorkTest, SettingsEditOnAFullDiskKeepsTheFile) {
