@@ -4,6 +4,7 @@
 #include "install/screen.h"
 #include "rt/dos.h"
 #include "rt/io.h"
+#include "rt/path.h"
 #include "rt/printf.h"
 #include "rt/stream.h"
 #include "rt/string.h"
@@ -74,24 +75,46 @@ int16_t CopyExpanded(const char* source_dir, const char* source_name, const char
         fail("Fail to open %s", source);
         return -1;
     }
-    int16_t made = rt::dos_create(dest, 0);
-    if (made < 0) {
+    // The copy is made under a name of its own beside the destination and
+    // takes the destination's place only once it is whole: a copy that fails
+    // (a full disk, a bad sector, too little memory) leaves an installed
+    // file as it was and no partial one.
+    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR], temp[rt::MAX_PATH];
+    rt::splitpath(dest, drive, dir, nullptr, nullptr);
+    if (!rt::create_temp_beside(drive, dir, "INSTALL", temp, sizeof temp)) {
         ExpandClose(in);
         fail("Fail to create %s", dest);
         return -1;
     }
-    rt::dos_close(made);
-    int16_t out = ExpandOpenFile(dest, 1);
+    // An existing destination that DOS would not let us replace (read-only,
+    // a directory) is refused before anything is copied.
+    int16_t attr = rt::dos_get_attr(dest);
+    if (attr >= 0 && (attr & (rt::DOS_ATTR_READONLY | rt::DOS_ATTR_DIRECTORY | rt::DOS_ATTR_LABEL))) {
+        ExpandClose(in);
+        rt::dos_delete(temp);
+        fail("Fail to create %s", dest);
+        return -1;
+    }
+    int16_t out = ExpandOpenFile(temp, 1);
     if (out == -1) {
         ExpandClose(in);
+        rt::dos_delete(temp);
         fail("Fail to open %s", dest);
         return -1;
     }
     int32_t result = ExpandCopy(in, out);
     ExpandClose(in);
     ExpandClose(out);
-    if (result >= EXPAND_E_METHOD && result <= EXPAND_E_INPUT) {
+    if (ExpandFailed(result)) {
+        rt::dos_delete(temp);
         fail("Fail to copy %s to %s", source, dest);
+        return -1;
+    }
+    if ((attr >= 0 && !rt::dos_delete(dest)) || !rt::dos_rename(temp, dest)) {
+        // The old file stays where it could not be deleted; where only the
+        // rename failed, the whole copy is kept under its own name.
+        if (rt::dos_get_attr(dest) >= 0) rt::dos_delete(temp);
+        fail("Fail to create %s", dest);
         return -1;
     }
     return 0;

@@ -8,8 +8,10 @@
 namespace install {
 
 // Copies dir\name to dest_dir\dest_name, expanding a compressed source;
-// the status line shows every step.  0, or -1 after the failure was shown
-// and acknowledged.
+// the status line shows every step.  The copy is written beside the
+// destination as INSTALL.$$0 (..9) and replaces it when whole.  0, or -1
+// after the failure was shown and acknowledged; a failed copy leaves an
+// existing destination as it was.
 int16_t CopyExpanded(const char* source_dir, const char* source_name, const char* dest_dir,
                      const char* dest_name);
 // Appends the DOS text file `source` to `dest` (made when missing): 1, or -1

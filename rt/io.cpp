@@ -1,6 +1,7 @@
 #include "rt/io.h"
 
 #include "rt/dos.h"
+#include "rt/path.h"
 #include "rt/string.h"
 
 namespace rt {
@@ -69,6 +70,20 @@ int mkdir(const char* path) {
     if (!path[0] || (path[1] == ':' && !path[2])) return fail(ERR_ACCES);
     if (!dos_mkdir(path)) return fail_dos();
     return 0;
+}
+
+bool create_temp_beside(const char* drive, const char* dir, const char* stem, char* path, size_t size) {
+    for (char digit = '0'; digit <= '9'; digit++) {
+        char ext[5] = {'.', '$', '$', digit, 0};
+        if (!makepath(path, size, drive, dir, stem, ext)) return false;
+        int16_t h = open(path, OPEN_RDWR | OPEN_CREAT | OPEN_EXCL, PERM_READ | PERM_WRITE);
+        if (h >= 0) {
+            close(h);
+            return true;
+        }
+        if (errno_value() != ERR_EXIST) return false;
+    }
+    return false;
 }
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // C-library style file calls over DOS handles, with errno-style results.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace rt {
@@ -38,6 +39,12 @@ int close(int16_t h);
 // exists).  The empty name and a bare drive name the current directory, which
 // exists: ERR_ACCES without asking DOS.
 int mkdir(const char* path);
+
+// Creates a new, empty file named STEM.$$0 .. STEM.$$9 (the first name that
+// is free) in the directory `drive` + `dir` (as splitpath gives them), and
+// puts its name into `path`.  A file that already has such a name is never
+// touched.  False when none can be made.
+bool create_temp_beside(const char* drive, const char* dir, const char* stem, char* path, size_t size);
 
 // Maps a DOS error code to the errno value above.
 int errno_from_dos(uint16_t dos_error);

@@ -21,6 +21,7 @@
 #include "install/menu.h"
 #include "install/paths.h"
 #include "install/screen.h"
+#include "rt/dos.h"
 #include "tests/install_fixture.h"
 
 namespace fs = std::filesystem;
@@ -172,59 +173,76 @@ const std::optional<std::string> ABSENT = std::nullopt;
 // fails after creating its destination leaves what it wrote there (the
 // caller ends the entry; a later install writes the file again).
 TEST_F(InstallFaultsTest, CopyUnderFaults) {
+    // Each row runs twice: into an empty directory, and over an installed
+    // SCREEN.VID from before.  A failed copy leaves the old file as it was
+    // (or none) and no INSTALL.$$0.
     const std::string copy_failed = "Fail to copy A:...\\SCREEN.VI_ to C:\\...\\SCREEN.VID";
-    enum Left { NOTHING, EMPTY, PART, WHOLE };
+    const std::string old = "the driver installed before";
     struct Row {
         Fault fault;
         Aim aim;
         int16_t result;
-        Left left;  // SCREEN.VID afterwards
         std::vector<std::string> told;
     } rows[] = {
-        {Fault::NONE, {}, 0, WHOLE, {}},
-        {Fault::DISK_FULL, {"", "", 0, 100, 0}, -1, PART, {failure(copy_failed)}},
-        {Fault::WRITE_ERROR, {"C:\\WORD5\\SCREEN.VID", "", 0, 0, 0}, -1, EMPTY, {failure(copy_failed)}},
+        {Fault::NONE, {}, 0, {}},
+        {Fault::DISK_FULL, {"", "", 0, 100, 0}, -1, {failure(copy_failed)}},
+        {Fault::WRITE_ERROR, {"C:\\WORD5\\INSTALL.$$0", "", 0, 0, 0}, -1, {failure(copy_failed)}},
         // The expander reads the small file in one go: the read fails
         // before anything is written.
-        {Fault::READ_ERROR, {"", "A:\\MSWORD\\SCREEN.VI_", 40, 0, 0}, -1, EMPTY, {failure(copy_failed)}},
-        {Fault::WRITE_PROTECT, {}, -1, NOTHING, {failure("Fail to create C:\\WORD5\\SCREEN.VID")}},
-        // The compressed source cannot be attached (-5, not -1): the
-        // destination is made, and the copy then fails.
-        {Fault::LITTLE_MEMORY, {}, -1, EMPTY, {failure(copy_failed)}},
-        {Fault::NOT_READY, {"", "", 0, 0, 'A'}, -1, NOTHING, {failure("Fail to open A:\\MSWORD\\SCREEN.VI_")}},
-        {Fault::NOT_READY, {"", "", 0, 0, 'C'}, -1, NOTHING, {failure("Fail to create C:\\WORD5\\SCREEN.VID")}},
+        {Fault::READ_ERROR, {"", "A:\\MSWORD\\SCREEN.VI_", 40, 0, 0}, -1, {failure(copy_failed)}},
+        {Fault::WRITE_PROTECT, {}, -1, {failure("Fail to create C:\\WORD5\\SCREEN.VID")}},
+        // The compressed source cannot be attached (-5, not -1): the copy
+        // then fails.
+        {Fault::LITTLE_MEMORY, {}, -1, {failure(copy_failed)}},
+        {Fault::NOT_READY, {"", "", 0, 0, 'A'}, -1, {failure("Fail to open A:\\MSWORD\\SCREEN.VI_")}},
+        {Fault::NOT_READY, {"", "", 0, 0, 'C'}, -1, {failure("Fail to create C:\\WORD5\\SCREEN.VID")}},
     };
     const uint32_t whole = expanded_size("MSWORD/SCREEN.VI_");
     ASSERT_GT(whole, 100u);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.aim.not_ready ? std::string(" ") + r.aim.not_ready : ""));
-        fresh();
-        fs::remove_all(host("WORD5"));
-        mkdir_host("WORD5");
-        int16_t result = 0;
-        std::string keys(r.told.size(), ' ');
-        Told t = run_install_code(r.fault, r.aim, keys, [&] {
-            result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
-        });
-        EXPECT_EQ(result, r.result);
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, r.told.size());
-        std::optional<std::string> left = on_disk("WORD5/SCREEN.VID");
-        switch (r.left) {
-        case NOTHING: EXPECT_EQ(left, ABSENT); break;
-        case EMPTY: EXPECT_EQ(left, std::optional<std::string>("")); break;
-        case PART:
-            ASSERT_TRUE(left);
-            EXPECT_GT(left->size(), 0u);
-            EXPECT_LT(left->size(), whole);
-            break;
-        case WHOLE:
-            ASSERT_TRUE(left);
-            EXPECT_EQ(left->size(), whole);
-            EXPECT_NE(left->substr(0, 4), "SZDD");
-            break;
+    for (bool before : {false, true}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.aim.not_ready ? std::string(" ") + r.aim.not_ready : "") +
+                         (before ? ", over an old file" : ""));
+            fresh();
+            fs::remove_all(host("WORD5"));
+            mkdir_host("WORD5");
+            if (before) put("WORD5/SCREEN.VID", old);
+            int16_t result = 0;
+            std::string keys(r.told.size(), ' ');
+            Told t = run_install_code(r.fault, r.aim, keys, [&] {
+                result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
+            });
+            EXPECT_EQ(result, r.result);
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, r.told.size());
+            EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), ABSENT);
+            std::optional<std::string> left = on_disk("WORD5/SCREEN.VID");
+            if (r.result == 0) {
+                ASSERT_TRUE(left);
+                EXPECT_EQ(left->size(), whole);
+                EXPECT_NE(left->substr(0, 4), "SZDD");
+            } else {
+                EXPECT_EQ(left, before ? std::optional<std::string>(old) : ABSENT);
+            }
         }
     }
+    // A read-only installed file is refused before anything is copied; a
+    // file of the user's that has the copy's name is left alone.
+    fresh();
+    fs::remove_all(host("WORD5"));
+    mkdir_host("WORD5");
+    put("WORD5/SCREEN.VID", old);
+    put("WORD5/INSTALL.$$0", "the user's");
+    native([&] { set_attributes("C:\\WORD5\\SCREEN.VID", rt::DOS_ATTR_READONLY); });
+    int16_t result = 0;
+    Told t = run_install_code(Fault::NONE, {}, " ", [&] {
+        result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(t.lines, std::vector<std::string>{failure("Fail to create C:\\WORD5\\SCREEN.VID")});
+    EXPECT_EQ(on_disk("WORD5/SCREEN.VID"), std::optional<std::string>(old));
+    EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), std::optional<std::string>("the user's"));
+    EXPECT_EQ(on_disk("WORD5/INSTALL.$$1"), ABSENT);
 }
 
 // AppendFile(C:\SRC.TXT, C:\DST.TXT) of a one-block text.  The append reads
@@ -306,7 +324,7 @@ TEST_F(InstallFaultsTest, MergeUnderFaults) {
         // The mark cannot be dropped: nothing is appended.
         {"write error on the table", Fault::WRITE_ERROR, {"C:\\CADKEY\\GRDEV.DAT", "", 0, 0, 0}, true, false, " ",
          false, old_table, old_table, adapter, {failure("Fail to open C:\\CADKEY\\GRDEV.DAT")}},
-        {"write error on the backup copy", Fault::WRITE_ERROR, {"C:\\CADKEY\\GRDEV.$$$", "", 0, 0, 0}, true, false,
+        {"write error on the backup copy", Fault::WRITE_ERROR, {"C:\\CADKEY\\INSTALL.$$0", "", 0, 0, 0}, true, false,
          " ", false, old_table, prev, ABSENT, {failure(backup_failed)}},
         // Past the header the expander reads to tell a compressed file.
         {"read error on the table", Fault::READ_ERROR, {"", "C:\\CADKEY\\GRDEV.DAT", 20, 0, 0}, true, false, " ",

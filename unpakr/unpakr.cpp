@@ -16,26 +16,6 @@
 #include "rt/printf.h"
 #include "rt/string.h"
 
-namespace {
-
-// A new, empty file for the copy in the destination's directory; its name
-// into `temp`.  False when none can be made.
-bool create_temp(const char* drive, const char* dir, char* temp, size_t size) {
-    for (char digit = '0'; digit <= '9'; digit++) {
-        char ext[5] = {'.', '$', '$', digit, 0};
-        if (!rt::makepath(temp, size, drive, dir, "UNPAKR", ext)) return false;
-        int16_t h = rt::open(temp, rt::OPEN_RDWR | rt::OPEN_CREAT | rt::OPEN_EXCL, rt::PERM_READ | rt::PERM_WRITE);
-        if (h >= 0) {
-            rt::close(h);
-            return true;
-        }
-        if (rt::errno_value() != rt::ERR_EXIST) return false;
-    }
-    return false;
-}
-
-}  // namespace
-
 int unpakr_main(int argc, char** argv) {
     ExpandResetState();
     if (argc != 3) {
@@ -82,7 +62,7 @@ int unpakr_main(int argc, char** argv) {
     char temp[rt::MAX_PATH];
     const char* target = device ? dest : temp;
     bool usable = probe >= 0 || rt::dos_error() == rt::DOSERR_FILE_NOT_FOUND;
-    if (!usable || (!device && !create_temp(drive, dir, temp, sizeof temp))) {
+    if (!usable || (!device && !rt::create_temp_beside(drive, dir, "UNPAKR", temp, sizeof temp))) {
         rt::printf("Fail to create %s\n", dest);
         ExpandClose(in);
         return 1;

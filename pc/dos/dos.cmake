@@ -7,9 +7,13 @@ set(Q7_DOS_DIR ${CMAKE_SOURCE_DIR}/pc/dos)
 set(Q7_DOS_LINK_SCRIPT ${Q7_DOS_DIR}/link.ld)
 
 # ld links directly (no compiler driver, so nothing of the host's start files
-# or libraries comes in); unused sections are dropped.
+# or libraries comes in) into an ELF file with unused sections dropped;
+# objcopy turns it into the MZ file (the header is the image's first
+# section, see link.ld).
+find_program(Q7_DOS_OBJCOPY objcopy REQUIRED)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${Q7_DOS_LD} -m elf_i386 -nostdlib -T ${Q7_DOS_LINK_SCRIPT} --gc-sections --orphan-handling=error <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
+    "${Q7_DOS_LD} -m elf_i386 -nostdlib -T ${Q7_DOS_LINK_SCRIPT} --gc-sections --orphan-handling=error <LINK_FLAGS> <OBJECTS> -o <OBJECT_DIR>/image.elf --start-group <LINK_LIBRARIES> --end-group"
+    "${Q7_DOS_OBJCOPY} -O binary <OBJECT_DIR>/image.elf <TARGET>")
 
 # The machine interface on DOS; crt0 is linked into every program as an
 # object of its own.

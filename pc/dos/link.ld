@@ -2,6 +2,11 @@
  * segment with the PSP at its start, so CS = DS = ES = SS = PSP and the
  * image runs from offset 100h as a .COM program would.
  *
+ * ld writes an ELF file, so that --gc-sections can drop every function and
+ * table no one calls (ld does no garbage collection when it writes a flat
+ * binary itself), and merges equal strings; objcopy -O binary then gives
+ * the file DOS loads, from the load addresses below.
+ *
  * The file is a 32-byte MZ header followed by the image.  DOS loads the
  * image at PSP+10h:0000, which is PSP:0100; the header's CS and SS of FFF0h
  * are relative to that load segment and so name the PSP itself.  The
@@ -13,7 +18,7 @@
  * (pc/dos/dos.cmake passes it; a default set here with DEFINED() would be
  * evaluated before the --defsym and win).
  */
-OUTPUT_FORMAT(binary)
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
@@ -85,6 +90,7 @@ SECTIONS
     {
         *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*)
         *(.interp) *(.dynamic) *(.dynsym) *(.dynstr) *(.hash) *(.gnu*)
+        *(.rel.*) *(.got) *(.got.plt) *(.iplt) *(.igot.plt)
     }
 }
 
