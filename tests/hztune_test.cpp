@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hztune/hw/card.h"
+#include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "hztune/hw/regs.h"
-#include "hztune/hw/state.h"
-#include "hztune/hw/test.h"
 #include "pc/vga.h"
 #include "tests/dos_hook.h"
 #include "tests/q7_fixture.h"
@@ -81,6 +81,8 @@ TEST_F(HztuneTest, CustomChoicesAndTheirClamps) {
         {"640x480=1\r\n800x600=1\r\n1024x768=2\r\n1280x1024=1\r\n", false, {"72", "60", "70", "60"}, " 60 Hz"},
         // Out of range (or negative through hex) becomes 0.
         {"640x480=3\r\n800x600=4\r\n1024x768=0xFFFF\r\n1280x1024=9\r\n", false, {"60", "56", "43i", "45i"}, "45i Hz"},
+        // Each resolution's first value past its choices.
+        {"640x480=3\r\n800x600=4\r\n1024x768=4\r\n1280x1024=4\r\n", false, {"60", "56", "43i", "45i"}, "45i Hz"},
         // 1 MB of display memory: the 1280x1024 choice is not read.
         {"640x480=0\r\n800x600=0\r\n1024x768=0\r\n1280x1024=3\r\n", true, {"60", "56", "43i", "45i"}, "45i Hz"},
     };
@@ -92,6 +94,13 @@ TEST_F(HztuneTest, CustomChoicesAndTheirClamps) {
         for (int r = 0; r < 4; r++) EXPECT_EQ(bios_rate(r), c.want[r]) << "resolution " << r;
         EXPECT_NE(output().find(std::string("        1280x1024 ") + c.summary_1280 + "\r\n"), std::string::npos)
             << output();
+        // The summary names the rate that was programmed: the BIOS's rate.
+        const char* columns[4] = {"640x480   ", "800x600   ", "1024x768  ", "1280x1024 "};
+        for (int r = 0; r < 4; r++) {
+            std::string rate = c.want[r];
+            std::string line = std::string("        ") + columns[r] + (rate.size() < 3 ? " " : "") + rate + " Hz\r\n";
+            EXPECT_NE(output().find(line), std::string::npos) << line << output();
+        }
     }
 }
 
@@ -344,7 +353,6 @@ class Q7HwTest : public Q7Test {};
 TEST_F(Q7HwTest, RegisterAccessLeavesTheLocksAsFoundOrLocked) {
     native([&] {
         hztune::reset_rate_state();
-        hztune::app = hztune::AppState{};
         // Preserving access: unlocked before, unlocked after; the index kept.
         pc::unlock_ext_regs();
         pc::outb(0x3D4, 0x13);
@@ -356,7 +364,7 @@ TEST_F(Q7HwTest, RegisterAccessLeavesTheLocksAsFoundOrLocked) {
         EXPECT_TRUE(locked());
         // The unlock-and-lock accesses end locked.
         pc::unlock_ext_regs();
-        hztune::program_rate(0);
+        hztune::program_rate(0, 0);
         EXPECT_TRUE(locked());
         pc::unlock_ext_regs();
         EXPECT_EQ(hztune::memory_class(), hztune::MEMORY_MORE);
@@ -371,9 +379,7 @@ TEST_F(Q7HwTest, ProgramRateAtStartWritesOnlyItsField) {
     for (int type : {0, 1, 2}) {
         native([&] {
             hztune::reset_rate_state();
-            hztune::app = hztune::AppState{};
-            hztune::app.monitor_type = (int16_t)type;
-            hztune::program_rate(0);
+            hztune::program_rate(0, (int16_t)type);
         });
         const int cr52[] = {0x00, 0x10, 0x20};
         EXPECT_EQ(crtc(0x52), cr52[type]);
@@ -391,8 +397,7 @@ TEST_F(Q7HwTest, MemoryClassFromCr36) {
 TEST_F(Q7HwTest, PalettePattern256AcrossBanks) {
     end_with_click();
     native([&] {
-        hztune::app = hztune::AppState{};
-        hztune::app.mouse_present = 1;
+        hztune::mouse_present = 1;
         hztune::test_mode_1600x1200();
     });
     EXPECT_EQ(vbe_mode(), 0x120);
@@ -424,10 +429,8 @@ TEST_F(Q7HwTest, PlanarPatternOnOneMegabyte) {
     attach_q7(0xD1, 0x00, true);
     end_with_click();
     native([&] {
-        hztune::app = hztune::AppState{};
-        hztune::app.mouse_present = 1;
-        hztune::app.memory_class = hztune::MEMORY_1MB;
-        hztune::test_resolution(3);
+        hztune::mouse_present = 1;
+        hztune::test_resolution(3, hztune::MEMORY_1MB);
     });
     EXPECT_EQ(vbe_mode(), 0x106);
     // Each byte k of row y covers 8 pixels of colour ((s(y) / 8) + k) & 15.
@@ -452,20 +455,67 @@ TEST_F(Q7HwTest, TestModesPerResolution) {
         attach_q7(0xD1, 0x00, c.one_mb);
         end_with_click();
         native([&] {
-            hztune::app = hztune::AppState{};
-            hztune::app.mouse_present = 1;
-            hztune::app.memory_class = c.one_mb ? hztune::MEMORY_1MB : hztune::MEMORY_MORE;
-            hztune::test_resolution((int16_t)c.r);
+            hztune::mouse_present = 1;
+            hztune::test_resolution((int16_t)c.r, c.one_mb ? hztune::MEMORY_1MB : hztune::MEMORY_MORE);
         });
         EXPECT_EQ(vbe_mode(), c.mode);
     }
     end_with_click();
     native([&] {
-        hztune::app = hztune::AppState{};
-        hztune::app.mouse_present = 1;
+        hztune::mouse_present = 1;
         hztune::test_mode_1152x864();
     });
     EXPECT_EQ(vbe_mode(), 0x207);
+}
+
+// Every test picture, from the resolution table and the two extra tests:
+// the BIOS mode it sets, and every pixel of that mode's screen drawn by its
+// pattern for its width and height (a wrong size shifts or cuts the bands, a
+// wrong pattern gives other colours).  1280x1024 has two tests, chosen by
+// the memory class.
+TEST_F(Q7HwTest, EveryTestPictureFillsItsModeWithItsPattern) {
+    struct {
+        const char* what;
+        std::function<void()> test;
+        bool one_mb;
+        int mode;
+        int width, height;
+        bool planar;
+    } rows[] = {
+        {"640x480", [] { hztune::test_resolution(0, hztune::MEMORY_MORE); }, false, 0x101, 640, 480, false},
+        {"800x600", [] { hztune::test_resolution(1, hztune::MEMORY_MORE); }, false, 0x103, 800, 600, false},
+        {"1024x768", [] { hztune::test_resolution(2, hztune::MEMORY_MORE); }, false, 0x105, 1024, 768, false},
+        {"1280x1024", [] { hztune::test_resolution(3, hztune::MEMORY_MORE); }, false, 0x107, 1280, 1024, false},
+        {"640x480, 1 MB", [] { hztune::test_resolution(0, hztune::MEMORY_1MB); }, true, 0x101, 640, 480, false},
+        {"800x600, 1 MB", [] { hztune::test_resolution(1, hztune::MEMORY_1MB); }, true, 0x103, 800, 600, false},
+        {"1024x768, 1 MB", [] { hztune::test_resolution(2, hztune::MEMORY_1MB); }, true, 0x105, 1024, 768, false},
+        {"1280x1024, 1 MB", [] { hztune::test_resolution(3, hztune::MEMORY_1MB); }, true, 0x106, 1280, 1024, true},
+        {"1152x864", [] { hztune::test_mode_1152x864(); }, false, 0x207, 1152, 864, false},
+        {"1600x1200", [] { hztune::test_mode_1600x1200(); }, false, 0x120, 1600, 1200, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        attach_q7(0xD1, 0x00, row.one_mb);
+        end_with_click();
+        native([&] {
+            hztune::mouse_present = 1;
+            row.test();
+        });
+        ASSERT_EQ(vbe_mode(), row.mode);
+        ASSERT_EQ(q7().mode().width, row.width);
+        ASSERT_EQ(q7().mode().height, row.height);
+        std::vector<uint8_t> got = q7().picture();
+        int wrong = 0, shade = 0;
+        for (int y = 0; y < row.height; y++) {
+            shade += (y & 255) <= 128 ? -1 : 1;
+            for (int x = 0; x < row.width; x++) {
+                int want = row.planar ? (shade / 8 + x / 8) & 15 : (shade + x) & 255;
+                if (got[(size_t)y * row.width + x] != want && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(Q7HwTest, WaitKeyOrClickThrowsAwayWaitingKeysAndWaitsForAFreshClick) {
@@ -475,8 +525,7 @@ TEST_F(Q7HwTest, WaitKeyOrClickThrowsAwayWaitingKeysAndWaitsForAFreshClick) {
     mouse_script({1, 1, 0, 0, 1, 1, 0});
     int16_t got = -1;
     native([&] {
-        hztune::app = hztune::AppState{};
-        hztune::app.mouse_present = 1;
+        hztune::mouse_present = 1;
         got = hztune::wait_key_or_click();
     });
     EXPECT_EQ(got, 0);
@@ -485,7 +534,7 @@ TEST_F(Q7HwTest, WaitKeyOrClickThrowsAwayWaitingKeysAndWaitsForAFreshClick) {
     mouse_script({1, 0});
     keys("");
     native([&] {
-        hztune::app = hztune::AppState{};
+        hztune::mouse_present = 0;
         EXPECT_EQ(hztune::button_state(), 0);
     });
     EXPECT_EQ(mouse_polls_left(), 2);

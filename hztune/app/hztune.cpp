@@ -6,9 +6,10 @@
 
 #include "gfx/fonts.h"
 #include "hztune/app/profile.h"
+#include "hztune/app/state.h"
 #include "hztune/hw/card.h"
+#include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
-#include "hztune/hw/state.h"
 #include "pc/pc.h"
 #include "rt/path.h"
 #include "rt/printf.h"
@@ -31,13 +32,6 @@ const char help_text[] =
     "\xBA  HZTUNE           \xB3 Operate the refresh rate setting.                     \xBA\n"
     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
 
-const char* const summary_format[RESOLUTIONS] = {
-    "        640x480   %s\n",
-    "        800x600   %s\n",
-    "        1024x768  %s\n",
-    "        1280x1024 %s\n",
-};
-
 // The main menu's labels, seven characters each; without DDC the fourth
 // becomes "Exit".
 char menu_labels[5][8];
@@ -50,12 +44,8 @@ char profile_path[rt::MAX_PATH];
 bool settings_unsaved;
 
 void reset_state() {
-    app.monitor_type = 0;
-    for (auto& c : app.custom_choice) c = 0;
-    app.menu_count = 5;
-    app.menu_selection = 0;
-    app.memory_class = 0;
-    app.mouse_present = 0;
+    reset_app_state();
+    mouse_present = 0;
     settings_unsaved = false;
     reset_rate_state();
     const char* labels[5] = {"Monitor", "Custom ", "Test   ", "DDC    ", "Exit   "};
@@ -66,26 +56,29 @@ void reset_state() {
 // hexadecimal entry such as 0xFFFF; they would index before the tables.)
 int16_t clamp_choice(int16_t v, int16_t limit) { return v < 0 || v >= limit ? 0 : v; }
 
+// The custom choices are keyed by resolution name; a resolution with a single
+// choice (1280x1024 with 1 MB of display memory) has nothing to read.
 void load_settings() {
     app.monitor_type = clamp_choice(read_profile_int("Monitor", "Type", 0, profile_path), MONITOR_TYPES);
-    app.custom_choice[0] = clamp_choice(read_profile_int("Custom", "640x480", 0, profile_path), 3);
-    app.custom_choice[1] = clamp_choice(read_profile_int("Custom", "800x600", 0, profile_path), 4);
-    app.custom_choice[2] = clamp_choice(read_profile_int("Custom", "1024x768", 0, profile_path), 4);
-    app.custom_choice[3] = app.memory_class == MEMORY_1MB
-                               ? 0
-                               : clamp_choice(read_profile_int("Custom", "1280x1024", 0, profile_path), 4);
+    for (int16_t r = 0; r < RESOLUTIONS; r++) {
+        int16_t choices = custom_choice_count(r, app.memory_class);
+        app.custom_choice[r] =
+            choices > 1 ? clamp_choice(read_profile_int("Custom", resolution_table[r].name, 0, profile_path), choices)
+                        : 0;
+    }
     rebuild_custom_row();
 }
 
+// "        640x480   75 Hz": each name in a column of ten.
 void print_summary() {
     for (int16_t r = 0; r < RESOLUTIONS; r++) {
         int16_t code = monitor_rate_table[app.monitor_type][r];
-        if (code != RATE_NONE) rt::printf(summary_format[r], rate_label[code]);
+        if (code != RATE_NONE) rt::printf("        %-10s%s\n", resolution_table[r].name, rate_label[code]);
     }
 }
 
 int run_without_menus() {
-    program_all_rates();
+    program_all_rates(app.monitor_type);
     rt::video_set_mode(rt::VIDEO_MODE_TEXT_80X25);
     rt::printf("Set the refresh rate completely !\n");
     rt::printf("Use /c parameter to change the refresh rate!\n");
@@ -95,7 +88,7 @@ int run_without_menus() {
 
 int leave_menus() {
     save_profile();
-    program_all_rates();
+    program_all_rates(app.monitor_type);
     rt::printf("Set the refresh rate completely !\n");
     print_summary();
     if (settings_unsaved) rt::printf("Can't write HZTUNE.CFG file, settings not saved.\n");
@@ -119,10 +112,9 @@ int16_t save_profile() {
         settings_unsaved = true;
         return 0;
     }
-    const char* keys[RESOLUTIONS] = {"640x480", "800x600", "1024x768", "1280x1024"};
     for (int r = 0; r < RESOLUTIONS; r++) {
         rt::snprintf(v, sizeof v, "%d", (int32_t)app.custom_choice[r]);
-        if (!write_profile_string("Custom", keys[r], v, profile_path)) {
+        if (!write_profile_string("Custom", resolution_table[r].name, v, profile_path)) {
             settings_unsaved = true;
             return 0;
         }

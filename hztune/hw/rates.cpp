@@ -5,8 +5,6 @@
 
 namespace hztune {
 
-AppState app;
-
 const char* const rate_label[RATE_CODES] = {"43i Hz", "45i Hz", " 56 Hz", " 60 Hz",
                                             " 70 Hz", " 72 Hz", " 75 Hz", "  xxx "};
 
@@ -50,14 +48,9 @@ void reset_rate_state() {
     rate_register_image = 0;
 }
 
-void rebuild_custom_row() {
-    for (int r = 0; r < RESOLUTIONS; r++)
-        monitor_rate_table[MONITOR_CUSTOM][r] = custom_choice_map[r][app.custom_choice[r]];
-}
-
-void program_rate(int16_t r) {
+void program_rate(int16_t r, int16_t monitor_type) {
     rate_register_image &= (uint16_t)~rate_field_mask[r];
-    int16_t code = monitor_rate_table[app.monitor_type][r];
+    int16_t code = monitor_rate_table[monitor_type][r];
     rate_register_image |= rate_bits_table[r][code];
     pc::unlock_ext_regs();
     pc::crtc_write(pc::CR52_BIOS_FLAGS_LOW, (uint8_t)rate_register_image);
@@ -65,8 +58,8 @@ void program_rate(int16_t r) {
     pc::lock_ext_regs();
 }
 
-void program_all_rates() {
-    for (int16_t r = 0; r < RESOLUTIONS; r++) program_rate(r);
+void program_all_rates(int16_t monitor_type) {
+    for (int16_t r = 0; r < RESOLUTIONS; r++) program_rate(r, monitor_type);
 }
 
 }  // namespace hztune

@@ -1,13 +1,13 @@
-#include "hztune/hw/test.h"
+#include "hztune/hw/pictures.h"
 
-#include "hztune/hw/card.h"
-#include "hztune/hw/state.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
 #include "rt/console.h"
 #include "rt/video.h"
 
 namespace hztune {
+
+int16_t mouse_present;
 
 // Bit 15 of the mode clear: the BIOS clears display memory.
 bool set_vbe_mode(uint16_t mode) { return rt::vbe_set_mode(mode) == rt::VBE_OK; }
@@ -89,7 +89,7 @@ void draw_pattern_planar(int16_t width, int16_t height) {
 }
 
 int16_t button_state() {
-    if (!app.mouse_present) return 0;
+    if (!mouse_present) return 0;
     pc::Regs r;
     pc::initregs(&r);
     r.ax = 5;
@@ -110,40 +110,18 @@ int16_t wait_key_or_click() {
     }
 }
 
-void test_resolution(int16_t r) {
-    switch (r) {
-    case 0:
-        set_vbe_mode(0x101);
-        draw_pattern_256(640, 480);
-        break;
-    case 1:
-        set_vbe_mode(0x103);
-        draw_pattern_256(800, 600);
-        break;
-    case 2:
-        set_vbe_mode(0x105);
-        draw_pattern_256(1024, 768);
-        break;
-    case 3:
-        if (app.memory_class == MEMORY_1MB) {
-            set_vbe_mode(0x106);
-            draw_pattern_planar(1280, 1024);
-        } else {
-            set_vbe_mode(0x107);
-            draw_pattern_256(1280, 1024);
-        }
-        break;
-    }
+void show_test_pattern(const TestMode& m) {
+    set_vbe_mode(m.vbe_mode);
+    if (m.pattern == PATTERN_PLANAR) draw_pattern_planar(m.width, m.height);
+    else draw_pattern_256(m.width, m.height);
 }
 
-void test_mode_1152x864() {
-    set_vbe_mode(0x207);
-    draw_pattern_256(1152, 864);
+void test_resolution(int16_t r, int16_t memory_class) {
+    show_test_pattern(resolution_test_mode(r, memory_class));
 }
 
-void test_mode_1600x1200() {
-    set_vbe_mode(0x120);
-    draw_pattern_256(1600, 1200);
-}
+void test_mode_1152x864() { show_test_pattern(TestMode{0x207, PATTERN_256, 1152, 864}); }
+
+void test_mode_1600x1200() { show_test_pattern(TestMode{0x120, PATTERN_256, 1600, 1200}); }
 
 }  // namespace hztune

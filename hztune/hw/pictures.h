@@ -1,0 +1,33 @@
+// Test pictures: set a VBE mode with the programmed refresh rate and fill
+// the screen with a pattern until the user presses a key or a mouse button.
+#pragma once
+
+#include <stdint.h>
+
+#include "hztune/hw/resolutions.h"
+
+namespace hztune {
+
+// Whether a mouse driver answered the reset: 1 lets button_state ask it.
+// A fact of the machine rather than a choice of the user, set by the
+// application's mouse reset and 0 until then.
+extern int16_t mouse_present;
+
+bool set_vbe_mode(uint16_t mode);
+void select_bank(uint8_t bank);
+void load_test_palette();
+void draw_pattern_256(int16_t width, int16_t height);
+void draw_pattern_planar(int16_t width, int16_t height);
+int16_t wait_key_or_click();
+int16_t button_state();
+
+// Sets the VBE mode, whatever the BIOS answers, and draws the pattern into
+// it until a key or a click.
+void show_test_pattern(const TestMode& mode);
+// The test of resolution `r` on a board of `memory_class` (the application's
+// stored memory class, hztune/hw/card.h).
+void test_resolution(int16_t r, int16_t memory_class);
+void test_mode_1152x864();
+void test_mode_1600x1200();
+
+}  // namespace hztune
