@@ -190,7 +190,8 @@ def main():
     for n, e in enumerate(ENTRIES, 1):
         parts.append(array("DestDialogText%d" % n, dialog(e.prompt), 44, 7, "destination dialog %d" % n))
 
-    table = ["const InfoText InfoTexts[ENTRY_COUNT] = {"]
+    table = ["static_assert(ENTRY_COUNT == %d, \"texts for every entry of install/entries.h\");" % len(ENTRIES), "",
+             "const InfoText InfoTexts[ENTRY_COUNT] = {"]
     for n, e in enumerate(ENTRIES, 1):
         table.append("    {InfoText%d, %d}," % (n, e.rows))
     table.append("};")

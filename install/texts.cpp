@@ -463,6 +463,8 @@ const char DestDialogText15[] =
     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
 static_assert(sizeof DestDialogText15 == 44 * 7 + 1, "destination dialog 15: 44 x 7 characters");
 
+static_assert(ENTRY_COUNT == 15, "texts for every entry of install/entries.h");
+
 const InfoText InfoTexts[ENTRY_COUNT] = {
     {InfoText1, 6},
     {InfoText2, 8},
