@@ -49,8 +49,10 @@ const InstallerEntry ENTRIES[] = {
               "SHADEQ7.BAT", nullptr},
     /* 13 */ {"C:\\3DS", "ADI42", "3DS.EXE", "3D Studio not found", Install3DStudio, CONFIG_3DSTUDIO, "3DSQ7.BAT",
               "3DADI.CFG"},
-    /* 14 */ {"C:\\USTATION", "PMUSTAT4", nullptr, nullptr, InstallMicroStation4, CONFIG_MICROSTATION, nullptr, nullptr},
-    /* 15 */ {"C:\\USTATION", "PMUSTAT5", nullptr, nullptr, InstallMicroStation5, CONFIG_MICROSTATION, nullptr, nullptr},
+    /* 14 */ {"C:\\USTATION", "PMUSTAT4", nullptr, nullptr, InstallMicroStation4, CONFIG_MICROSTATION, nullptr,
+              nullptr},
+    /* 15 */ {"C:\\USTATION", "PMUSTAT5", nullptr, nullptr, InstallMicroStation5, CONFIG_MICROSTATION, nullptr,
+              nullptr},
 };
 static_assert(sizeof ENTRIES / sizeof ENTRIES[0] == ENTRY_COUNT, "a row per entry");
 
