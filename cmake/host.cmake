@@ -67,3 +67,4 @@ target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q
 include(GoogleTest)
 gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)
 include(${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/texts.cmake)

@@ -17,50 +17,6 @@ namespace {
 // any case goes to the command interpreter.
 bool is_batch(const char* ext) { return rt::stricmp(ext, ".BAT") == 0; }
 
-// The program file for `name` in `out`: the name itself when it has an
-// extension and exists, else the first of name.COM, name.EXE and name.BAT
-// that exists.
-bool resolve(const char* name, char* out) {
-    char ext[rt::MAX_EXT];
-    rt::splitpath(name, nullptr, nullptr, nullptr, ext);
-    if (ext[0]) {
-        if (rt::strlcpy(out, name, PATH_SIZE) >= PATH_SIZE) return false;
-        return FileExists(out, 0) != 0;
-    }
-    static const char* const TRY[3] = {".COM", ".EXE", ".BAT"};
-    for (const char* e : TRY) {
-        rt::strlcpy(out, name, PATH_SIZE);
-        if (rt::strlcat(out, e, PATH_SIZE) >= PATH_SIZE) return false;
-        if (FileExists(out, 0)) return true;
-    }
-    return false;
-}
-
-// A bare program name is looked for in the current directory, then in
-// each directory of PATH.
-bool find_program(const char* name, char* out) {
-    if (resolve(name, out)) return true;
-    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];
-    rt::splitpath(name, drive, dir, nullptr, nullptr);
-    if (drive[0] || dir[0]) return false;
-    char path[512];  // PATH as SET leaves it, up to a command line's length
-    if (!rt::getenv("PATH", path, sizeof path)) return false;
-    for (char* p = path; *p;) {
-        char* end = rt::strchr(p, ';');
-        if (end) *end = 0;
-        char candidate[PATH_SIZE];
-        rt::strlcpy(candidate, p, sizeof candidate);
-        TrimSpaces(candidate);
-        if (candidate[0]) {
-            JoinPath(candidate, candidate, name);
-            if (resolve(candidate, out)) return true;
-        }
-        if (!end) break;
-        p = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 void RunProgram(const char* command) {
@@ -73,7 +29,7 @@ void RunProgram(const char* command) {
     args = args ? args + 1 : "";
 
     char program[PATH_SIZE];
-    if (!find_program(name, program)) return;
+    if (!FindProgram(name, program)) return;
     char ext[rt::MAX_EXT];
     rt::splitpath(program, nullptr, nullptr, nullptr, ext);
 
@@ -195,32 +151,14 @@ int16_t RunConfigProgram(uint8_t entry) {
     if (rt::isupper(drive[0])) rt::dos_set_drive((uint8_t)(drive[0] - 'A'));
     rt::dos_chdir(DestDir);
 
-    const char* name = nullptr;
-    switch (entry) {
-    case 5: {
-        static const char* const CONFIGS[3] = {"config.exe", "config.com", "config.bat"};
-        name = "3dconfig";
-        for (const char* c : CONFIGS) {
-            char path[PATH_SIZE];
-            JoinPath(path, DestDir, c);
-            if (FileExists(path, 0)) {
-                name = c;
-                break;
-            }
-        }
-        break;
-    }
-    case 7: name = "enviro"; break;
-    case 8:
-    case 9: name = "config"; break;
-    case 12: name = "SHADEQ7.BAT /R"; break;
-    case 13: name = "3DSQ7.BAT"; break;
-    case 14:
-    case 15: name = "usconfig"; break;
-    default: return 1;
-    }
+    const InstallerEntry* e = FindEntry(entry);
+    if (!e || !e->config) return 1;
+    // The first of the names that exists in DestDir, else the last.
     char command[PATH_SIZE];
-    JoinPath(command, DestDir, name);
+    for (const char* const* name = e->config;; name++) {
+        JoinPath(command, DestDir, *name);
+        if (!name[1] || FileExists(command, 0)) break;
+    }
 
     SetWindow(0, 0, 79, 24);
     SetAttribute(ATTR_PLAIN);

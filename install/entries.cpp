@@ -1,6 +1,7 @@
-// The work of each menu entry: the copy lists of the entries that only copy,
-// the VersaCAD box, the CADKEY and DataCAD driver tables, and the dispatch
-// by entry number.  The ADI entries are in launch.cpp.
+// The table of INSTALL's entries, and the work of the entries that copy:
+// the copy lists of the entries that only copy, the VersaCAD box, and the
+// CADKEY and DataCAD driver programs and tables.  The ADI entries' routines
+// are in launch.cpp.
 #include "install/entries.h"
 
 #include "install/files.h"
@@ -15,6 +16,45 @@
 namespace install {
 
 namespace {
+
+// Configuration programs: the first name that exists in DestDir, else the
+// last.
+const char* const CONFIG_GENERIC_CADD[] = {"config.exe", "config.com", "config.bat", "3dconfig", nullptr};
+const char* const CONFIG_VERSACAD[] = {"enviro", nullptr};
+const char* const CONFIG_CAD[] = {"config", nullptr};                 // CADKEY and DataCAD
+const char* const CONFIG_AUTOSHADE[] = {"SHADEQ7.BAT /R", nullptr};  // the launch file with /R
+const char* const CONFIG_3DSTUDIO[] = {"3DSQ7.BAT", nullptr};        // the launch file
+const char* const CONFIG_MICROSTATION[] = {"usconfig", nullptr};
+
+// Entry n is row n - 1.
+const InstallerEntry ENTRIES[] = {
+    // destination, source, check file, message when it is missing,
+    // routine, configuration program, launch file, display configuration
+    /* 1 */ {"C:\\UTIL", "UTILITY", nullptr, nullptr, InstallUtilities, nullptr, nullptr, nullptr},
+    /* 2 */ {"C:\\123", "LOTUS123", nullptr, nullptr, InstallLotus, nullptr, nullptr, nullptr},
+    /* 3 */ {"C:\\WORD5", "MSWORD", nullptr, nullptr, InstallWord, nullptr, nullptr, nullptr},
+    /* 4 */ {"C:\\WP51", "WORDPERF", nullptr, nullptr, InstallWordPerfect, nullptr, nullptr, nullptr},
+    /* 5 */ {"C:\\LEVEL2", "GENERIC", nullptr, nullptr, InstallGenericCadd, CONFIG_GENERIC_CADD, nullptr, nullptr},
+    /* 6 */ {"C:\\CAD", "CADVANCE", nullptr, nullptr, InstallCadvance, nullptr, nullptr, nullptr},
+    /* 7 */ {"C:\\VCAD386", "VERSACAD", nullptr, nullptr, InstallVersaCad, CONFIG_VERSACAD, nullptr, nullptr},
+    /* 8 */ {"C:\\CADKEY", "CADKEY", "CADKEY.EXE", "CadKey not found", InstallCadKey, CONFIG_CAD, nullptr, nullptr},
+    // DataCAD's files come from CADKEY's source directory.
+    /* 9 */ {"C:\\MTEC", "CADKEY", "DCAD.EXE", "DataCad not found", InstallDataCad, CONFIG_CAD, nullptr, nullptr},
+    /* 10 */ {"C:\\ACADR12", "ADI42", "ACAD.EXE", "AutoCAD not found", InstallAcadR12, nullptr, "ACADQ7.BAT",
+              "ACAD.CFG"},
+    // AutoCAD R13 for DOS lives in the DOS subdirectory of its directory.
+    /* 11 */ {"C:\\ACADR13", "ADI42", "DOS\\ACAD.EXE", "AutoCAD not found", InstallAcadR13, nullptr,
+              "DOS\\ACADQ7.BAT", "DOS\\ACAD.CFG"},
+    /* 12 */ {"C:\\SHADE", "ADI42", "SHADE.EXE", "AutoShade not found", InstallAutoShade, CONFIG_AUTOSHADE,
+              "SHADEQ7.BAT", nullptr},
+    /* 13 */ {"C:\\3DS", "ADI42", "3DS.EXE", "3D Studio not found", Install3DStudio, CONFIG_3DSTUDIO, "3DSQ7.BAT",
+              "3DADI.CFG"},
+    /* 14 */ {"C:\\USTATION", "PMUSTAT4", nullptr, nullptr, InstallMicroStation4, CONFIG_MICROSTATION, nullptr,
+              nullptr},
+    /* 15 */ {"C:\\USTATION", "PMUSTAT5", nullptr, nullptr, InstallMicroStation5, CONFIG_MICROSTATION, nullptr,
+              nullptr},
+};
+static_assert(sizeof ENTRIES / sizeof ENTRIES[0] == ENTRY_COUNT, "a row per entry");
 
 struct CopyItem {
     const char* source;  // name on the disk
@@ -66,14 +106,6 @@ int16_t install_microstation(const CopyItem* items, uint8_t count) {
     return copy_list(items, count, drivers);
 }
 
-using EntryRoutine = int16_t (*)();
-
-const EntryRoutine ENTRY_ROUTINES[15] = {
-    InstallUtilities,     InstallLotus,         InstallWord,    InstallWordPerfect, InstallGenericCadd,
-    InstallCadvance,      InstallVersaCad,      InstallCadKey,  InstallDataCad,     InstallAcadR12,
-    InstallAcadR13,       InstallAutoShade,     Install3DStudio, InstallMicroStation4, InstallMicroStation5,
-};
-
 }  // namespace
 
 int16_t InstallUtilities() {
@@ -111,9 +143,13 @@ int16_t InstallDataCad() {
 int16_t InstallMicroStation4() { return install_microstation(MICROSTATION4, sizeof MICROSTATION4 / sizeof *MICROSTATION4); }
 int16_t InstallMicroStation5() { return install_microstation(MICROSTATION5, sizeof MICROSTATION5 / sizeof *MICROSTATION5); }
 
+const InstallerEntry* FindEntry(uint8_t entry) {
+    return entry >= 1 && entry <= ENTRY_COUNT ? &ENTRIES[entry - 1] : nullptr;
+}
+
 int16_t RunEntryWork(uint8_t entry) {
-    if (entry < 1 || entry > 15) return 0;
-    return ENTRY_ROUTINES[entry - 1]();
+    const InstallerEntry* e = FindEntry(entry);
+    return e ? e->routine() : 0;
 }
 
 }  // namespace install

@@ -1,6 +1,7 @@
 // Entries 10 to 13: the ADI driver set, a batch file that points the
 // application at the driver and starts it, and the application's display
 // configuration removed or edited so that it configures itself anew.
+#include "install/entries.h"
 #include "install/files.h"
 #include "install/menu.h"
 #include "install/paths.h"
@@ -54,16 +55,6 @@ void finish_box(const char* box) {
     if (rt::getch() == 0) rt::getch();  // an extended key is two bytes
 }
 
-// The path of entry n's batch file into `out`.
-void batch_path(char* out, uint8_t entry) {
-    if (entry == 11) {
-        JoinPath(out, DestDir, "DOS");
-        JoinPath(out, out, "ACADQ7.BAT");
-    } else {
-        JoinPath(out, DestDir, entry == 10 ? "ACADQ7.BAT" : entry == 12 ? "SHADEQ7.BAT" : "3DSQ7.BAT");
-    }
-}
-
 // Reads one line piece of at most SETTING_LINE characters into `line`
 // without its line end, its length into *length (a NUL byte is a character
 // like any other); false at the end of the text.  A piece cut at the limit
@@ -104,26 +95,26 @@ bool WriteLaunchBatch(const char* path, uint8_t entry) {
     w.line("SET DSPADI=%s\n", driver);
     w.line("SET RCPADI=%%DSPADI%%\n");
     w.line("SET RDPADI=%%DSPADI%%\n");
-    if (entry == 10) {
+    if (entry == ENTRY_ACAD_R12) {
         char drv[PATH_SIZE];
         JoinPath(drv, d, "DRV");
         w.line("SET ACAD=%s;%s\\SUPPORT;%s\\FONTS;%s\\ADS\n", d, d, d, d);
         w.line("SET ACADCFG=%s\n", d);
         w.line("SET ACADDRV=%s;%s\n", a, drv);
-    } else if (entry == 11) {
+    } else if (entry == ENTRY_ACAD_R13) {
         w.line("SET ACAD=%s\\DOS;%s\\DOS\\SUPPORT;%s\\COMMON\\FONTS;%s\\DOS\\ADS;%s\\COMMON\\SUPPORT\n", d, d, d, d, d);
         w.line("SET ACADCFG=%s\\DOS\n", d);
         w.line("SET ACADDRV=%s;%s\\DOS\\DRV\n", a, d);
-    } else if (entry == 12) {
+    } else if (entry == ENTRY_AUTOSHADE) {
         w.line("SET SHADECFG=%s\n", d);
         w.line("SET SHADE=%s\\RMANSUPT\n", d);
     }
     if (d[0] && d[1] == ':') w.line("%c:\n", d[0]);
-    if (entry == 11)
+    if (entry == ENTRY_ACAD_R13)
         w.line("CD %s\\DOS\n", d);
     else
         w.line("CD %s\n", d);
-    w.line("%s\n", entry == 12 ? "SHADE %1 %2" : entry == 13 ? "3DS" : "ACAD");
+    w.line("%s\n", entry == ENTRY_AUTOSHADE ? "SHADE %1 %2" : entry == ENTRY_3DSTUDIO ? "3DS" : "ACAD");
     // The close writes the last buffered lines and tells of any write that
     // failed or came out short (a full disk).  A batch file that is not
     // whole would start the application half set up: it goes.
@@ -185,34 +176,35 @@ int16_t ReplaceSetting(const char* file, const char* key, const char* value) {
 
 namespace {
 
-// Entries 10, 11 and 12.
+// The entry's launch batch file (shown on the status line as it is made),
+// then the removal of the application's display configuration: the
+// configuration goes only once the batch file that replaces it stands
+// whole.  False when either failed.
+bool write_launch_files(uint8_t entry) {
+    const InstallerEntry* e = FindEntry(entry);
+    if (!e || !e->launch) return false;
+    char path[PATH_SIZE];
+    JoinPath(path, DestDir, e->launch);
+    show_create(path);
+    if (!WriteLaunchBatch(path, entry)) return false;
+    if (!e->display_config) return true;
+    JoinPath(path, DestDir, e->display_config);
+    return remove_config(path);
+}
+
+// AutoCAD R12 and R13, AutoShade.
 int16_t install_with_batch(uint8_t entry, const char* box) {
     if (!InstallAdiCommon()) return 0;
-    char path[PATH_SIZE];
-    batch_path(path, entry);
-    show_create(path);
-    if (!WriteLaunchBatch(path, entry)) return 0;
-    // The configuration goes only once the batch file that replaces it
-    // stands whole.
-    if (entry == 10 || entry == 11) {
-        char cfg[PATH_SIZE];
-        if (entry == 11) {
-            JoinPath(cfg, DestDir, "DOS");
-            JoinPath(cfg, cfg, "ACAD.CFG");
-        } else {
-            JoinPath(cfg, DestDir, "ACAD.CFG");
-        }
-        if (!remove_config(cfg)) return 0;
-    }
+    if (!write_launch_files(entry)) return 0;
     finish_box(box);
     return 1;
 }
 
 }  // namespace
 
-int16_t InstallAcadR12() { return install_with_batch(10, AcadBoxText); }
-int16_t InstallAcadR13() { return install_with_batch(11, AcadBoxText); }
-int16_t InstallAutoShade() { return install_with_batch(12, ShadeBoxText); }
+int16_t InstallAcadR12() { return install_with_batch(ENTRY_ACAD_R12, AcadBoxText); }
+int16_t InstallAcadR13() { return install_with_batch(ENTRY_ACAD_R13, AcadBoxText); }
+int16_t InstallAutoShade() { return install_with_batch(ENTRY_AUTOSHADE, ShadeBoxText); }
 
 int16_t Install3DStudio() {
     if (!InstallAdiCommon()) return 0;
@@ -226,13 +218,7 @@ int16_t Install3DStudio() {
             break;
         }
     if (!edited) StatusPrompt("Fail to modify 3DS.SET.");
-    batch_path(path, 13);
-    show_create(path);
-    if (!WriteLaunchBatch(path, 13)) return 0;
-    // 3D Studio's display configuration goes only once the batch file that
-    // starts it with the new driver stands whole.
-    JoinPath(path, DestDir, "3DADI.CFG");
-    if (!remove_config(path)) return 0;
+    if (!write_launch_files(ENTRY_3DSTUDIO)) return 0;
     finish_box(StudioBoxText);
     return edited ? 1 : 0;
 }

@@ -3,36 +3,21 @@
 
 Every box is one string of exactly width x height code page 437 characters,
 its rows concatenated without separators, frame and fixed text included.
-The rows are written here as Unicode text and encoded to code page 437; each
-row's length is checked before anything is written.  Run it from anywhere:
+The rows are written here as Unicode text; tools/texts/cp437.py encodes
+them, checks each row's length and writes the file.  Run it from anywhere:
 
-    python3 install/make_texts.py
+    python3 install/make_texts.py [--output FILE]
+
+The texts of a menu entry are its record in ENTRIES, in menu order (entry n
+is ENTRIES[n - 1]); what the entry installs is its row in install/entries.cpp.
 """
 import os
 import sys
 
-# Box-drawing characters (code page 437 0xDA 0xC4 0xBF 0xB3 0xC3 0xB4 0xC0
-# 0xD9 and the double ones 0xC9 0xCD 0xBB 0xBA 0xC8 0xBC).
-S_TL, S_H, S_TR, S_V, S_LT, S_RT, S_BL, S_BR = "┌─┐│├┤└┘"
-D_TL, D_H, D_TR, D_V, D_BL, D_BR = "╔═╗║╚╝"
-
-MENU_TEXTS = [
-    "Utilities",
-    "Lotus 1-2-3 Driver",
-    "Word Driver",
-    "Word Perfect Driver",
-    "Generic CADD Driver",
-    "Cadvance Driver",
-    "VersaCad Driver",
-    "CadKey Driver",
-    "DataCad Driver",
-    "AutoCAD R12 Driver",
-    "AutoCAD R13 Driver",
-    "AutoShade Driver",
-    "3D Studio Driver",
-    "MicroStation V4.0 Driver",
-    "MicroStation V5.0 Driver",
-]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "texts"))
+import cp437  # noqa: E402
+from cp437 import S_TL, S_H, S_TR, S_V, S_LT, S_RT, S_BL, S_BR, D_TL, D_H, D_TR, D_V, D_BL, D_BR  # noqa: E402
 
 ADI_MODES = [
     "     . 640x480   256 colors",
@@ -54,59 +39,58 @@ CAD_MODES = [
     "      . 1024x768  256 colors",
 ]
 
-# The information text of each menu entry: rows of the 37-column text area.
-INFO_TEXTS = [
-    ["", "             Utilities", "", "  . VMSEL   - switch display mode",
-     "  . SLEEPON - power saver", "  . HZTUNE  - setup refresh rate"],
-    ["", "          Lotus 1-2-3 Driver", "", "    . 800x600 single/dual screen",
-     "    . 1024x768 single/dual screen", "    . 80x25 text mode", "    . 132x25 text mode",
-     "    . 132x43 text mode"],
-    ["", "          Word Driver", "", "    Graphic mode:", "", "        37,38,42,48,54,75,96 lines",
-     "", "    Text mode:", "", "        132x25,132x43"],
-    ["", "         Word Perfect Driver", "", "    Text mode:", "", "        132x25,132x43"],
-    ["", "       Generic CADD Driver", "", "      . 800x600   256 colors",
-     "      . 1024x768  256 colors"],
-    ["", "         Cadvance Driver", ""] + CAD_MODES,
-    ["", "           VersaCad Driver", "", "        . 640x480  256 colors",
-     "        . 800x600  256 colors", "        . 1024x768 256 colors"],
-    ["", "          CadKey Driver", ""] + CAD_MODES,
-    ["", "           DataCad Driver", ""] + CAD_MODES,
-    ["", "     AutoCAD R12 ADI 4.2 Driver", ""] + ADI_MODES,
-    ["", "     AutoCAD R13 ADI 4.2 Driver", ""] + ADI_MODES,
-    ["", "      AutoShade ADI 4.2 Driver", ""] + ADI_MODES,
-    ["", "     3D Studio ADI 4.2 Driver", "      Rendering display mode", "",
-     " . 640x480   256/32K/64K/16.7M colors", " . 800x600   256/32K/64K/16.7M colors",
-     " . 1024x768  256/32K/64K colors", " . 1152x864  256 colors", " . 1280x1024 256 colors",
-     " . 1600x1200 256 colors"],
-    ["", "      MicroStation V4.0 Driver", ""] + USTATION_MODES,
-    ["", "      MicroStation V5.0 Driver", ""] + USTATION_MODES,
-]
-INFO_ROWS = [6, 8, 10, 6, 5, 6, 6, 6, 6, 9, 9, 9, 10, 7, 7]
 
-DEST_PROMPTS = [
-    "  The destination of Utilities:",
-    "  The path of Lotus 1-2-3:",
-    "  The path of Microsoft Word V5.0:",
-    "  The path of Word Perfect 5.1:",
-    "  The path of Generic CADD:",
-    "  The path of Cadvance:",
-    "  The path of VersaCad:",
-    "  The path of CadKey:",
-    "  The path of DataCad:",
-    "  The path of AutoCAD R12:",
-    "  The path of AutoCAD R13:",
-    "  The path of AutoShade:",
-    "  The path of 3D Studio:",
-    "  The path of MicroStation V4.0:",
-    "  The path of MicroStation V5.0:",
+class Entry:
+    """A menu entry's texts: its menu text, the prompt of its destination
+    dialog, and its information text as rows of the 37-column text area
+    (`rows` is how many there must be)."""
+
+    def __init__(self, menu, prompt, rows, info):
+        self.menu, self.prompt, self.rows, self.info = menu, prompt, rows, info
+
+
+ENTRIES = [
+    Entry("Utilities", "  The destination of Utilities:", 6,
+          ["", "             Utilities", "", "  . VMSEL   - switch display mode",
+           "  . SLEEPON - power saver", "  . HZTUNE  - setup refresh rate"]),
+    Entry("Lotus 1-2-3 Driver", "  The path of Lotus 1-2-3:", 8,
+          ["", "          Lotus 1-2-3 Driver", "", "    . 800x600 single/dual screen",
+           "    . 1024x768 single/dual screen", "    . 80x25 text mode", "    . 132x25 text mode",
+           "    . 132x43 text mode"]),
+    Entry("Word Driver", "  The path of Microsoft Word V5.0:", 10,
+          ["", "          Word Driver", "", "    Graphic mode:", "", "        37,38,42,48,54,75,96 lines",
+           "", "    Text mode:", "", "        132x25,132x43"]),
+    Entry("Word Perfect Driver", "  The path of Word Perfect 5.1:", 6,
+          ["", "         Word Perfect Driver", "", "    Text mode:", "", "        132x25,132x43"]),
+    Entry("Generic CADD Driver", "  The path of Generic CADD:", 5,
+          ["", "       Generic CADD Driver", "", "      . 800x600   256 colors",
+           "      . 1024x768  256 colors"]),
+    Entry("Cadvance Driver", "  The path of Cadvance:", 6,
+          ["", "         Cadvance Driver", ""] + CAD_MODES),
+    Entry("VersaCad Driver", "  The path of VersaCad:", 6,
+          ["", "           VersaCad Driver", "", "        . 640x480  256 colors",
+           "        . 800x600  256 colors", "        . 1024x768 256 colors"]),
+    Entry("CadKey Driver", "  The path of CadKey:", 6,
+          ["", "          CadKey Driver", ""] + CAD_MODES),
+    Entry("DataCad Driver", "  The path of DataCad:", 6,
+          ["", "           DataCad Driver", ""] + CAD_MODES),
+    Entry("AutoCAD R12 Driver", "  The path of AutoCAD R12:", 9,
+          ["", "     AutoCAD R12 ADI 4.2 Driver", ""] + ADI_MODES),
+    Entry("AutoCAD R13 Driver", "  The path of AutoCAD R13:", 9,
+          ["", "     AutoCAD R13 ADI 4.2 Driver", ""] + ADI_MODES),
+    Entry("AutoShade Driver", "  The path of AutoShade:", 9,
+          ["", "      AutoShade ADI 4.2 Driver", ""] + ADI_MODES),
+    Entry("3D Studio Driver", "  The path of 3D Studio:", 10,
+          ["", "     3D Studio ADI 4.2 Driver", "      Rendering display mode", "",
+           " . 640x480   256/32K/64K/16.7M colors", " . 800x600   256/32K/64K/16.7M colors",
+           " . 1024x768  256/32K/64K colors", " . 1152x864  256 colors", " . 1280x1024 256 colors",
+           " . 1600x1200 256 colors"]),
+    Entry("MicroStation V4.0 Driver", "  The path of MicroStation V4.0:", 7,
+          ["", "      MicroStation V4.0 Driver", ""] + USTATION_MODES),
+    Entry("MicroStation V5.0 Driver", "  The path of MicroStation V5.0:", 7,
+          ["", "      MicroStation V5.0 Driver", ""] + USTATION_MODES),
 ]
 SOURCE_PROMPT = " The path of Utilities and Drivers Disk:"
-
-
-def fits(text, width):
-    if len(text) > width:
-        sys.exit("row longer than %d: %r" % (width, text))
-    return text.ljust(width)
 
 
 def titled_top(title, width):
@@ -123,7 +107,7 @@ def double_box(width, inner_rows, title=None):
         if r.startswith(D_V):  # given with its frame
             rows.append(r)
         else:
-            rows.append(D_V + fits(r, width - 2) + D_V)
+            rows.append(D_V + cp437.fits(r, width - 2) + D_V)
     rows.append(D_BL + D_H * (width - 2) + D_BR)
     return rows
 
@@ -175,53 +159,26 @@ def dialog(prompt):
 
 # --- C++ output ---------------------------------------------------------------
 
-def encode(rows, width, height, what):
-    if len(rows) != height:
-        sys.exit("%s: %d rows, want %d" % (what, len(rows), height))
-    for r in rows:
-        if len(r) != width:
-            sys.exit("%s: row of %d characters, want %d: %r" % (what, len(r), width, r))
-    return [r.encode("cp437") for r in rows]
-
-
-def literal(data):
-    """A C++ string literal for the bytes; a hex escape followed by a hex
-    digit ends its literal, so that the digit is not taken into it."""
-    out = '"'
-    for i, b in enumerate(data):
-        if chr(b) in '"\\':
-            out += "\\" + chr(b)
-        elif 32 <= b < 127:
-            out += chr(b)
-        else:
-            out += "\\x%02X" % b
-            if i + 1 < len(data) and chr(data[i + 1]) in "0123456789abcdefABCDEF":
-                out += '" "'
-    return out + '"'
-
-
 def array(name, rows, width, height, what):
-    data = encode(rows, width, height, what)
-    lines = ["const char %s[] =" % name]
-    for i, row in enumerate(data):
-        lines.append("    " + literal(row) + (";" if i == len(data) - 1 else ""))
+    cp437.check_box(rows, width, height, what)
+    lines = ["const char %s[] =" % name] + cp437.literal_lines([cp437.encode(r, what) for r in rows])
+    lines[-1] += ";"
     lines.append("static_assert(sizeof %s == %d * %d + 1, \"%s: %d x %d characters\");"
                  % (name, width, height, what, width, height))
     return "\n".join(lines) + "\n"
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parts = []
     parts.append(array("MainScreenText", main_screen(), 80, 25, "main screen"))
-    menu = double_box(39, [" " + t for t in MENU_TEXTS], "Menu")
+    menu = double_box(39, [" " + e.menu for e in ENTRIES], "Menu")
     parts.append(array("MenuBoxText", menu, 39, 17, "menu box"))
     parts.append(array("InfoBoxText", double_box(39, [""] * 15, "Information"), 39, 17, "information box"))
-    for i, rows in enumerate(INFO_TEXTS):
-        if len(rows) != INFO_ROWS[i]:
-            sys.exit("information text %d: %d rows, want %d" % (i + 1, len(rows), INFO_ROWS[i]))
-        parts.append(array("InfoText%d" % (i + 1), [fits(r, 37) for r in rows], 37, INFO_ROWS[i],
-                           "information text %d" % (i + 1)))
+    for n, e in enumerate(ENTRIES, 1):
+        if len(e.info) != e.rows:
+            cp437.fail("information text %d: %d rows, want %d" % (n, len(e.info), e.rows))
+        parts.append(array("InfoText%d" % n, [cp437.fits(r, 37) for r in e.info], 37, e.rows,
+                           "information text %d" % n))
     parts.append(array("HelpBoxText", help_box(), 44, 11, "help box"))
     parts.append(array("CopyingBoxText", message_box(COPYING), 51, 7, "copying box"))
     parts.append(array("CompletionBoxText", message_box(COMPLETION), 51, 7, "completion box"))
@@ -230,28 +187,28 @@ def main():
     parts.append(array("ShadeBoxText", message_box(SHADE_DONE), 51, 7, "AutoShade batch file box"))
     parts.append(array("StudioBoxText", message_box(STUDIO_DONE), 51, 7, "3D Studio batch file box"))
     parts.append(array("SourceDialogText", dialog(SOURCE_PROMPT), 44, 7, "source dialog"))
-    for i, p in enumerate(DEST_PROMPTS):
-        parts.append(array("DestDialogText%d" % (i + 1), dialog(p), 44, 7, "destination dialog %d" % (i + 1)))
+    for n, e in enumerate(ENTRIES, 1):
+        parts.append(array("DestDialogText%d" % n, dialog(e.prompt), 44, 7, "destination dialog %d" % n))
 
-    table = ["const InfoText InfoTexts[ENTRY_COUNT] = {"]
-    for i, rows in enumerate(INFO_ROWS):
-        table.append("    {InfoText%d, %d}," % (i + 1, rows))
+    table = ["static_assert(ENTRY_COUNT == %d, \"texts for every entry of install/entries.h\");" % len(ENTRIES), "",
+             "const InfoText InfoTexts[ENTRY_COUNT] = {"]
+    for n, e in enumerate(ENTRIES, 1):
+        table.append("    {InfoText%d, %d}," % (n, e.rows))
     table.append("};")
     dests = ["const char* const DestDialogTexts[ENTRY_COUNT] = {"]
-    for i in range(0, len(DEST_PROMPTS), 5):
-        dests.append("    " + " ".join("DestDialogText%d," % (j + 1) for j in range(i, min(i + 5, len(DEST_PROMPTS)))))
+    for i in range(0, len(ENTRIES), 5):
+        dests.append("    " + " ".join("DestDialogText%d," % (j + 1) for j in range(i, min(i + 5, len(ENTRIES)))))
     dests.append("};")
 
-    text = ("// Generated by install/make_texts.py: the installer's framed boxes, each\n"
-            "// a string of exactly width x height code page 437 characters (the rows\n"
-            "// concatenated, frame and fixed text included).  Edit the script, not\n"
-            "// this file.\n"
-            "#include \"install/texts.h\"\n\n"
+    text = (cp437.banner("install/make_texts.py",
+                         ["the installer's framed boxes, each",
+                          "a string of exactly width x height code page 437 characters (the rows",
+                          "concatenated, frame and fixed text included)."])
+            + "#include \"install/texts.h\"\n\n"
             "namespace install {\n\n"
             + "\n".join(parts) + "\n" + "\n".join(table) + "\n\n" + "\n".join(dests)
             + "\n\n}  // namespace install\n")
-    with open(os.path.join(here, "texts.cpp"), "w", newline="\n") as f:
-        f.write(text)
+    cp437.write(__file__, "texts.cpp", text)
 
 
 if __name__ == "__main__":

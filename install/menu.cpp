@@ -25,7 +25,7 @@ enum : uint8_t {
     HELP_LEFT = 20, HELP_TOP = 6, HELP_RIGHT = 63, HELP_BOTTOM = 16,
     MESSAGE_LEFT = 15, MESSAGE_TOP = 8, MESSAGE_RIGHT = 65, MESSAGE_BOTTOM = 14,
     // The menu entries: entry n on row n + 3, columns 2..38.
-    ENTRY_LEFT = 2, ENTRY_TOP = 4, ENTRY_RIGHT = 38, ENTRY_BOTTOM = 18,
+    ENTRY_LEFT = 2, ENTRY_TOP = 4, ENTRY_RIGHT = 38, ENTRY_BOTTOM = ENTRY_TOP + ENTRY_COUNT - 1,
     ENTRY_WIDTH = ENTRY_RIGHT - ENTRY_LEFT + 1,
 };
 
@@ -44,33 +44,6 @@ void whole_screen() {
 // The start-up drive and directory, given back at the end.
 uint8_t start_drive;
 char start_dir[PATH_SIZE];
-
-// COMMAND.COM from the current directory or the first PATH directory that
-// holds it, into `out`; false when there is none.
-bool find_command(char* out) {
-    const char* name = "COMMAND.COM";
-    if (FileExists(name, 0)) {
-        rt::strcpy(out, name);
-        return true;
-    }
-    static char path[512];  // PATH as SET leaves it, up to a command line's length
-    if (!rt::getenv("PATH", path, sizeof path)) return false;
-    for (char* p = path; *p;) {
-        char* end = rt::strchr(p, ';');
-        if (end) *end = 0;
-        // Blanks around a directory are not part of it.
-        char dir[PATH_SIZE];
-        rt::strlcpy(dir, p, sizeof dir);
-        TrimSpaces(dir);
-        if (dir[0]) {
-            JoinPath(out, dir, name);
-            if (FileExists(out, 0)) return true;
-        }
-        if (!end) break;
-        p = end + 1;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -152,7 +125,7 @@ void DosShell() {
     CursorNormal();
     // Its exit code and a failure to start it are of no concern here.
     char command[PATH_SIZE];
-    if (find_command(command)) rt::exec(command, "");
+    if (FindProgram("COMMAND.COM", command)) rt::exec(command, "");
     CursorHidden();
     DrawMainScreen();
 }

@@ -1,8 +1,11 @@
 #include "install/paths.h"
 
+#include "install/entries.h"
 #include "install/screen.h"
 #include "install/texts.h"
 #include "rt/find.h"
+#include "rt/path.h"
+#include "rt/process.h"
 #include "rt/string.h"
 
 namespace install {
@@ -18,40 +21,6 @@ enum : uint8_t {
     DIALOG_LEFT = 20, DIALOG_TOP = 8, DIALOG_RIGHT = 63, DIALOG_BOTTOM = 14,
     FIELD_COLUMN = 23, FIELD_ROW = 12,
 };
-
-// What each entry installs from and to, and how its application is found.
-struct EntryPaths {
-    const char* default_dest;
-    const char* source_subdir;
-    const char* check_subdir;  // directory of the check file inside DestDir, or null
-    const char* check_file;    // null: no application check
-    const char* missing;
-};
-
-const EntryPaths ENTRY_PATHS[ENTRY_COUNT] = {
-    {"C:\\UTIL", "UTILITY", nullptr, nullptr, nullptr},
-    {"C:\\123", "LOTUS123", nullptr, nullptr, nullptr},
-    {"C:\\WORD5", "MSWORD", nullptr, nullptr, nullptr},
-    {"C:\\WP51", "WORDPERF", nullptr, nullptr, nullptr},
-    {"C:\\LEVEL2", "GENERIC", nullptr, nullptr, nullptr},
-    {"C:\\CAD", "CADVANCE", nullptr, nullptr, nullptr},
-    {"C:\\VCAD386", "VERSACAD", nullptr, nullptr, nullptr},
-    {"C:\\CADKEY", "CADKEY", nullptr, "CADKEY.EXE", "CadKey not found"},
-    // DataCAD's files come from CADKEY's source directory.
-    {"C:\\MTEC", "CADKEY", nullptr, "DCAD.EXE", "DataCad not found"},
-    {"C:\\ACADR12", "ADI42", nullptr, "ACAD.EXE", "AutoCAD not found"},
-    {"C:\\ACADR13", "ADI42", "DOS", "ACAD.EXE", "AutoCAD not found"},
-    {"C:\\SHADE", "ADI42", nullptr, "SHADE.EXE", "AutoShade not found"},
-    {"C:\\3DS", "ADI42", nullptr, "3DS.EXE", "3D Studio not found"},
-    {"C:\\USTATION", "PMUSTAT4", nullptr, nullptr, nullptr},
-    {"C:\\USTATION", "PMUSTAT5", nullptr, nullptr, nullptr},
-};
-
-// Entry numbers outside 1..15 are taken as entry 1.
-const EntryPaths& paths_of(uint8_t entry) { return ENTRY_PATHS[entry >= 1 && entry <= ENTRY_COUNT ? entry - 1 : 0]; }
-const char* dest_dialog_of(uint8_t entry) {
-    return DestDialogTexts[entry >= 1 && entry <= ENTRY_COUNT ? entry - 1 : 0];
-}
 
 void show_dialog(const char* box) {
     SetWindow(DIALOG_LEFT, DIALOG_TOP, DIALOG_RIGHT, DIALOG_BOTTOM);
@@ -91,6 +60,53 @@ void JoinPath(char* out, const char* dir, const char* name) {
     rt::strcpy(out, joined);
 }
 
+namespace {
+
+// The program file for `name` in `out`: the name itself when it has an
+// extension and exists, else the first of name.COM, name.EXE and name.BAT
+// that exists.
+bool resolve(const char* name, char* out) {
+    char ext[rt::MAX_EXT];
+    rt::splitpath(name, nullptr, nullptr, nullptr, ext);
+    if (ext[0]) {
+        if (rt::strlcpy(out, name, PATH_SIZE) >= PATH_SIZE) return false;
+        return FileExists(out, 0) != 0;
+    }
+    static const char* const TRY[3] = {".COM", ".EXE", ".BAT"};
+    for (const char* e : TRY) {
+        rt::strlcpy(out, name, PATH_SIZE);
+        if (rt::strlcat(out, e, PATH_SIZE) >= PATH_SIZE) return false;
+        if (FileExists(out, 0)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindProgram(const char* name, char* out) {
+    if (resolve(name, out)) return true;
+    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];
+    rt::splitpath(name, drive, dir, nullptr, nullptr);
+    if (drive[0] || dir[0]) return false;
+    char path[512];  // PATH as SET leaves it, up to a command line's length
+    if (!rt::getenv("PATH", path, sizeof path)) return false;
+    for (char* p = path; *p;) {
+        char* end = rt::strchr(p, ';');
+        if (end) *end = 0;
+        // Blanks around a directory are not part of it.
+        char candidate[PATH_SIZE];
+        rt::strlcpy(candidate, p, sizeof candidate);
+        TrimSpaces(candidate);
+        if (candidate[0]) {
+            JoinPath(candidate, candidate, name);
+            if (resolve(candidate, out)) return true;
+        }
+        if (!end) break;
+        p = end + 1;
+    }
+    return false;
+}
+
 int16_t CheckSourceDisk(const char* dir) {
     char path[PATH_SIZE];
     JoinPath(path, dir, "UNPAKR.EXE");
@@ -103,14 +119,12 @@ int16_t CheckSourceDisk(const char* dir) {
 }
 
 int16_t CheckApplication(uint8_t entry) {
-    const EntryPaths& p = paths_of(entry);
-    if (p.check_file) {
+    const InstallerEntry* e = FindEntry(entry);
+    if (e && e->check) {
         char path[PATH_SIZE];
-        rt::strlcpy(path, DestDir, sizeof path);
-        if (p.check_subdir) JoinPath(path, path, p.check_subdir);
-        JoinPath(path, path, p.check_file);
+        JoinPath(path, DestDir, e->check);
         if (!FileExists(path, 0)) {
-            ShowStatus(p.missing);
+            ShowStatus(e->missing);
             return 0;
         }
     }
@@ -119,6 +133,8 @@ int16_t CheckApplication(uint8_t entry) {
 }
 
 int16_t AskSourcePath(uint8_t entry) {
+    const InstallerEntry* e = FindEntry(entry);
+    if (!e) return 0;
     show_dialog(SourceDialogText);
     for (;;) {
         if (!EditLine(FIELD_COLUMN, FIELD_ROW, SourceEntry, FIELD_WIDTH, ATTR_FIELD)) return 0;
@@ -128,13 +144,15 @@ int16_t AskSourcePath(uint8_t entry) {
         rt::strupr(SourceEntry);
         if (CheckSourceDisk(SourceEntry)) break;
     }
-    JoinPath(SourceDir, SourceEntry, paths_of(entry).source_subdir);
+    JoinPath(SourceDir, SourceEntry, e->source);
     return 1;
 }
 
 int16_t AskDestinationPath(uint8_t entry) {
-    show_dialog(dest_dialog_of(entry));
-    rt::strlcpy(DestDir, paths_of(entry).default_dest, sizeof DestDir);
+    const InstallerEntry* e = FindEntry(entry);
+    if (!e) return 0;
+    show_dialog(DestDialogTexts[entry - 1]);
+    rt::strlcpy(DestDir, e->dest, sizeof DestDir);
     int16_t result;
     for (;;) {
         if (!EditLine(FIELD_COLUMN, FIELD_ROW, DestDir, FIELD_WIDTH, ATTR_FIELD)) {

@@ -1,7 +1,8 @@
 // The two path dialogs, the path buffers the rest of the installer works
 // from, the check that recognises the source disk by the expander program
 // on it, the check that an application is installed where the user says,
-// and the small path operations of the installer.
+// and the small path operations of the installer, the program search along
+// PATH among them.
 #pragma once
 
 #include <stdint.h>
@@ -44,5 +45,12 @@ int16_t FileExists(const char* path, uint16_t attributes);
 // PATH_SIZE - 1 characters.  `out` may be `dir` itself.  An empty dir gives
 // the bare name.
 void JoinPath(char* out, const char* dir, const char* name);
+// The program file for `name` into `out` (PATH_SIZE bytes): `name` itself
+// when it has an extension, else the first of name.COM, name.EXE and
+// name.BAT, that exists; a name without drive or directory that is not in
+// the current directory is looked for in each directory of PATH, in order.
+// False when there is none.  The one search of the installer, for the DOS
+// shell's COMMAND.COM and for the configuration programs.
+bool FindProgram(const char* name, char* out);
 
 }  // namespace install

@@ -4,6 +4,7 @@
 // resident.  All output goes through DOS function 09h, so no text here may
 // hold a "$".
 #include "sleepon/sleepon.h"
+#include "sleepon/texts.h"
 
 #include "pc/vga.h"
 #include "rt/dos.h"
@@ -30,62 +31,8 @@ const char MSG_PARAMETER[] = "Invalid parameter. Please type \"SLEEPON /?\" to g
 const char MSG_LOADED[] = "The TSR program has existed. Don't load again." CRLF END;
 const char MSG_REMOVE[] = "Can not remove TSR." CRLF END;
 
-// The help text: a double frame 62 columns wide, code page 437.
-#define D5 "\xCD\xCD\xCD\xCD\xCD"
-#define D60 D5 D5 D5 D5 D5 D5 D5 D5 D5 D5 D5 D5
-#define S5 "\xC4\xC4\xC4\xC4\xC4"
-#define S60 S5 S5 S5 S5 S5 S5 S5 S5 S5 S5 S5 S5
-#define ROW(t) "\xBA" t "\xBA" CRLF
-
-#define T_TITLE "                    Power Saver Utility                     "
-#define T_MAKER "     Q7 Utilities & Drivers for the Q7 display adapter      "
-#define T_1 " Display Power Saver Utility supports four states. They are "
-#define T_2 " On, Stand-by, Suspend and Off.  When keyboard or mouse is  "
-#define T_3 " idle, the utility automatically switches to these states.  "
-#define T_4 "                                                            "
-#define T_5 " Syntax:                                                    "
-#define T_6 "    /Dxx yy zz --> Set delay times                          "
-#define T_7 "             xx can be from 01 to 99 minutes                "
-#define T_8 "             yy and zz can be from 00 to 99 minutes         "
-#define T_9 "             xx: delay time from On to Stand-by state       "
-#define T_10 "             yy: delay time from Stand-by to Suspend state  "
-#define T_11 "             zz: delay time from Suspend to Off state       "
-#define T_12 "             Example:   SLEEPON /D12 10 10                  "
-#define T_13 "    /R   --> Remove this TSR program                        "
-#define T_14 "    /?   --> Display this help message                      "
-#define T_HOTKEY "  HotKey: <Alt>+<P>                                         "
-
-#define WIDTH60(t) static_assert(sizeof(t) - 1 == 60, "a help line is 60 characters")
-WIDTH60(D60);
-WIDTH60(S60);
-WIDTH60(T_TITLE);
-WIDTH60(T_MAKER);
-WIDTH60(T_1);
-WIDTH60(T_2);
-WIDTH60(T_3);
-WIDTH60(T_4);
-WIDTH60(T_5);
-WIDTH60(T_6);
-WIDTH60(T_7);
-WIDTH60(T_8);
-WIDTH60(T_9);
-WIDTH60(T_10);
-WIDTH60(T_11);
-WIDTH60(T_12);
-WIDTH60(T_13);
-WIDTH60(T_14);
-WIDTH60(T_HOTKEY);
-
-const char HELP[] =
-    "\xC9" D60 "\xBB" CRLF
-    ROW(T_TITLE)
-    ROW(T_MAKER)
-    "\xCC" D60 "\xB9" CRLF
-    ROW(T_1) ROW(T_2) ROW(T_3) ROW(T_4) ROW(T_5) ROW(T_6) ROW(T_7)
-    ROW(T_8) ROW(T_9) ROW(T_10) ROW(T_11) ROW(T_12) ROW(T_13) ROW(T_14)
-    "\xC7" S60 "\xB6" CRLF
-    ROW(T_HOTKEY)
-    "\xC8" D60 "\xBC" CRLF END;
+// The help box, drawn in sleepon/make_texts.py.
+const char HELP[] = LOADER_HELP_TEXT;
 static_assert(sizeof(HELP) - 1 <= pc::XFER_SIZE, "the help text goes through the transfer buffer");
 
 // A "$"-ended text through DOS function 09h, from real-mode memory.

@@ -6,6 +6,7 @@
 // resident_* calls of pc/pc.h (the rest of pc:: and rt:: are gone by then),
 // and holds no constant data outside the image.
 #include "sleepon/resident.h"
+#include "sleepon/texts.h"
 
 #include "pc/bda.h"
 #include "pc/keys.h"
@@ -21,65 +22,12 @@ namespace sleepon {
 
 namespace {
 
-// --- The records' text, code page 437 ------------------------------------
-
-#define R5(s) s s s s s
-#define R10(s) R5(s) R5(s)
-#define R11(s) R10(s) s
-#define R26(s) R10(s) R10(s) R5(s) s
-#define R40(s) R10(s) R10(s) R10(s) R10(s)
-
-#define DOUBLE "\xCD"
-#define SINGLE "\xC4"
-#define VBAR "\xBA"
-#define THIN "\xB3"
-
-#define FRAME_5 "\xC9" R40(DOUBLE) "\xBB"
-#define FRAME_6 VBAR "          Power Saver Options           " VBAR
-#define FRAME_7 "\xCC" DOUBLE "\xD1" R26(DOUBLE) "\xD1" R11(DOUBLE) "\xB9"
-#define FRAME_8 VBAR " " THIN "       Function           " THIN "  Minutes  " VBAR
-#define FRAME_9 "\xC7" SINGLE "\xC5" R26(SINGLE) "\xC5" R11(SINGLE) "\xB6"
-#define FRAME_10 VBAR "1" THIN " From On to Stand-by      " THIN "     00    " VBAR
-#define FRAME_11 VBAR "2" THIN " From Stand-by to Suspend " THIN "     00    " VBAR
-#define FRAME_12 VBAR "3" THIN " From Suspend to Off      " THIN "     00    " VBAR
-#define FRAME_13 "\xCC" DOUBLE "\xCF" R26(DOUBLE) "\xCF" R11(DOUBLE) "\xB9"
-#define HELP_14 "Press <" "\x19" "> or <" "\x18" "> to select function    "
-#define HELP_15 "Press <+> or <-> to adjust time        "
-#define HELP_16 "Press <ESC> to exit                    "
-#define FRAME_14 VBAR " " HELP_14 VBAR
-#define FRAME_15 VBAR " " HELP_15 VBAR
-#define FRAME_16 VBAR " " HELP_16 VBAR
-#define FRAME_17 "\xC8" R40(DOUBLE) "\xBC"
-
-#define NEXT "\xFF"
-#define FRAME_TEXT                                                                                      \
-    "\x05\x12\x03" FRAME_5 NEXT FRAME_6 NEXT FRAME_7 NEXT FRAME_8 NEXT FRAME_9 NEXT FRAME_10 NEXT      \
-        FRAME_11 NEXT FRAME_12 NEXT FRAME_13 NEXT FRAME_14 NEXT FRAME_15 NEXT FRAME_16 NEXT FRAME_17
-#define TITLE_TEXT "\x06\x1D\x04" "Power Saver Options"
-#define MINUTES_TEXT "\x0A\x35\x04" "05" NEXT "00" NEXT "00"
-#define HELP_TEXT "\x0E\x14\x04" HELP_14 NEXT HELP_15 NEXT HELP_16
-
-#define LINE42(s) static_assert(sizeof(s) - 1 == 42, "a frame line is 42 characters")
-LINE42(FRAME_5);
-LINE42(FRAME_6);
-LINE42(FRAME_7);
-LINE42(FRAME_8);
-LINE42(FRAME_9);
-LINE42(FRAME_10);
-LINE42(FRAME_11);
-LINE42(FRAME_12);
-LINE42(FRAME_13);
-LINE42(FRAME_14);
-LINE42(FRAME_15);
-LINE42(FRAME_16);
-LINE42(FRAME_17);
-static_assert(sizeof(HELP_14) - 1 == 39 && sizeof(HELP_15) - 1 == 39 && sizeof(HELP_16) - 1 == 39,
-              "a help line is 39 characters");
-// The string's NUL is the record's end byte.
-static_assert(sizeof(FRAME_TEXT) == FRAME_RECORD_SIZE, "frame record size");
-static_assert(sizeof(TITLE_TEXT) == TITLE_RECORD_SIZE, "title record size");
-static_assert(sizeof(MINUTES_TEXT) == MINUTES_RECORD_SIZE, "minutes record size");
-static_assert(sizeof(HELP_TEXT) == HELP_RECORD_SIZE, "help record size");
+// The panel's text records (frame, title, minutes, key help) are drawn in
+// sleepon/make_texts.py; each literal's NUL is the record's end byte.
+static_assert(sizeof(PANEL_FRAME_RECORD) == FRAME_RECORD_SIZE, "frame record size");
+static_assert(sizeof(PANEL_TITLE_RECORD) == TITLE_RECORD_SIZE, "title record size");
+static_assert(sizeof(PANEL_MINUTES_RECORD) == MINUTES_RECORD_SIZE, "minutes record size");
+static_assert(sizeof(PANEL_HELP_RECORD) == HELP_RECORD_SIZE, "help record size");
 
 #define SIG(i) (uint8_t)Q7_SLEEPON_SIGNATURE[i]
 #define SIGNATURE_BYTES {SIG(0), SIG(1), SIG(2), SIG(3), SIG(4), SIG(5), SIG(6), SIG(7), SIG(8)}
@@ -174,10 +122,10 @@ PC_RESIDENT_IMAGE ResidentImage resident_template = {
     FIRST_LINE,
     {0x20, 0x21, 0x24, 0x2F, 0x2E, 0x2E, 0x24},
     {0},
-    FRAME_TEXT,
-    TITLE_TEXT,
-    MINUTES_TEXT,
-    HELP_TEXT,
+    PANEL_FRAME_RECORD,
+    PANEL_TITLE_RECORD,
+    PANEL_MINUTES_RECORD,
+    PANEL_HELP_RECORD,
 };
 
 const uint8_t resident_signature[SIGNATURE_LEN] = SIGNATURE_BYTES;

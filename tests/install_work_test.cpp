@@ -572,6 +572,63 @@ TEST_F(InstallWorkTest, AllFifteenEntriesInstallInOneSession) {
         EXPECT_TRUE(exists(f)) << f;
 }
 
+TEST_F(InstallWorkTest, EachEntryRunsItsOwnConfigurationProgramOrNone) {
+    struct Case {
+        int entry;
+        const char* dir;
+        const char* path;  // what runs after the entry, null for nothing
+        const char* tail;
+    } cases[] = {
+        {1, "UTIL", nullptr, nullptr},
+        {2, "123", nullptr, nullptr},
+        {3, "WORD5", nullptr, nullptr},
+        {4, "WP51", nullptr, nullptr},
+        {5, "LEVEL2", "C:\\LEVEL2\\CONFIG.EXE", ""},
+        {6, "CAD", nullptr, nullptr},
+        {7, "VCAD386", "C:\\VCAD386\\ENVIRO.EXE", ""},
+        {8, "CADKEY", "C:\\CADKEY\\CONFIG.EXE", ""},
+        {9, "MTEC", "C:\\MTEC\\CONFIG.EXE", ""},
+        {10, "ACADR12", nullptr, nullptr},
+        {11, "ACADR13", nullptr, nullptr},
+        {12, "SHADE", "C:\\COMMAND.COM", " /c C:\\SHADE\\SHADEQ7.BAT /R"},
+        {13, "3DS", "C:\\COMMAND.COM", " /c C:\\3DS\\3DSQ7.BAT"},
+        {14, "USTATION", "C:\\USTATION\\USCONFIG.EXE", ""},
+        {15, "USTATION", "C:\\USTATION\\USCONFIG.EXE", ""},
+    };
+    for (const char* f : {"CADKEY/CADKEY.EXE", "MTEC/DCAD.EXE", "ACADR12/ACAD.EXE", "ACADR13/DOS/ACAD.EXE",
+                          "SHADE/SHADE.EXE", "3DS/3DS.EXE", "3DS/3DS.SET"})
+        file(f);
+    mkdir_host("MTEC/DRV");
+    // Every configuration program of the installer stands in every
+    // destination, so that an entry that starts another entry's program,
+    // or one where it should start none, is seen.
+    for (const Case& c : cases)
+        for (const char* p : {"CONFIG.EXE", "ENVIRO.EXE", "3DCONFIG.EXE", "USCONFIG.EXE"})
+            config(std::string(c.dir) + "/" + p);
+    config("COMMAND.COM");
+    machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        restart();
+        machine().clear_execs();
+        bool own_box = c.entry == 7 || (c.entry >= 10 && c.entry <= 13);
+        type(go(c.entry) + repeat_key(" ", own_box ? 2 : 1) + std::vector<std::string>{ESC});
+        EXPECT_EQ(install(), 0);
+        ASSERT_EQ(reads(), fed());
+        EXPECT_TRUE(completion_shown());
+        const auto& ex = machine().execs();
+        if (!c.path) {
+            EXPECT_EQ(ex.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(ex.size(), 2u);
+        std::string path = ex[1].path;
+        for (char& ch : path) ch = (char)toupper((unsigned char)ch);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(ex[1].tail, c.tail);
+    }
+}
+
 TEST_F(InstallWorkTest, AnEntryLeavesTheInstallerInItsDirectory) {
     // Utilities into C:\UTIL, then Word with an empty destination: the
     // current directory is C:\UTIL by then.
