@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/types.h"
 
 namespace sim {
 

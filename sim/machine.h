@@ -65,7 +65,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/types.h"
 #include "sim/events.h"
 
 namespace sim {
