@@ -8,11 +8,16 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 include_directories(${CMAKE_SOURCE_DIR})
 
+# The simulated PC (sim/) and, over it, the host backend of the machine
+# interface (pc/sim/); sim/ uses nothing of pc/sim/ or of the programs.
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 add_library(q7sim STATIC ${SIM_SOURCES})
+file(GLOB PC_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pc/sim/*.cpp)
+add_library(q7pcsim STATIC ${PC_SIM_SOURCES})
+target_link_libraries(q7pcsim PUBLIC q7sim)
 
 add_library(q7rt STATIC ${RT_SOURCES})
-target_link_libraries(q7rt PUBLIC q7sim)
+target_link_libraries(q7rt PUBLIC q7pcsim)
 
 add_library(q7expand STATIC ${EXPAND_SOURCES})
 target_link_libraries(q7expand PUBLIC q7rt)

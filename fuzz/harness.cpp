@@ -101,6 +101,7 @@ Pc::Pc() : dir_(scratch_dir()) {
     Kept& k = g_kept;
     if (k.m && sim::Machine::current_or_null() == k.m.get() && k.m->depth() == 0) {
         std::copy(k.memory.begin(), k.memory.end(), k.m->memory());
+        k.m->memory_written(0, sim::Machine::MEMORY_SIZE);
         k.m->set_clock(k.clock);
         k.m->clear_faults();
         k.m->set_free_paragraphs(-1);

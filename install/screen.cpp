@@ -2,7 +2,7 @@
 
 #include "pc/keys.h"
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "rt/console.h"
 #include "rt/string.h"
 #include "rt/video.h"

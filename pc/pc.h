@@ -1,8 +1,10 @@
 // The only door to the machine: interrupt calls, port I/O and real-mode memory.
 //
 // Two backends implement it: pc/dos/ on a real DOS PC (inline asm and a small
-// interrupt stub) and sim/ on the simulated PC of the host build.  Everything
-// above this header (rt/, expand/, the programs) compiles unchanged for both.
+// interrupt stub) and pc/sim/ on the simulated PC of the host build (over
+// sim::Machine).  Each adds its inline half through pc/dos/backend.h or
+// pc/sim/backend.h at the end of this header.  Everything above this header
+// (rt/, expand/, the programs) compiles unchanged for both.
 //
 // Real-mode memory is addressed as segment:offset.  On the simulated PC the
 // program's own near data lives in host memory that DOS cannot see, so every
@@ -14,29 +16,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pc/types.h"
+
 namespace pc {
-
-// Register image for an interrupt call, 16-bit registers with 8-bit halves.
-// The field order is fixed: the DOS interrupt stub depends on it.
-struct Regs {
-    union { uint16_t ax; struct { uint8_t al, ah; }; };
-    union { uint16_t bx; struct { uint8_t bl, bh; }; };
-    union { uint16_t cx; struct { uint8_t cl, ch; }; };
-    union { uint16_t dx; struct { uint8_t dl, dh; }; };
-    uint16_t si, di, bp, ds, es, flags;
-};
-
-enum : uint16_t {
-    FLAG_CF = 0x0001,
-    FLAG_ZF = 0x0040,
-    FLAG_IF = 0x0200,
-};
-
-// A real-mode address.
-struct Far {
-    uint16_t off;
-    uint16_t seg;
-};
 
 // Zero every register, DS and ES set to the program's data segment.
 void initregs(Regs* r);
@@ -78,9 +60,8 @@ uint16_t data_seg();
 // real-mode address and return true.  False on the simulated PC.
 bool near_to_far(const void* p, Far* out);
 
-// The transfer buffer: XFER_SIZE bytes of real-mode memory owned by the
-// running program, for DOS and BIOS calls that take a pointer.
-enum : uint16_t { XFER_SIZE = 2048 };
+// The transfer buffer: XFER_SIZE bytes (pc/types.h) of real-mode memory
+// owned by the running program, for DOS and BIOS calls that take a pointer.
 Far xfer();
 
 // The program's own critical-error handler (interrupt 24h, which DOS raises
@@ -112,30 +93,6 @@ private:
 };
 
 [[noreturn]] void view_fault(uint16_t seg, uint16_t off, uint32_t len);
-
-#if defined(PC_DOS)
-inline FarBytes::FarBytes(uint16_t seg, uint32_t len) : seg_(seg), len_(len), base_(nullptr) {}
-inline uint8_t FarBytes::get(uint16_t off) const {
-    uint8_t v;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0" : "=q"(v) : "r"(seg_), "b"(off));
-    return v;
-}
-inline void FarBytes::set(uint16_t off, uint8_t v) {
-    asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%w2)" : : "r"(seg_), "q"(v), "b"(off) : "memory");
-}
-#else
-uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
-inline FarBytes::FarBytes(uint16_t seg, uint32_t len)
-    : seg_(seg), len_(len), base_(host_pointer(seg, 0, len)) {}
-inline uint8_t FarBytes::get(uint16_t off) const {
-    if (off >= len_) view_fault(seg_, off, len_);
-    return base_[off];
-}
-inline void FarBytes::set(uint16_t off, uint8_t v) {
-    if (off >= len_) view_fault(seg_, off, len_);
-    base_[off] = v;
-}
-#endif
 
 // ===========================================================================
 // Resident handlers of a terminate-and-stay-resident program
@@ -224,7 +181,7 @@ Far attach_resident_handler(const ResidentHandler& h);
 // ES are the resident segment) and gives back the four as the handler left
 // them; every other register, the 32-bit halves included, is kept.
 // resident_peek16/poke16 are peek16/poke16 for bodies (offsets up to
-// FFFEh).
+// FFFEh).  Each backend's half defines these three (the end of this header).
 //
 // PC_RESIDENT marks the functions of the resident part (DOS: linked into
 // it, arguments in registers), PC_RESIDENT_BODY the bodies (linked into it,
@@ -256,61 +213,13 @@ PC_RESIDENT_TEXT void resident_save_cells(uint16_t pos, uint16_t rows_cols, uint
 PC_RESIDENT_TEXT void resident_restore_cells(uint16_t pos, uint16_t rows_cols, const uint16_t* buf);
 PC_RESIDENT_TEXT void resident_recolour_cells(uint16_t pos, uint16_t rows_cols, uint8_t attr);
 
-#if defined(PC_DOS)
-#define PC_RESIDENT __attribute__((section(".resident.text"), regparm(3)))
-#define PC_RESIDENT_BODY __attribute__((section(".resident.text")))
-#define PC_RESIDENT_IMAGE __attribute__((section(".resident.image"), used))
-
-template <typename T>
-__attribute__((always_inline)) inline T& resident_copy(T& image) {
-    return image;
-}
-
-// Inlined into the resident caller.  The handler may change the high
-// halves of the registers (a 32-bit BIOS), so those of EBP, ESI and EDI and
-// the high half of ESP are restored; EAX..EDX are outputs.
-template <uint8_t VEC>
-__attribute__((always_inline)) inline ResidentRegs resident_int(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    asm volatile(
-        "pushl %%ebp\n\t"
-        "pushl %%esi\n\t"
-        "pushl %%edi\n\t"
-        "int %4\n\t"
-        "movzwl %%sp, %%esp\n\t"
-        "popl %%edi\n\t"
-        "popl %%esi\n\t"
-        "popl %%ebp"
-        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-        : "i"(VEC)
-        : "memory", "cc");
-    return ResidentRegs{ax, bx, cx, dx};
-}
-__attribute__((always_inline)) inline uint16_t resident_peek16(uint16_t seg, uint16_t off) {
-    uint16_t v;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0" : "=r"(v) : "r"(seg), "b"(off) : "memory");
-    return v;
-}
-__attribute__((always_inline)) inline void resident_poke16(uint16_t seg, uint16_t off, uint16_t v) {
-    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%w2)" : : "r"(seg), "r"(v), "b"(off) : "memory");
-}
-#else
-#define PC_RESIDENT
-#define PC_RESIDENT_BODY
-#define PC_RESIDENT_IMAGE
-
-void* resident_current();
-template <typename T>
-inline T& resident_copy(T&) {
-    return *static_cast<T*>(resident_current());
-}
-
-ResidentRegs resident_int_call(uint8_t vec, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
-template <uint8_t VEC>
-inline ResidentRegs resident_int(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    return resident_int_call(VEC, ax, bx, cx, dx);
-}
-uint16_t resident_peek16(uint16_t seg, uint16_t off);
-void resident_poke16(uint16_t seg, uint16_t off, uint16_t v);
-#endif
-
 }  // namespace pc
+
+// The backend's half: the inline members of FarBytes, the PC_RESIDENT
+// markers, resident_copy, resident_int and resident_peek16/poke16, and what
+// they need.
+#if defined(PC_DOS)
+#include "pc/dos/backend.h"
+#else
+#include "pc/sim/backend.h"
+#endif

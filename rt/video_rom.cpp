@@ -2,7 +2,7 @@
 #include "rt/video.h"
 
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 
 namespace rt {
 

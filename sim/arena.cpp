@@ -8,6 +8,10 @@
 // resized, so that after a process ends the chain looks as before it started.
 // Memory given back takes the host routines registered inside it along
 // (Machine::set_callback), so a resident handler that was removed never runs.
+//
+// The services read the chain from the machine's index of it
+// (sim/chain_index.h: the walk below without the names), which is told of
+// every header written here; Machine::mcb_chain() walks memory afresh.
 #include <algorithm>
 
 #include "sim/dos.h"
@@ -31,6 +35,14 @@ void Dos::write_mcb(Machine& m, uint16_t mcb, char type, uint16_t owner, uint16_
     p[2] = owner >> 8;
     p[3] = size & 0xFF;
     p[4] = size >> 8;
+    m.chain_.header_written(mcb);
+}
+
+void Dos::set_mcb_owner(Machine& m, uint16_t mcb, uint16_t owner) {
+    uint8_t* p = mcb_ptr(m, mcb);
+    p[1] = owner & 0xFF;
+    p[2] = owner >> 8;
+    m.chain_.header_written(mcb);
 }
 
 void Dos::set_mcb_name(Machine& m, uint16_t mcb, const std::string& name) {
@@ -58,9 +70,13 @@ bool Dos::walk(Machine& m, std::vector<McbInfo>& out) {
     }
 }
 
+using Block = ChainIndex::Block;
+
+// The chain vectors below stay as they are while headers are written, until
+// the next question to the index (sim/chain_index.h).
 void Dos::coalesce(Machine& m) {
-    std::vector<McbInfo> chain;
-    if (!walk(m, chain)) return;
+    const std::vector<Block>& chain = m.chain_.blocks();
+    if (!m.chain_.intact()) return;
     for (size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].owner != 0) continue;
         size_t j = i;
@@ -76,18 +92,12 @@ void Dos::coalesce(Machine& m) {
     }
 }
 
-int32_t Dos::allocated_block_size(Machine& m, uint16_t seg) {
-    std::vector<McbInfo> chain;
-    walk(m, chain);
-    for (const McbInfo& b : chain)
-        if (b.seg() == seg) return b.owner ? b.size : -1;
-    return -1;
-}
+int32_t Dos::allocated_block_size(Machine& m, uint16_t seg) { return m.chain_.allocated_size(seg); }
 
 uint16_t Dos::allocate(Machine& m, uint16_t paras, uint16_t owner, uint16_t* seg, uint16_t* largest) {
     coalesce(m);
-    std::vector<McbInfo> chain;
-    if (!walk(m, chain)) return E_MCB_DESTROYED;
+    const std::vector<Block>& chain = m.chain_.blocks();
+    if (!m.chain_.intact()) return E_MCB_DESTROYED;
     uint16_t big = 0;
     int pick = -1;
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -110,7 +120,7 @@ uint16_t Dos::allocate(Machine& m, uint16_t paras, uint16_t owner, uint16_t* seg
         *largest = big;
         return E_NO_MEMORY;
     }
-    const McbInfo b = chain[pick];
+    const Block b = chain[pick];
     if (b.size == paras) {
         write_mcb(m, b.mcb, b.type, owner, paras);
         *seg = b.seg();
@@ -132,7 +142,7 @@ uint16_t Dos::allocate(Machine& m, uint16_t paras, uint16_t owner, uint16_t* seg
 }
 
 namespace {
-int find_block(const std::vector<McbInfo>& chain, uint16_t seg) {
+int find_block(const std::vector<Block>& chain, uint16_t seg) {
     for (size_t i = 0; i < chain.size(); ++i)
         if (chain[i].seg() == seg) return static_cast<int>(i);
     return -1;
@@ -140,25 +150,28 @@ int find_block(const std::vector<McbInfo>& chain, uint16_t seg) {
 }  // namespace
 
 uint16_t Dos::free_block(Machine& m, uint16_t seg) {
-    std::vector<McbInfo> chain;
-    if (!walk(m, chain)) return E_MCB_DESTROYED;
+    const std::vector<Block>& chain = m.chain_.blocks();
+    if (!m.chain_.intact()) return E_MCB_DESTROYED;
     int i = find_block(chain, seg);
     if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
-    write_mcb(m, chain[i].mcb, chain[i].type, 0, chain[i].size);
-    m.drop_callbacks(linear(seg), linear(seg) + chain[i].size * 16u);
+    const Block b = chain[i];
+    write_mcb(m, b.mcb, b.type, 0, b.size);
+    m.drop_callbacks(linear(seg), linear(seg) + b.size * 16u);
     coalesce(m);
     return 0;
 }
 
 uint16_t Dos::resize(Machine& m, uint16_t seg, uint16_t paras, uint16_t* maxp) {
-    std::vector<McbInfo> chain;
-    if (!walk(m, chain)) return E_MCB_DESTROYED;
-    int i = find_block(chain, seg);
-    if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
+    {
+        const std::vector<Block>& chain = m.chain_.blocks();
+        if (!m.chain_.intact()) return E_MCB_DESTROYED;
+        int i = find_block(chain, seg);
+        if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
+    }
     coalesce(m);
-    walk(m, chain);
-    i = find_block(chain, seg);
-    McbInfo b = chain[i];
+    const std::vector<Block>& chain = m.chain_.blocks();
+    int i = find_block(chain, seg);
+    Block b = chain[i];
     uint32_t avail = b.size;
     char last_type = b.type;
     if (i + 1 < static_cast<int>(chain.size()) && chain[i + 1].owner == 0) {
@@ -183,9 +196,9 @@ uint16_t Dos::resize(Machine& m, uint16_t seg, uint16_t paras, uint16_t* maxp) {
 }
 
 void Dos::free_owned_by(Machine& m, uint16_t psp) {
-    std::vector<McbInfo> chain;
-    if (!walk(m, chain)) return;
-    for (const McbInfo& b : chain)
+    const std::vector<Block>& chain = m.chain_.blocks();
+    if (!m.chain_.intact()) return;
+    for (const Block& b : chain)
         if (b.owner == psp) {
             write_mcb(m, b.mcb, b.type, 0, b.size);
             m.drop_callbacks(linear(b.seg()), linear(b.seg()) + b.size * 16u);
@@ -200,8 +213,12 @@ std::vector<McbInfo> Machine::mcb_chain() {
 }
 
 bool Machine::mcb_chain_intact() {
-    std::vector<McbInfo> chain;
-    return Dos::walk(*this, chain);
+    // Every write into a header reaches the index; a fresh walk that finds
+    // another chain means one did not, and the bounds checks since then
+    // may have been wrong.
+    if (!chain_.chain_matches())
+        fault("the memory control block chain was changed by a write the bounds check did not see");
+    return chain_.intact();
 }
 
 uint16_t Machine::largest_free_block() {

@@ -102,6 +102,7 @@ struct Dos {
     // arena.cpp
     static void install_memory(Machine& m);
     static void write_mcb(Machine& m, uint16_t mcb, char type, uint16_t owner, uint16_t size);
+    static void set_mcb_owner(Machine& m, uint16_t mcb, uint16_t owner);
     static void set_mcb_name(Machine& m, uint16_t mcb, const std::string& name);
     static bool walk(Machine& m, std::vector<McbInfo>& out);
     static void coalesce(Machine& m);

@@ -52,7 +52,7 @@
 #include <vector>
 
 #include "pc/keys.h"
-#include "pc/pc.h"
+#include "pc/types.h"
 
 namespace sim {
 

@@ -66,7 +66,8 @@
 #include <vector>
 
 #include "pc/bda.h"
-#include "pc/pc.h"
+#include "pc/types.h"
+#include "sim/chain_index.h"
 #include "sim/events.h"
 
 namespace sim {
@@ -135,13 +136,24 @@ public:
     enum : uint32_t { MEMORY_SIZE = 0x100000 };
     // The machine's own memory; with a Q7 attached, A0000h..AFFFFh of it is
     // not what programs see there (the window shows display memory).
+    // Writes through it that may reach the DOS memory arena (FIRST_MCB to
+    // ARENA_END) are reported with memory_written(): the bounds check keeps
+    // the memory control block chain indexed (sim/chain_index.h).
     uint8_t* memory() { return mem_.data(); }
     const uint8_t* memory() const { return mem_.data(); }
-    // Checked host view of seg:off..seg:off+len-1 (Fault when out of range).
-    // Inside the display window it points into the adapter's memory (see
-    // sim/q7.h); a view that runs from ordinary memory into the window
-    // faults.
+    void memory_written(uint32_t linear, uint32_t len) { chain_.written(linear, len); }
+    // Checked host pointer to seg:off..seg:off+len-1 (Fault when out of
+    // range), for use at once: the range counts as written, so whatever is
+    // written through the pointer must be written before the machine's
+    // memory is accessed again.  Inside the display window it points into
+    // the adapter's memory (see sim/q7.h); a range that runs from ordinary
+    // memory into the window faults.
     uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
+    // The same, for a pointer that is kept and written through later (the
+    // view of pc::FarBytes): until the running process ends, the bounds
+    // check compares the control block headers in the range, if any, with
+    // what it read before each access.
+    uint8_t* view(uint16_t seg, uint16_t off, uint32_t len);
     // False when the range touches the display window or the video BIOS ROM
     // of an attached adapter: then block moves go byte by byte through
     // read8/write8.
@@ -432,6 +444,7 @@ private:
     void drop_callbacks(uint32_t from, uint32_t to);
 
     std::vector<uint8_t> mem_;
+    ChainIndex chain_{mem_.data(), FIRST_MCB, ARENA_END};
     std::map<uint32_t, Callback> callbacks_;
     std::array<Callback, 256> dos_fn_;
     std::map<uint16_t, std::pair<std::function<uint8_t()>, std::function<void(uint8_t)>>> ports_;

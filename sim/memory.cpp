@@ -5,7 +5,9 @@
 // segment that starts an allocated DOS memory block must stay inside that
 // block, so a program that runs past the end of its buffer faults instead of
 // silently overwriting the next memory control block.  Offsets of byte and
-// word accesses wrap inside the segment as they do on the CPU.
+// word accesses wrap inside the segment as they do on the CPU.  The blocks
+// are those of the chain as it is in memory at the moment of the access;
+// the chain index (sim/chain_index.h) answers for it without a walk.
 //
 // With a Q7 adapter attached, the 64 KB at A0000h belong to the adapter's
 // display window and the 32 KB at C0000h are its ROM (sim/q7.h).
@@ -21,7 +23,7 @@ void Machine::check_range(uint16_t seg, uint16_t off, uint32_t len) {
     if (start + len > MEMORY_SIZE)
         fault("access to %04X:%04X, %u bytes, runs past the first megabyte", seg, off, len);
     if (seg > FIRST_MCB && seg < ARENA_END) {
-        int32_t size = Dos::allocated_block_size(*this, seg);
+        int32_t size = chain_.allocated_size(seg);
         if (size >= 0 && off + len > static_cast<uint32_t>(size) * 16u)
             fault("access to %04X:%04X, %u bytes, runs past the end of the memory block at %04X "
                   "(%u paragraphs)",
@@ -47,12 +49,19 @@ uint8_t* Machine::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
         fault("view %04X:%04X of %u bytes crosses the end of the segment", seg, off, len);
     check_range(seg, off, len);
     uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
+    chain_.written(start, len);
     if (q7_ && overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE)) {
         if (start < Q7::WINDOW_LINEAR || start + len > Q7::WINDOW_LINEAR + Q7::WINDOW_SIZE)
             fault("view %04X:%04X of %u bytes runs across the edge of the display window at A000", seg, off, len);
         return q7_->window_view(static_cast<uint16_t>(start - Q7::WINDOW_LINEAR), len);
     }
     return mem_.data() + start;
+}
+
+uint8_t* Machine::view(uint16_t seg, uint16_t off, uint32_t len) {
+    uint8_t* p = host_pointer(seg, off, len);
+    chain_.expose((static_cast<uint32_t>(seg) << 4) + off, len, depth());
+    return p;
 }
 
 uint8_t Machine::read8(uint16_t seg, uint16_t off) {
@@ -72,6 +81,7 @@ void Machine::write8(uint16_t seg, uint16_t off, uint8_t v) {
         }
         if (a - Q7::ROM_LINEAR < Q7::ROM_SIZE) return;  // ROM
     }
+    chain_.written_byte(a);
     mem_[a] = v;
 }
 

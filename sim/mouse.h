@@ -22,12 +22,13 @@
 // fault, like one waiting for console input that never comes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/types.h"
 
 namespace sim {
 

@@ -38,18 +38,21 @@ std::string upper(std::string s) {
 
 }  // namespace
 
+// The handle table lies wherever the PSP points (PSP:34h), so its entries
+// are read and written like any program memory: checked, and offsets wrap
+// inside the segment.
 uint16_t Dos::jft_get(Machine& m, uint16_t psp, uint16_t h) {
     const uint8_t* p = m.memory() + (static_cast<uint32_t>(psp) << 4);
     uint16_t size = get16(p + 0x32);
     if (h >= size) return 0xFF;
     uint16_t off = get16(p + 0x34), seg = get16(p + 0x36);
-    return m.memory()[(static_cast<uint32_t>(seg) << 4) + off + h];
+    return m.read8(seg, static_cast<uint16_t>(off + h));
 }
 
 void Dos::jft_set(Machine& m, uint16_t psp, uint16_t h, uint8_t sft) {
     const uint8_t* p = m.memory() + (static_cast<uint32_t>(psp) << 4);
     uint16_t off = get16(p + 0x34), seg = get16(p + 0x36);
-    m.memory()[(static_cast<uint32_t>(seg) << 4) + off + h] = sft;
+    m.write8(seg, static_cast<uint16_t>(off + h), sft);
 }
 
 std::vector<std::string> Dos::env_strings(Machine& m, uint16_t env_seg) {
@@ -136,8 +139,8 @@ int Dos::run_process(Machine& m, const std::string& path, const std::string& nam
         *error = e;
         return -1;
     }
-    put16(m.memory() + (static_cast<uint32_t>(env_seg - 1) << 4) + 1, psp);
-    put16(m.memory() + (static_cast<uint32_t>(psp - 1) << 4) + 1, psp);
+    set_mcb_owner(m, static_cast<uint16_t>(env_seg - 1), psp);
+    set_mcb_owner(m, static_cast<uint16_t>(psp - 1), psp);
     set_mcb_name(m, static_cast<uint16_t>(psp - 1), name.substr(0, 8));
     std::memcpy(m.memory() + (static_cast<uint32_t>(env_seg) << 4), env.data(), env.size());
 
@@ -192,7 +195,12 @@ int Dos::run_process(Machine& m, const std::string& path, const std::string& nam
             uint16_t maxp;
             resize(m, psp, std::max<uint16_t>(keep, KEEP_MIN_PARAS), &maxp);
         } else {
-            close_all_handles(m, psp);
+            // A handle table the program pointed outside memory faults
+            // (jft_get); the end goes on without closing through it.
+            try {
+                close_all_handles(m, psp);
+            } catch (const Fault&) {
+            }
             free_owned_by(m, psp);
         }
         const uint8_t* q = m.memory() + (static_cast<uint32_t>(psp) << 4);
@@ -200,6 +208,7 @@ int Dos::run_process(Machine& m, const std::string& path, const std::string& nam
             m.set_vector(static_cast<uint8_t>(0x22 + v), pc::Far{get16(q + 0x0A + 4 * v), get16(q + 0x0C + 4 * v)});
         size_t idx = me.exec_index;
         m.procs_.pop_back();
+        m.chain_.retire(static_cast<int>(m.procs_.size()));  // the views it kept
         proc(m).dta = parent_dta;
         m.last_exit_code_ = code;
         m.last_exit_kind_ = kind;
@@ -231,8 +240,8 @@ void Dos::create_shell_process(Machine& m) {
     uint16_t env_seg = 0, psp = 0, largest = 0;
     allocate(m, 64, 8, &env_seg, &largest);
     allocate(m, BLOCK_PARAS, 8, &psp, &largest);
-    put16(m.memory() + (static_cast<uint32_t>(env_seg - 1) << 4) + 1, psp);
-    put16(m.memory() + (static_cast<uint32_t>(psp - 1) << 4) + 1, psp);
+    set_mcb_owner(m, static_cast<uint16_t>(env_seg - 1), psp);
+    set_mcb_owner(m, static_cast<uint16_t>(psp - 1), psp);
     set_mcb_name(m, static_cast<uint16_t>(psp - 1), "COMMAND");
     make_psp(m, psp, psp, env_seg, "");
     auto shell = std::make_unique<Machine::Process>();

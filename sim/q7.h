@@ -67,7 +67,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/types.h"
 #include "pc/vga.h"
 #include "sim/events.h"
 

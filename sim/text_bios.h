@@ -40,7 +40,7 @@
 
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/types.h"
 
 namespace sim {
 

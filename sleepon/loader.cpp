@@ -6,7 +6,7 @@
 #include "sleepon/sleepon.h"
 #include "sleepon/texts.h"
 
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "rt/dos.h"
 #include "rt/video.h"
 

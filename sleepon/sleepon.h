@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "sleepon/resident.h"
 
 namespace sleepon {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "pc/bda.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "rt/video.h"
 #include "sim/keyboard.h"
 #include "sim/q7.h"

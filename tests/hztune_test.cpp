@@ -12,7 +12,7 @@
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "hztune/hw/regs.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "tests/dos_hook.h"
 #include "tests/q7_fixture.h"
 

@@ -181,6 +181,32 @@ TEST_F(SimBounds, AccessesOutsideMemoryOrBlockFault) {
     });
 }
 
+// DOS finds a handle through the table the PSP points at (PSP:34h, 20
+// entries by default); a program may move it, but not past the first
+// megabyte, which this machine does not have.
+TEST_F(SimBounds, AHandleTablePastTheFirstMegabyteFaults) {
+    struct {
+        const char* what;
+        uint16_t ah;
+    } cases[] = {{"write to a handle", 0x40}, {"close a handle", 0x3E}, {"duplicate a handle", 0x45}};
+    for (auto& c : cases) {
+        try {
+            native([&] {
+                pc::poke16(psp(), 0x34, 0x0100);
+                pc::poke16(psp(), 0x36, 0xFFFF);
+                pc::Regs r = regs();
+                r.ah = static_cast<uint8_t>(c.ah);
+                r.bx = 19;
+                pc::intcall(0x21, &r, &r);
+            });
+            ADD_FAILURE() << c.what << ": no fault";
+        } catch (const sim::Fault& f) {
+            EXPECT_NE(std::string(f.what()).find("first megabyte"), std::string::npos) << c.what << ": " << f.what();
+        }
+        EXPECT_EQ(m().depth(), 0);
+    }
+}
+
 TEST_F(SimBounds, AFaultInsideAProgramReachesTheCallerAndCleansUp) {
     std::vector<std::string> before = chain_summary(m());
     put_file("OPEN.TXT", "x");
@@ -199,6 +225,311 @@ TEST_F(SimBounds, AFaultInsideAProgramReachesTheCallerAndCleansUp) {
     EXPECT_EQ(chain_summary(m()), before);
     // The machine goes on working.
     EXPECT_EQ(native([] { exit_with(3); }), 3);
+}
+
+// --- The bounds as the chain has them, whatever changes it -------------------
+
+// The rule of the bounds check applied to memory as it is now: the chain
+// walked from the first control block while its headers are intact; a
+// segment that starts an allocated block of it is bounded by that block.
+// Paragraphs by segment, -1 where no bound applies.
+std::vector<int32_t> bounds_by_rule(const sim::Machine& m, std::vector<uint16_t>* headers = nullptr) {
+    std::vector<int32_t> size(sim::Machine::ARENA_END + 1, -1);
+    const uint8_t* mem = m.memory();
+    uint32_t mcb = sim::Machine::FIRST_MCB;
+    while (mcb < sim::Machine::ARENA_END) {
+        const uint8_t* p = mem + mcb * 16;
+        if (headers) headers->push_back(static_cast<uint16_t>(mcb));  // the damaged one too
+        if (p[0] != 'M' && p[0] != 'Z') break;
+        uint16_t owner = static_cast<uint16_t>(p[1] | p[2] << 8), paras = static_cast<uint16_t>(p[3] | p[4] << 8);
+        if (owner) size[mcb + 1] = paras;
+        if (p[0] == 'Z') break;
+        mcb += 1u + paras;
+    }
+    return size;
+}
+
+bool faults(sim::Machine& m, uint32_t seg, uint32_t len) {
+    try {
+        m.check_range(static_cast<uint16_t>(seg), 0, len);
+        return false;
+    } catch (const sim::Fault&) {
+        return true;
+    }
+}
+
+// Segments of the arena where the machine's check and the rule differ.
+std::string bounds_differences(sim::Machine& m) {
+    std::vector<int32_t> want = bounds_by_rule(m);
+    std::ostringstream diff;
+    int n = 0;
+    for (uint32_t seg = sim::Machine::FIRST_MCB + 1; seg < sim::Machine::ARENA_END; ++seg) {
+        int32_t s = want[seg];
+        bool same = s < 0 ? !faults(m, seg, 0x10000)
+                          : !faults(m, seg, static_cast<uint32_t>(s) * 16) && faults(m, seg, static_cast<uint32_t>(s) * 16 + 1);
+        if (!same && n++ < 5) diff << std::hex << "segment " << seg << ": the rule gives " << std::dec << s << " paragraphs; ";
+    }
+    return diff.str();
+}
+
+// Past the last byte of a block a view, a byte access or a block move
+// faults; a segment that starts no allocated block has no bound.
+void expect_bound(uint16_t seg, int32_t paras, const char* what) {
+    SCOPED_TRACE(what);
+    if (paras < 0) {
+        EXPECT_NO_THROW(pc::peek8(seg, 0xFFFF));
+        EXPECT_NO_THROW(pc::FarBytes(seg, 0x10000));
+        return;
+    }
+    uint32_t end = static_cast<uint32_t>(paras) * 16;
+    EXPECT_TRUE(faults(sim::Machine::current(), seg, end + 1));
+    if (end > 0xFFFF) {
+        EXPECT_NO_THROW(pc::FarBytes(seg, 0x10000));  // no offset reaches past it
+        return;
+    }
+    if (end) EXPECT_NO_THROW(pc::peek8(seg, static_cast<uint16_t>(end - 1)));
+    EXPECT_THROW(pc::peek8(seg, static_cast<uint16_t>(end)), sim::Fault);
+    EXPECT_THROW(pc::FarBytes(seg, end + 1), sim::Fault);
+    uint8_t two[2] = {};
+    EXPECT_THROW(pc::copy_to_far(seg, static_cast<uint16_t>(end - 1), two, 2), sim::Fault);
+}
+
+// One program changes the chain in every way it can, through DOS and by
+// writing control block headers itself (byte and word pokes, block moves,
+// fills, a view it took earlier, a DOS read into the header); after each
+// change every segment of the arena is bounded exactly as the chain in
+// memory says.  The headers it damages are put back at the end.
+TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
+    put_file("HDR.BIN", std::string("MZ\x00\x00\x10\x00\x01\x00", 8));
+    native([&] {
+        int32_t h = dos_open("HDR.BIN", 0);
+        ASSERT_GE(h, 0);
+        const uint8_t* mem = m().memory();
+        const uint32_t arena_lo = sim::Machine::FIRST_MCB * 16u, arena_len = (sim::Machine::ARENA_END - sim::Machine::FIRST_MCB) * 16u;
+        std::vector<uint8_t> saved(mem + arena_lo, mem + arena_lo + arena_len);
+        // Everything from the free block after this program's PSP on is
+        // fair game; the blocks before it are left alone.
+        std::vector<uint16_t> headers;
+        bounds_by_rule(m(), &headers);
+        const uint16_t region = headers.back();
+        ASSERT_EQ(region, sim::Machine::ARENA_END - 1 - m().largest_free_block());
+
+        uint32_t seed = 12345;
+        auto rnd = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        std::vector<uint16_t> mine;
+        pc::FarBytes view;
+        auto restore = [&] {
+            for (uint32_t done = 0; done < arena_len; done += 0x8000)
+                pc::copy_to_far(static_cast<uint16_t>((arena_lo + done) >> 4), 0, saved.data() + done,
+                                static_cast<uint16_t>(std::min<uint32_t>(0x8000, arena_len - done)));
+            mine.clear();
+        };
+        for (int step = 0; step < 400; ++step) {
+            std::vector<uint16_t> now;
+            bounds_by_rule(m(), &now);
+            std::vector<uint16_t> targets;
+            for (uint16_t p : now)
+                if (p >= region) targets.push_back(p);
+            targets.push_back(static_cast<uint16_t>(region + rnd(0x400)));
+            uint16_t mcb = targets[rnd(static_cast<uint32_t>(targets.size()))];
+            // A header field and what goes into it.
+            uint16_t field = static_cast<uint16_t>(rnd(3) == 0 ? 0 : 1 + 2 * rnd(2));
+            uint16_t value;
+            const uint8_t* hp = mem + mcb * 16u;
+            if (field == 0) {
+                const char types[] = "MZMZX";
+                value = static_cast<uint8_t>(types[rnd(5)]);
+            } else if (field == 1) {
+                const uint16_t owners[] = {0, psp(), 8, 0x1234};
+                value = owners[rnd(4)];
+            } else {
+                uint16_t old = static_cast<uint16_t>(hp[3] | hp[4] << 8);
+                value = static_cast<uint16_t>(rnd(2) ? old + rnd(5) - 2 : rnd(0x40));
+            }
+            uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+            uint16_t width = field == 0 ? 1 : 2;
+            std::string what;
+            switch (rnd(17)) {
+            case 0:
+            case 1:
+            case 15:
+            case 16: {
+                what = "allocate";
+                int32_t s = alloc(static_cast<uint16_t>(rnd(8) ? 1 + rnd(0x40) : 0x800 + rnd(0x800)));
+                if (s > 0) mine.push_back(static_cast<uint16_t>(s));
+                break;
+            }
+            case 2:
+                what = "free";
+                if (!mine.empty()) {
+                    size_t i = rnd(static_cast<uint32_t>(mine.size()));
+                    free_block(mine[i]);
+                    mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                break;
+            case 3:
+                what = "resize";
+                if (!mine.empty()) resize(mine[rnd(static_cast<uint32_t>(mine.size()))], static_cast<uint16_t>(rnd(0x80)));
+                break;
+            case 4: {
+                what = "strategy";
+                pc::Regs r = regs();
+                r.ax = 0x5801;
+                r.bx = static_cast<uint16_t>(rnd(3));
+                pc::intcall(0x21, &r, &r);
+                break;
+            }
+            case 5:
+                what = "poke8";
+                for (uint16_t i = 0; i < width; ++i) pc::poke8(mcb, static_cast<uint16_t>(field + i), bytes[i]);
+                break;
+            case 6:
+                what = "poke16";
+                if (width == 2) pc::poke16(mcb, field, value);
+                else pc::poke8(mcb, field, bytes[0]);
+                break;
+            case 7:
+                what = "copy_to_far";
+                pc::copy_to_far(mcb, field, bytes, width);
+                break;
+            case 8:
+                what = "fill_far";
+                pc::fill_far(mcb, field, bytes[0], width);
+                break;
+            case 9:
+            case 14: {
+                // Through a view taken at an earlier step, at a header
+                // inside it if there is one.
+                what = "a view taken before";
+                uint32_t from = static_cast<uint32_t>(view.seg()) * 16, to = from + view.size();
+                std::vector<uint16_t> inside;
+                for (uint16_t p : now)
+                    if (p * 16u >= from && p * 16u + 5 <= to) inside.push_back(p);
+                if (inside.empty()) break;
+                mcb = inside[rnd(static_cast<uint32_t>(inside.size()))];
+                for (uint16_t i = 0; i < width; ++i) view.set(static_cast<uint16_t>(mcb * 16u + field - from + i), bytes[i]);
+                break;
+            }
+            case 12:
+                what = "a new view";
+                try {
+                    view = pc::FarBytes(static_cast<uint16_t>(std::max<int>(region, mcb - static_cast<int>(rnd(4)))), 0x100 + rnd(0x3000));
+                } catch (const sim::Fault&) {
+                    // it started an allocated block and ran past it
+                }
+                break;
+            case 10: {
+                what = "DOS read";
+                pc::Regs r = regs();
+                r.ax = 0x4200;
+                r.bx = static_cast<uint16_t>(h);
+                pc::intcall(0x21, &r, &r);
+                r = regs();
+                r.ah = 0x3F;
+                r.bx = static_cast<uint16_t>(h);
+                r.cx = static_cast<uint16_t>(1 + rnd(8));
+                r.ds = mcb;
+                r.dx = field;
+                try {
+                    pc::intcall(0x21, &r, &r);
+                } catch (const sim::Fault&) {
+                    // into a block too short for it
+                }
+                break;
+            }
+            case 11:
+                what = "restore";
+                if (rnd(3) == 0) restore();
+                break;
+            case 13: {
+                what = "a program started and ended";
+                if (!m().mcb_chain_intact() || m().largest_free_block() < 0x400) break;
+                ASSERT_EQ(m().run_native("C:\\CHILD.EXE", "", [&] {
+                    int32_t s = alloc(static_cast<uint16_t>(1 + rnd(0x40)));
+                    if (s > 0) EXPECT_EQ(bounds_differences(m()), "") << "in the child";
+                }), 0);
+                break;
+            }
+            }
+            ASSERT_EQ(bounds_differences(m()), "") << "step " << step << ": " << what << " at " << std::hex << mcb;
+            // A damaged chain leaves DOS unable to allocate; put it back now and then.
+            if (!m().mcb_chain_intact() && rnd(2) == 0) restore();
+        }
+        restore();
+        EXPECT_EQ(bounds_differences(m()), "");
+    });
+}
+
+// The blocks of other processes bound accesses as well: a parent's block in
+// its child, a child's blocks until it ends, the blocks DOS puts in front of
+// free memory while a program runs with little of it, and what 21h/31h
+// keeps after the end.
+TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident) {
+    const uint16_t psp_paras = 0x10 + pc::XFER_SIZE / 16;
+    uint16_t child_psp = 0, child_block = 0, resident_psp = 0;
+    native([&] {
+        int32_t a = alloc(16);
+        ASSERT_GT(a, 0);
+        uint16_t mine = static_cast<uint16_t>(a);
+        m().set_free_paragraphs(0x100);
+        ASSERT_EQ(m().run_native("C:\CHILD.EXE", "", [&] {
+            child_psp = psp();
+            int32_t b = alloc(8);
+            ASSERT_GT(b, 0);
+            child_block = static_cast<uint16_t>(b);
+            expect_bound(mine, 16, "the parent's block in the child");
+            expect_bound(child_block, 8, "the child's own block");
+            expect_bound(child_psp, psp_paras, "the child's PSP and transfer buffer");
+            int fillers = 0;
+            for (const sim::McbInfo& f : m().mcb_chain())
+                if (f.owner == 8 && f.name == "SD") {
+                    expect_bound(f.seg(), f.size, "a block DOS holds while memory is limited");
+                    ++fillers;
+                }
+            EXPECT_GT(fillers, 0);
+        }), 0);
+        m().set_free_paragraphs(-1);
+        expect_bound(child_block, -1, "the ended child's block");
+        expect_bound(child_psp, -1, "the ended child's PSP");
+        expect_bound(mine, 16, "the parent's block after the child");
+        EXPECT_EQ(m().run_native("C:\TSR.EXE", "", [&] {
+            resident_psp = psp();
+            pc::Regs r = regs();
+            r.ax = 0x3100;
+            r.dx = 0x20;
+            pc::intcall(0x21, &r, &r);
+        }), 0);
+        expect_bound(resident_psp, 0x20, "what 21h/31h kept");
+        EXPECT_EQ(free_block(resident_psp), 0);
+        expect_bound(resident_psp, -1, "the resident block freed");
+    });
+    expect_bound(child_block, -1, "after the parent");
+}
+
+// Every change of the chain reaches the bounds check; a write into a header
+// that bypasses the machine (host code writing its memory directly without
+// telling it) would leave the check with an old chain, and the end of the
+// next program says so instead of going on with wrong bounds.
+TEST_F(SimBounds, AWriteIntoTheChainThatBypassedTheMachineEndsTheNextProgram) {
+    std::vector<sim::McbInfo> chain = m().mcb_chain();
+    ASSERT_GE(chain.size(), 2u);
+    uint8_t* owner = m().memory() + chain[0].mcb * 16u + 1;
+    uint8_t was = owner[0];
+    owner[0] = static_cast<uint8_t>(was ^ 0x40);  // still owned, by another PSP
+    try {
+        native([] { ASSERT_GT(alloc(4), 0); });
+        FAIL() << "no fault";
+    } catch (const sim::Fault& f) {
+        EXPECT_NE(std::string(f.what()).find("a write the bounds check did not see"), std::string::npos) << f.what();
+    }
+    // Told, the machine goes on.
+    m().memory_written(chain[0].mcb * 16u + 1, 1);
+    owner[0] = was;
+    m().memory_written(chain[0].mcb * 16u + 1, 1);
+    EXPECT_EQ(native([] { exit_with(2); }), 2);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "hztune/hw/regs.h"
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "rt/video.h"
 
 namespace hztune {

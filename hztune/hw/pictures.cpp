@@ -1,7 +1,7 @@
 #include "hztune/hw/pictures.h"
 
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "rt/console.h"
 #include "rt/video.h"
 

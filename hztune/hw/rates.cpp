@@ -1,6 +1,6 @@
 #include "hztune/hw/rates.h"
 
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 #include "rt/string.h"
 
 namespace hztune {

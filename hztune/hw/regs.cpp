@@ -1,7 +1,7 @@
 #include "hztune/hw/regs.h"
 
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 
 namespace hztune {
 

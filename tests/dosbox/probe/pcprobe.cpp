@@ -21,7 +21,7 @@
 #include <stdint.h>
 
 #include "pc/pc.h"
-#include "pc/vga.h"
+#include "pc/vga_io.h"
 
 extern "C" void probe_clobber_isr();
 extern "C" uint16_t probe_preserve(uint8_t vec, pc::Regs* r);

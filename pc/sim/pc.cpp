@@ -120,7 +120,8 @@ bool near_to_far(const void*, Far*) { return false; }
 
 Far xfer() { return M().xfer(); }
 
-uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len) { return M().host_pointer(seg, off, len); }
+// The view of a FarBytes: kept by the program and written through later.
+uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len) { return M().view(seg, off, len); }
 
 void view_fault(uint16_t seg, uint16_t off, uint32_t len) {
     sim::fault("access at offset %04X of the view %04X:0000, which is %u bytes long", off, seg, len);

@@ -60,7 +60,8 @@ void resident_image(const void* image, uint16_t size, ResidentPlace* place) {
         sim::fault("resident image: the program's block cannot grow to %u paragraphs (DOS error %u)", paras, r.ax);
     place->at = Far{0, static_cast<uint16_t>(psp + first)};
     place->keep_paras = paras;
-    uint8_t* p = m.host_pointer(place->at.seg, 0, size);
+    // Kept and written through by the bodies later on, inside the block.
+    uint8_t* p = m.view(place->at.seg, 0, size);
     std::memcpy(p, image, size);
     current = p;
 }
