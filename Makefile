@@ -27,7 +27,7 @@ disk: dos host
 	@bash scripts/make-disk.sh $(BUILD)
 
 run: all
-	@mkdir -p $(BUILD)/run/c
+	@bash scripts/run-setup.sh $(BUILD)/run/c
 	@$(BUILD)/host/q7pc --drive A=$(BUILD)/disk --drive C=$(BUILD)/run/c || true
 
 test: all test-host test-asan test-dos

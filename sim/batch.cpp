@@ -1,128 +1,149 @@
 // The batch interpreter: a .BAT file read through DOS and run line by line
-// with its arguments put in, and GOTO, which only a batch file takes.
+// with its arguments and environment variables put in, and the commands
+// that only batch files take: GOTO, SHIFT and CALL.
+//
+// As in DOS, a batch file named in a batch file without CALL takes the
+// running one's place (the first does not go on after it); with CALL it
+// runs and returns.  ECHO OFF lasts until the outermost batch file ends.
+// A file that loops for ever (GOTO back, with no end) is stopped after
+// BATCH_LINE_LIMIT lines, as a user would stop it with Ctrl-C.
 #include "sim/shell.h"
 
 #include <vector>
 
 namespace sim {
 
-// GOTO label (or :label): the batch loop jumps there after this line; at
-// the prompt it does nothing.
+namespace {
+constexpr uint64_t BATCH_LINE_LIMIT = 100000;
+}
+
+// GOTO label (or :label): the batch file goes on after the ":label" line
+// whose first eight characters match; at the prompt it does nothing.
 bool Shell::cmd_goto(const std::string& rest) {
+    if (batch_.empty()) return true;
     std::string arg = trim(rest);
-    if (batch_) goto_ = upper(trim(arg.size() && arg[0] == ':' ? arg.substr(1) : arg));
-    return true;
-}
-
-// A batch file read through DOS; false (and a message) when it cannot be.
-bool Shell::read_dos_file(const std::string& path, std::string& out) {
-    xfer_string(path);
-    pc::Regs r = regs();
-    r.ax = 0x3D00;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
-    if (!dos(r)) return false;
-    uint16_t handle = r.ax;
-    for (;;) {
-        r = regs();
-        r.ah = 0x3F;
-        r.bx = handle;
-        r.cx = X_DATA_SIZE;
-        r.dx = static_cast<uint16_t>(m_.xfer().off + X_DATA);
-        if (!dos(r) || r.ax == 0) break;
-        const uint8_t* p = m_.host_pointer(m_.xfer().seg, static_cast<uint16_t>(m_.xfer().off + X_DATA), r.ax);
-        out.append(reinterpret_cast<const char*>(p), r.ax);
-        if (out.size() > 0x100000) break;
+    if (!arg.empty() && arg[0] == ':') arg = arg.substr(1);
+    std::string label = upper(arg.substr(0, arg.find_first_of(" \t"))).substr(0, 8);
+    BatchFrame& f = batch_.back();
+    for (size_t k = 0; k < f.lines.size() && !label.empty(); ++k) {
+        std::string t = trim(f.lines[k]);
+        if (t.size() < 2 || t[0] != ':') continue;
+        std::string l = upper(trim(t.substr(1)));
+        if (l.substr(0, l.find_first_of(" \t")).substr(0, 8) == label) {
+            f.next = k + 1;
+            return true;
+        }
     }
-    r = regs();
-    r.ah = 0x3E;
-    r.bx = handle;
-    dos(r);
+    say("Label not found\r\n");
+    f.next = f.lines.size();
     return true;
 }
 
-// A batch file line by line: %0 the batch file's name, %1..%9 its
-// arguments, %% a percent sign; ECHO OFF and @ keep lines from being shown,
-// GOTO jumps to a ":label" line, a Ctrl+Z ends the file.  EXIT inside ends
-// the interpreter as at the prompt.
-void Shell::run_batch(const std::string& path, const std::string& tail) {
-    std::string text;
-    if (!read_dos_file(path, text)) {
+// SHIFT: %1 becomes %0, %2 becomes %1, ... and %9 the next argument.
+bool Shell::cmd_shift(const std::string&) {
+    if (!batch_.empty()) ++batch_.back().shift;
+    return true;
+}
+
+// CALL batch [arguments]: the batch file runs and this one goes on after
+// it; a program runs as without CALL.
+bool Shell::cmd_call(const std::string& rest) {
+    std::string a = rest;
+    size_t lead = a.find_first_not_of(" \t");
+    if (lead == std::string::npos) return true;
+    a = a.substr(lead);
+    size_t end = a.find_first_of(" \t/;,=");
+    run_program(a.substr(0, end), end == std::string::npos ? "" : a.substr(end), true);
+    return !exited_;
+}
+
+// %0..%9 (after SHIFT), %% a percent sign, %NAME% the variable's value
+// ("" when it is not set); a lone % is dropped.
+std::string Shell::expand(const std::string& line, const BatchFrame& frame) {
+    std::string out;
+    for (size_t k = 0; k < line.size(); ++k) {
+        char c = line[k];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (k + 1 == line.size()) break;
+        char d = line[k + 1];
+        if (d == '%') {
+            out += '%';
+            ++k;
+        } else if (d >= '0' && d <= '9') {
+            size_t i = static_cast<size_t>(d - '0') + frame.shift;
+            if (i < frame.args.size()) out += frame.args[i];
+            ++k;
+        } else {
+            size_t close = line.find('%', k + 1);
+            if (close == std::string::npos) continue;
+            out += getenv(line.substr(k + 1, close - k - 1));
+            k = close;
+        }
+    }
+    return out;
+}
+
+void Shell::run_batch(const std::string& path, const std::string& word, const std::string& tail, bool call) {
+    bool ok = false;
+    std::string text = read_whole_file(path, &ok);
+    if (!ok) {
         say("Batch file missing\r\n");
         return;
     }
     size_t z = text.find('\x1A');
     if (z != std::string::npos) text.resize(z);
-    std::vector<std::string> lines;
+    BatchFrame frame;
     size_t i = 0;
     while (i < text.size()) {
         size_t j = text.find('\n', i);
         std::string l = text.substr(i, j == std::string::npos ? std::string::npos : j - i);
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
+        frame.lines.push_back(l);
         if (j == std::string::npos) break;
         i = j + 1;
     }
-    std::vector<std::string> args = {path.substr(path.find_last_of('\\') + 1)};
-    {
-        std::string t = trim(tail);
-        size_t k = 0;
-        while (k < t.size()) {
-            size_t e = t.find_first_of(" \t,;", k);
-            std::string a = t.substr(k, e == std::string::npos ? std::string::npos : e - k);
-            if (!a.empty()) args.push_back(a);
-            if (e == std::string::npos) break;
-            k = e + 1;
-        }
+    frame.args.push_back(word);
+    for (size_t k = 0; k < tail.size();) {
+        size_t e = tail.find_first_of(" \t,;=", k);
+        std::string a = tail.substr(k, e == std::string::npos ? std::string::npos : e - k);
+        if (!a.empty()) frame.args.push_back(a);
+        if (e == std::string::npos) break;
+        k = e + 1;
     }
-    bool was_batch = batch_;
-    batch_ = true;
-    bool saved_echo = echo_;
-    // A runaway GOTO loop ends after this many lines.
-    size_t budget = 100000;
-    for (size_t n = 0; n < lines.size() && !exited_ && budget-- > 0; ++n) {
-        std::string l = trim(lines[n]);
-        if (l.empty() || l[0] == ':') continue;
-        std::string x;
-        for (size_t k = 0; k < l.size(); ++k) {
-            if (l[k] == '%' && k + 1 < l.size()) {
-                char d = l[k + 1];
-                if (d == '%') {
-                    x += '%';
-                    ++k;
-                    continue;
-                }
-                if (d >= '0' && d <= '9') {
-                    size_t a = static_cast<size_t>(d - '0');
-                    if (a < args.size()) x += args[a];
-                    ++k;
-                    continue;
-                }
-            }
-            x += l[k];
-        }
-        if (echo_ && x[0] != '@') say(prompt() + x + "\r\n");
-        run_line(x);
-        if (!goto_.empty()) {
-            std::string label = goto_;
-            goto_.clear();
-            size_t to = lines.size();
-            for (size_t k = 0; k < lines.size(); ++k) {
-                std::string t = trim(lines[k]);
-                if (t.size() > 1 && t[0] == ':' && upper(trim(t.substr(1, t.find_first_of(" \t") - 1))) == label) {
-                    to = k;
-                    break;
-                }
-            }
-            if (to == lines.size()) {
-                say("Label not found\r\n");
+    if (!call && !batch_.empty()) {
+        batch_.back() = frame;
+        return;
+    }
+    batch_.push_back(frame);
+    const size_t depth = batch_.size();
+    const bool outermost = depth == 1;
+    if (outermost) batch_lines_ = 0;
+    auto leave = [&] {
+        batch_.resize(depth - 1);
+        if (outermost) echo_ = true;
+    };
+    try {
+        while (!exited_ && batch_.size() >= depth) {
+            BatchFrame& f = batch_[depth - 1];
+            if (f.next >= f.lines.size()) break;
+            if (++batch_lines_ > BATCH_LINE_LIMIT) {
+                say("Batch file stopped after 100000 lines\r\n");
                 break;
             }
-            n = to;
+            std::string t = trim(f.lines[f.next++]);
+            if (t.empty() || t[0] == ':') continue;
+            std::string x = expand(t, f);
+            if (echo_ && !x.empty() && x[0] != '@') say("\r\n" + prompt() + x + "\r\n");
+            run_line(x);
         }
+    } catch (...) {
+        leave();
+        throw;
     }
-    batch_ = was_batch;
-    if (!batch_) echo_ = saved_echo;
+    leave();
 }
 
 }  // namespace sim
-

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "sim/dos.h"
+#include "sim/environment.h"
 #include "sim/keyboard.h"
 #include "sim/mouse.h"
 #include "sim/q7.h"
@@ -93,7 +94,6 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
     keyboard_ = std::make_unique<Keyboard>(*this);
     install_timer();
 
-    env_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", ""}};
     Dos::install(*this);
     g_current = this;
 }
@@ -331,30 +331,20 @@ void Machine::set_free_paragraphs(int32_t paragraphs) { free_limit_ = paragraphs
 
 // --- Environment ------------------------------------------------------------------
 
-void Machine::set_env_vars(const std::vector<std::pair<std::string, std::string>>& vars) {
-    env_ = vars;
-    Dos::write_shell_env(*this);
+// The command interpreter's environment block (its PSP:2Ch).
+static uint16_t root_env(const Machine& m) {
+    const uint8_t* psp = m.memory() + (static_cast<uint32_t>(m.shell_psp()) << 4);
+    return static_cast<uint16_t>(psp[0x2C] | psp[0x2D] << 8);
 }
 
 void Machine::set_env(const std::string& name, const std::string& value) {
-    std::string n = upper(name);
-    auto it = env_.begin();
-    while (it != env_.end() && it->first != n) ++it;
-    if (value.empty()) {
-        if (it != env_.end()) env_.erase(it);
-    } else if (it != env_.end()) {
-        it->second = value;
-    } else {
-        env_.emplace_back(n, value);
-    }
-    Dos::write_shell_env(*this);
+    if (!env_block_set(*this, root_env(*this), upper(name), value)) fault("out of environment space");
 }
 
-std::string Machine::env(const std::string& name) const {
-    std::string n = upper(name);
-    for (auto& kv : env_)
-        if (kv.first == n) return kv.second;
-    return "";
+std::string Machine::env(const std::string& name) const { return env_block_get(*this, root_env(*this), upper(name)); }
+
+std::vector<std::pair<std::string, std::string>> Machine::env_vars() const {
+    return env_block_vars(*this, root_env(*this));
 }
 
 // --- Programs --------------------------------------------------------------------

@@ -329,20 +329,21 @@ public:
     uint32_t free_paragraphs_total();
 
     // --- Environment of the command interpreter (copied into each program) ---
+    // Kept in one place: the command interpreter's environment block in
+    // memory (sim/environment.h), which SET at the prompt changes too.  At
+    // power-on it holds COMSPEC=C:\COMMAND.COM and an empty PATH.  Fault
+    // when a variable does not fit (1 KB).
     void set_env(const std::string& name, const std::string& value);  // "" removes
     std::string env(const std::string& name) const;
-    const std::vector<std::pair<std::string, std::string>>& env_vars() const { return env_; }
-    // The whole environment at once, as env_vars() gave it (a child command
-    // interpreter puts its caller's back at EXIT).
-    void set_env_vars(const std::vector<std::pair<std::string, std::string>>& vars);
+    std::vector<std::pair<std::string, std::string>> env_vars() const;
 
     // --- Programs --------------------------------------------------------------
     // `name` is the DOS file name, with or without an extension (".EXE" when
-    // none is given).  A registered program runs from any path whose
-    // directory exists, whether or not the file is on the simulated disk
-    // (COMSPEC's C:\COMMAND.COM need not be).  Int 21h/4Bh of a file that
-    // exists but is registered under no name faults: this machine has no CPU
-    // to run it.
+    // none is given).  Int 21h/4Bh runs a registered program from its file
+    // only (02h when there is none); the file's base name picks the
+    // program.  4Bh of a file that exists but is registered under no name
+    // faults: this machine has no CPU to run it.  exec() below, for tests,
+    // needs no file.
     void register_program(const std::string& name, Program entry);
     bool is_registered(const std::string& name_or_path) const;
     // The file name a registered program has on disk ("UNPAKR.EXE"), or "".
@@ -461,7 +462,6 @@ private:
     std::array<Drive, 26> drives_;
     int cur_drive_ = 2;
 
-    std::vector<std::pair<std::string, std::string>> env_;
     struct Registered {
         std::string file;  // "UNPAKR.EXE"
         Program entry;

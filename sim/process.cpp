@@ -254,15 +254,11 @@ void Dos::create_shell_process(Machine& m) {
     m.root_psp_ = psp;
 }
 
+// The command interpreter's environment at power-on.
 void Dos::write_shell_env(Machine& m) {
-    std::string block;
-    for (auto& kv : m.env_) block += kv.first + "=" + kv.second + '\0';
-    if (m.env_.empty()) block += '\0';
-    block += '\0';
+    static const char block[] = "COMSPEC=C:\\COMMAND.COM\0PATH=\0";  // and the closing NUL
     uint16_t seg = m.procs_.front()->env;
-    int32_t size = allocated_block_size(m, seg);
-    if (size < 0 || block.size() > static_cast<size_t>(size) * 16) fault("out of environment space");
-    std::copy(block.begin(), block.end(), m.memory() + (static_cast<uint32_t>(seg) << 4));
+    std::copy(block, block + sizeof block, m.memory() + (static_cast<uint32_t>(seg) << 4));
 }
 
 void Dos::install_process(Machine& m) {
@@ -305,12 +301,13 @@ void Dos::install_process(Machine& m) {
         if (res.is_dir || res.device != Device::None) return fail(m, r, E_ACCESS_DENIED);
         std::string ext = res.name.find('.') == std::string::npos ? "" : res.name.substr(res.name.find('.'));
         if (ext != ".COM" && ext != ".EXE") return fail(m, r, res.exists ? E_BAD_FORMAT : E_FILE_NOT_FOUND);
+        // A program runs from its file only; the file's base name then
+        // picks the host program registered for it.
+        if (!res.exists) return fail(m, r, E_FILE_NOT_FOUND);
         std::string base = res.name.substr(0, res.name.find('.'));
         auto it = m.programs_.find(base);
-        if (it == m.programs_.end()) {
-            if (!res.exists) return fail(m, r, E_FILE_NOT_FOUND);
+        if (it == m.programs_.end())
             fault("exec %s: the file exists but no program of that name is registered", res.dos_path.c_str());
-        }
         if (env && allocated_block_size(m, env) < 0) return fail(m, r, E_BAD_ENVIRONMENT);
         Program entry = it->second.entry;
         int code = run_process(m, res.dos_path, base, tail, env, entry, true, &e);

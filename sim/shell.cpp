@@ -1,14 +1,17 @@
-// The command line of the simulated PC's command interpreter: a line split
-// into its command word and the rest, a drive change, a builtin run from the
-// table in shell_builtins.cpp, or a program found along PATH and started
-// through DOS; and the DOS calls in the transfer buffer that the builtins
-// and the batch interpreter share.
+// The command line of the simulated PC's command interpreter: redirection
+// around the command, a drive change, an internal command, a machine
+// command or a program found along PATH and started through DOS; the line
+// input; and the DOS calls in the transfer buffer that the other parts share.
 #include "sim/shell.h"
 
 #include <cctype>
 #include <vector>
 
+#include "sim/environment.h"
+
 namespace sim {
+
+// --- Text and DOS helpers -------------------------------------------------------
 
 std::string Shell::upper(std::string s) {
     for (char& c : s)
@@ -17,13 +20,11 @@ std::string Shell::upper(std::string s) {
 }
 
 std::string Shell::trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
+    size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return "";
     size_t b = s.find_last_not_of(" \t\r\n");
     return s.substr(a, b - a + 1);
 }
-
-void Shell::say(const std::string& text) { m_.console_write(text); }
 
 pc::Regs Shell::regs() {
     pc::Regs r = {};
@@ -31,28 +32,36 @@ pc::Regs Shell::regs() {
     return r;
 }
 
+uint16_t Shell::xoff(uint16_t at) const { return static_cast<uint16_t>(m_.xfer().off + at); }
+
 bool Shell::dos(pc::Regs& r) {
     m_.intcall(0x21, r);
     return !(r.flags & pc::FLAG_CF);
 }
 
-// Puts `s` in the transfer buffer at `at`; returns it for convenience.
-std::string Shell::xfer_string(const std::string& s, uint16_t at) {
-    pc::Far x = m_.xfer();
-    m_.write_asciz(x.seg, static_cast<uint16_t>(x.off + at), s.substr(0, 250));
-    return s;
+void Shell::say(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += 256) {
+        std::string part = text.substr(i, 256);
+        uint8_t* p = m_.host_pointer(m_.xfer().seg, xoff(X_OUT), static_cast<uint32_t>(part.size()));
+        std::copy(part.begin(), part.end(), p);
+        pc::Regs r = regs();
+        r.ah = 0x40;
+        r.bx = 1;
+        r.cx = static_cast<uint16_t>(part.size());
+        r.dx = xoff(X_OUT);
+        if (!dos(r)) return;
+    }
 }
 
-std::string Shell::prompt() {
-    char d = m_.current_drive();
-    return std::string(1, d) + ":" + m_.current_dir(d) + ">";
+void Shell::put_string(const std::string& s, uint16_t at) {
+    m_.write_asciz(m_.xfer().seg, xoff(at), s.substr(0, 250));
 }
 
 bool Shell::is_file(const std::string& dos_path) {
-    xfer_string(dos_path);
+    put_string(dos_path);
     pc::Regs r = regs();
     r.ax = 0x4300;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.dx = xoff(X_PATH);
     return dos(r) && !(r.cx & 0x10);
 }
 
@@ -62,21 +71,241 @@ bool Shell::is_dir(const std::string& dos_path) {
     if (p == "\\" || p == "/" || (p.size() == 2 && p[1] == ':') ||
         (p.size() == 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/')))
         return !truename(p.size() == 2 ? p + "\\" : p).empty();
-    xfer_string(p);
+    if (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+    put_string(p);
     pc::Regs r = regs();
     r.ax = 0x4300;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.dx = xoff(X_PATH);
     return dos(r) && (r.cx & 0x10);
 }
 
 std::string Shell::truename(const std::string& dos_path) {
-    xfer_string(dos_path);
+    put_string(dos_path);
     pc::Regs r = regs();
     r.ah = 0x60;
-    r.si = static_cast<uint16_t>(m_.xfer().off + X_PATH);
-    r.di = static_cast<uint16_t>(m_.xfer().off + X_PATH2);
+    r.si = xoff(X_PATH);
+    r.di = xoff(X_PATH2);
     if (!dos(r)) return "";
-    return m_.read_asciz(m_.xfer().seg, static_cast<uint16_t>(m_.xfer().off + X_PATH2), 128);
+    return m_.read_asciz(m_.xfer().seg, xoff(X_PATH2), 128);
+}
+
+uint16_t Shell::env_seg() { return m_.read16(m_.current_psp(), 0x2C); }
+
+std::string Shell::getenv(const std::string& name) { return env_block_get(m_, env_seg(), upper(name)); }
+
+bool Shell::setenv(const std::string& name, const std::string& value) {
+    return env_block_set(m_, env_seg(), upper(name), value);
+}
+
+uint8_t Shell::read_key(uint8_t* scan) {
+    pc::Regs r = regs();
+    r.ah = 0x08;
+    dos(r);
+    uint8_t c = r.al;
+    if (c == 0) {
+        r = regs();
+        r.ah = 0x08;
+        dos(r);
+        if (scan) *scan = r.al;
+    }
+    return c;
+}
+
+bool Shell::is_console(uint16_t h) {
+    pc::Regs r = regs();
+    r.ax = 0x4400;
+    r.bx = h;
+    return dos(r) && (r.dx & 0x80) && (r.dx & 0x03);
+}
+
+int Shell::open_file(const std::string& path, uint8_t mode, uint16_t* error) {
+    put_string(path);
+    pc::Regs r = regs();
+    r.ah = 0x3D;
+    r.al = mode;
+    r.dx = xoff(X_PATH);
+    if (!dos(r)) {
+        if (error) *error = r.ax;
+        return -1;
+    }
+    return r.ax;
+}
+
+int Shell::create_file(const std::string& path, uint16_t* error) {
+    put_string(path);
+    pc::Regs r = regs();
+    r.ah = 0x3C;
+    r.cx = 0;
+    r.dx = xoff(X_PATH);
+    if (!dos(r)) {
+        if (error) *error = r.ax;
+        return -1;
+    }
+    return r.ax;
+}
+
+void Shell::close_file(int h) {
+    if (h < 0) return;
+    pc::Regs r = regs();
+    r.ah = 0x3E;
+    r.bx = static_cast<uint16_t>(h);
+    dos(r);
+}
+
+int Shell::read_file(int h, std::string& out, uint16_t n) {
+    out.clear();
+    if (n > X_DATA_SIZE) n = X_DATA_SIZE;
+    pc::Regs r = regs();
+    r.ah = 0x3F;
+    r.bx = static_cast<uint16_t>(h);
+    r.cx = n;
+    r.dx = xoff(X_DATA);
+    if (!dos(r)) return -1;
+    const uint8_t* p = m_.host_pointer(m_.xfer().seg, xoff(X_DATA), r.ax);
+    out.assign(reinterpret_cast<const char*>(p), r.ax);
+    return r.ax;
+}
+
+bool Shell::write_file(int h, const std::string& data) {
+    for (size_t i = 0; i < data.size(); i += X_DATA_SIZE) {
+        std::string part = data.substr(i, X_DATA_SIZE);
+        uint8_t* p = m_.host_pointer(m_.xfer().seg, xoff(X_DATA), static_cast<uint32_t>(part.size()));
+        std::copy(part.begin(), part.end(), p);
+        pc::Regs r = regs();
+        r.ah = 0x40;
+        r.bx = static_cast<uint16_t>(h);
+        r.cx = static_cast<uint16_t>(part.size());
+        r.dx = xoff(X_DATA);
+        if (!dos(r) || r.ax != part.size()) return false;
+    }
+    return true;
+}
+
+std::string Shell::read_whole_file(const std::string& path, bool* ok) {
+    std::string out, chunk;
+    int h = open_file(path, 0);
+    *ok = h >= 0;
+    if (h < 0) return out;
+    for (;;) {
+        int n = read_file(h, chunk);
+        if (n < 0) *ok = false;
+        if (n <= 0) break;
+        out += chunk;
+        if (out.size() > 0x100000) break;
+    }
+    close_file(h);
+    return out;
+}
+
+// --- Line input ---------------------------------------------------------------------
+
+bool Shell::read_line(std::string& line) {
+    line.clear();
+    if (is_console(0)) return read_console_line(line);
+    // Redirected input: the bytes up to the next line end (CR LF or LF); a
+    // Ctrl+Z or the end of the file ends the input.
+    bool any = false;
+    std::string c;
+    for (;;) {
+        if (read_file(0, c, 1) <= 0 || c[0] == '\x1A') return any;
+        any = true;
+        if (c[0] == '\n') return true;
+        if (c[0] != '\r' && line.size() < 127) line += c[0];
+    }
+}
+
+// DOS's buffered keyboard input, as function 0Ah edits a line: the
+// characters echoed as they are typed, Backspace taking the last one back,
+// Esc starting the line afresh (a "\" and a new line), F1 and F3 copying one
+// or all of the rest of the previous line, F6 or Ctrl+Z a ^Z, Enter ending.
+// Ctrl+C that reaches here drops the line.
+bool Shell::read_console_line(std::string& line) {
+    line.clear();
+    for (;;) {
+        uint8_t scan = 0;
+        uint8_t c = read_key(&scan);
+        if (c == 0) {
+            if (scan == 0x3B && line.size() < template_.size()) {  // F1
+                char t = template_[line.size()];
+                line += t;
+                say(t == '\x1A' ? "^Z" : std::string(1, t));
+            } else if (scan == 0x3D && line.size() < template_.size()) {  // F3
+                std::string rest = template_.substr(line.size());
+                for (char t : rest) say(t == '\x1A' ? "^Z" : std::string(1, t));
+                line += rest;
+            } else if (scan == 0x40 && line.size() < 127) {  // F6
+                line += '\x1A';
+                say("^Z");
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            say("\r\n");
+            template_ = line;
+            return true;
+        }
+        if (c == 8 || c == 0x7F) {
+            if (!line.empty()) {
+                say(line.back() == '\x1A' ? "\b\b  \b\b" : "\b \b");
+                line.pop_back();
+            }
+            continue;
+        }
+        if (c == 27) {
+            say("\\\r\n");
+            line.clear();
+            continue;
+        }
+        if (c == 3) {
+            say("^C\r\n");
+            line.clear();
+            return true;
+        }
+        if (line.size() >= 127) continue;
+        if (c == 0x1A) {
+            line += '\x1A';
+            say("^Z");
+        } else if (c >= 0x20 || c == '\t') {
+            line += static_cast<char>(c);
+            say(std::string(1, static_cast<char>(c)));
+        }
+    }
+}
+
+// --- The command line --------------------------------------------------------------
+
+bool Shell::take_redirections(std::string& line, Redirection& redir) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size();) {
+        char c = line[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted || (c != '<' && c != '>')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        bool append = c == '>' && i + 1 < line.size() && line[i + 1] == '>';
+        i += append ? 2 : 1;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '<' && line[i] != '>' &&
+               line[i] != '|')
+            ++i;
+        std::string file = line.substr(start, i - start);
+        if (file.empty()) {
+            say("Syntax error\r\n");
+            return false;
+        }
+        if (c == '<') {
+            redir.in = file;
+        } else {
+            redir.out = file;
+            redir.append = append;
+        }
+    }
+    line = out;
+    return true;
 }
 
 bool Shell::run_line(const std::string& raw) {
@@ -84,28 +313,128 @@ bool Shell::run_line(const std::string& raw) {
     std::string line = trim(raw);
     if (!line.empty() && line[0] == '@') line = trim(line.substr(1));
     if (line.empty()) return true;
+    if (run_machine_command(line)) return !exited_;
 
-    // Drive change: "C:".
-    if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
-        char d = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-        if (!m_.mounted(d)) {
-            say("Invalid drive\r\n");
+    Redirection redir;
+    if (!take_redirections(line, redir)) return true;
+    if (line.find('|') != std::string::npos) {
+        say("Pipes are not provided by this command interpreter\r\n");
+        return true;
+    }
+    if (redir.in.empty() && redir.out.empty()) return run_command(line);
+
+    // The files opened first, then standard input and output made to refer
+    // to them; the old handles kept in duplicates and put back after.
+    int in = -1, out = -1;
+    if (!redir.in.empty()) {
+        in = open_file(redir.in, 0);
+        if (in < 0) {
+            say("File not found\r\n");
             return true;
         }
+    }
+    if (!redir.out.empty()) {
+        uint16_t error = 0;
+        out = redir.append ? open_file(redir.out, 2, &error) : -1;
+        if (out >= 0) {
+            // Appended after the text: a final Ctrl+Z is written over.
+            pc::Regs r = regs();
+            r.ax = 0x4202;
+            r.bx = static_cast<uint16_t>(out);
+            r.cx = 0xFFFF;
+            r.dx = 0xFFFF;
+            std::string last;
+            if (dos(r) && read_file(out, last, 1) == 1 && last[0] == '\x1A') {
+                r = regs();
+                r.ax = 0x4202;
+                r.bx = static_cast<uint16_t>(out);
+                r.cx = 0xFFFF;
+                r.dx = 0xFFFF;
+                dos(r);
+            } else {
+                r = regs();
+                r.ax = 0x4202;
+                r.bx = static_cast<uint16_t>(out);
+                dos(r);
+            }
+        } else if (!redir.append || error == 2) {
+            out = create_file(redir.out);
+        }
+        if (out < 0) {
+            close_file(in);
+            say("File creation error\r\n");
+            return true;
+        }
+    }
+    struct Swap {
+        uint16_t handle;
+        int saved;
+    };
+    std::vector<Swap> swaps;
+    for (auto [file, handle] : {std::pair<int, uint16_t>{in, 0}, std::pair<int, uint16_t>{out, 1}}) {
+        if (file < 0) continue;
+        pc::Regs r = regs();
+        r.ah = 0x45;
+        r.bx = handle;
+        int saved = dos(r) ? r.ax : -1;
+        r = regs();
+        r.ah = 0x46;
+        r.bx = static_cast<uint16_t>(file);
+        r.cx = handle;
+        if (dos(r)) swaps.push_back(Swap{handle, saved});
+        else close_file(saved);
+        close_file(file);
+    }
+    auto restore = [this, &swaps] {
+        for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
+            if (it->saved < 0) continue;
+            pc::Regs r = regs();
+            r.ah = 0x46;
+            r.bx = static_cast<uint16_t>(it->saved);
+            r.cx = it->handle;
+            dos(r);
+            close_file(it->saved);
+        }
+        swaps.clear();
+    };
+    bool go_on;
+    try {
+        go_on = run_command(line);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return go_on;
+}
+
+bool Shell::run_command(const std::string& command) {
+    std::string line = trim(command);
+    if (line.empty()) return true;
+    // Drive change: "C:".
+    if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
+        uint8_t d = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(line[0])) - 'A');
         pc::Regs r = regs();
         r.ah = 0x0E;
-        r.dl = static_cast<uint8_t>(d - 'A');
+        r.dl = d;
         dos(r);
+        r = regs();
+        r.ah = 0x19;
+        dos(r);
+        if (r.al != d) say("Invalid drive specification\r\n");
         return true;
     }
 
-    // The command word ends at a blank or a switch; "CD..", "CD\" and
-    // "ECHO." split after the builtin's name.
-    size_t end = line.find_first_of(" \t/");
-    std::string word = line.substr(0, end);
-    std::string rest = end == std::string::npos ? "" : line.substr(end);
+    // The command word ends at a blank or a switch; "CD..", "CD\", "MD\X"
+    // and "ECHO." split after the internal command's name.  What follows
+    // the word is kept as typed (with its first blank).
+    size_t lead = command.find_first_not_of(" \t");
+    std::string text = command.substr(lead);
+    size_t end = text.find_first_of(" \t/;,=");
+    std::string word = text.substr(0, end);
+    std::string rest = end == std::string::npos ? "" : text.substr(end);
     std::string w = upper(word);
-    for (const char* b : {"CHDIR", "CD", "ECHO"}) {
+    for (const char* b : {"CHDIR", "CD", "MKDIR", "MD", "RMDIR", "RD", "ECHO"}) {
         size_t n = std::string(b).size();
         if (w.size() > n && w.compare(0, n, b) == 0 && (w[n] == '.' || w[n] == '\\')) {
             rest = word.substr(n) + rest;
@@ -114,10 +443,9 @@ bool Shell::run_line(const std::string& raw) {
             break;
         }
     }
-
     bool go_on = true;
     if (run_builtin(w, rest, go_on)) return go_on;
-    run_program(word, rest);
+    run_program(word, rest, false);
     return true;
 }
 
@@ -127,8 +455,10 @@ bool Shell::run_line(const std::string& raw) {
 // other extension names a program.
 std::string Shell::find_program(const std::string& word) {
     std::string name = word;
+    if (name.empty() || name.find_first_of("*?\"") != std::string::npos) return "";
     size_t base = name.find_last_of("\\/:");
     std::string file = base == std::string::npos ? name : name.substr(base + 1);
+    if (file.empty()) return "";
     bool has_path = base != std::string::npos;
     std::vector<std::string> candidates;
     size_t dot = file.find('.');
@@ -141,12 +471,12 @@ std::string Shell::find_program(const std::string& word) {
     }
     std::vector<std::string> dirs = {""};
     if (!has_path) {
-        std::string path = m_.env("PATH");
+        std::string path = getenv("PATH");
         size_t i = 0;
         while (i <= path.size()) {
             size_t j = path.find(';', i);
             std::string d = trim(path.substr(i, j == std::string::npos ? std::string::npos : j - i));
-            if (!d.empty()) dirs.push_back(d.back() == '\\' ? d : d + "\\");
+            if (!d.empty()) dirs.push_back(d.back() == '\\' || d.back() == ':' ? d : d + "\\");
             if (j == std::string::npos) break;
             i = j + 1;
         }
@@ -157,31 +487,63 @@ std::string Shell::find_program(const std::string& word) {
     return "";
 }
 
-void Shell::run_program(const std::string& word, const std::string& tail) {
+// A program file found is started through 4Bh with this process's
+// environment; its exit code becomes the errorlevel.  A batch file runs
+// here (batch.cpp).
+void Shell::run_program(const std::string& word, const std::string& tail, bool call) {
     std::string path = find_program(word);
-    std::string t = tail.substr(0, 126);
     if (path.empty()) {
-        std::string file = word.substr(word.find_last_of("\\:") == std::string::npos ? 0 : word.find_last_of("\\:") + 1);
-        std::string ext = file.find('.') == std::string::npos ? "" : upper(file.substr(file.find('.')));
-        if (!m_.is_registered(word) || (ext != "" && ext != ".COM" && ext != ".EXE")) {
-            say("Bad command or file name\r\n");
-            return;
-        }
-        // Registered, but not on the disk: as if it lay in the current
-        // directory (or the one the command names).
-        errorlevel_ = m_.exec(word, t);
+        say("Bad command or file name\r\n");
         return;
     }
     std::string ext = upper(path.substr(path.find_last_of('.')));
     if (ext == ".BAT") {
-        run_batch(path, tail);
+        run_batch(path, word, tail, call);
         return;
     }
     if (!m_.is_registered(path)) {
         say("Cannot run " + path + ": not a program of this simulated PC\r\n");
         return;
     }
-    errorlevel_ = m_.exec(path, t);
+    std::string t = tail.substr(0, 126);
+    put_string(path, X_PATH);
+    pc::Far x = m_.xfer();
+    uint8_t* tp = m_.host_pointer(x.seg, xoff(X_TAIL), 128);
+    tp[0] = static_cast<uint8_t>(t.size());
+    std::copy(t.begin(), t.end(), tp + 1);
+    tp[1 + t.size()] = 0x0D;
+    uint8_t* fcb = m_.host_pointer(x.seg, xoff(X_FCB), 16);
+    fcb[0] = 0;
+    for (int i = 1; i < 12; ++i) fcb[i] = ' ';
+    for (int i = 12; i < 16; ++i) fcb[i] = 0;
+    uint16_t params[7] = {env_seg(), xoff(X_TAIL), x.seg, xoff(X_FCB), x.seg, xoff(X_FCB), x.seg};
+    for (int i = 0; i < 7; ++i) m_.write16(x.seg, static_cast<uint16_t>(xoff(X_PARAMS) + 2 * i), params[i]);
+    pc::Regs r = regs();
+    r.ax = 0x4B00;
+    r.dx = xoff(X_PATH);
+    r.bx = xoff(X_PARAMS);
+    if (!dos(r)) {
+        switch (r.ax) {
+        case 0x08: say("Program too big to fit in memory\r\n"); break;
+        case 0x0A: say("Out of environment space\r\n"); break;
+        case 0x0B: say("Error in EXE file\r\n"); break;
+        case 0x05: say("Access denied\r\n"); break;
+        default: say("Bad command or file name\r\n"); break;
+        }
+        return;
+    }
+    r = regs();
+    r.ah = 0x4D;
+    dos(r);
+    errorlevel_ = r.al;
+}
+
+bool Shell::run_autoexec() {
+    char boot = m_.mounted('C') ? 'C' : m_.current_drive();
+    std::string path = std::string(1, boot) + ":\\AUTOEXEC.BAT";
+    if (!is_file(path)) return !exited_;
+    run_batch(path, path, "", false);
+    return !exited_;
 }
 
 }  // namespace sim

@@ -1,12 +1,17 @@
-// The command interpreter's builtins, each a member run with the rest of its
-// line, and the table that names them: CD/CHDIR, DIR, TYPE, ECHO, REM, CLS,
-// SET, IF, GOTO (in batch.cpp), EXIT and Q7REGS.
-#include "sim/shell.h"
-
+// The command interpreter's internal commands but those on files
+// (shell_files.cpp) and in batch files (batch.cpp), the table that names
+// them all, the machine commands, and the prompt.
+//
+// Machine commands are the simulated PC's own, not DOS's: Q7REGS here and
+// a front end's (Shell::set_machine_commands).  They take the whole line as
+// typed, with no redirection, and come before the internal commands and
+// programs.
 #include <cctype>
 #include <cstdio>
 
+#include "sim/environment.h"
 #include "sim/q7.h"
+#include "sim/shell.h"
 
 namespace sim {
 
@@ -15,18 +20,15 @@ bool Shell::run_builtin(const std::string& name, const std::string& rest, bool& 
         const char* name;
         bool (Shell::*run)(const std::string& rest);
     } builtins[] = {
-        {"CD", &Shell::cmd_cd},
-        {"CHDIR", &Shell::cmd_cd},
-        {"DIR", &Shell::cmd_dir},
-        {"TYPE", &Shell::cmd_type},
-        {"ECHO", &Shell::cmd_echo},
-        {"EXIT", &Shell::cmd_exit},
-        {"REM", &Shell::cmd_rem},
-        {"Q7REGS", &Shell::cmd_q7regs},
-        {"CLS", &Shell::cmd_cls},
-        {"SET", &Shell::cmd_set},
-        {"GOTO", &Shell::cmd_goto},
-        {"IF", &Shell::cmd_if},
+        {"CD", &Shell::cmd_cd},         {"CHDIR", &Shell::cmd_cd},     {"MD", &Shell::cmd_md},
+        {"MKDIR", &Shell::cmd_md},      {"RD", &Shell::cmd_rd},        {"RMDIR", &Shell::cmd_rd},
+        {"DIR", &Shell::cmd_dir},       {"COPY", &Shell::cmd_copy},    {"DEL", &Shell::cmd_del},
+        {"ERASE", &Shell::cmd_del},     {"REN", &Shell::cmd_ren},      {"RENAME", &Shell::cmd_ren},
+        {"TYPE", &Shell::cmd_type},     {"ECHO", &Shell::cmd_echo},    {"SET", &Shell::cmd_set},
+        {"PATH", &Shell::cmd_path},     {"PROMPT", &Shell::cmd_prompt}, {"VER", &Shell::cmd_ver},
+        {"VOL", &Shell::cmd_vol},       {"CLS", &Shell::cmd_cls},      {"PAUSE", &Shell::cmd_pause},
+        {"EXIT", &Shell::cmd_exit},     {"REM", &Shell::cmd_rem},      {"GOTO", &Shell::cmd_goto},
+        {"IF", &Shell::cmd_if},         {"SHIFT", &Shell::cmd_shift},  {"CALL", &Shell::cmd_call},
     };
     for (const auto& b : builtins) {
         if (name != b.name) continue;
@@ -36,6 +38,109 @@ bool Shell::run_builtin(const std::string& name, const std::string& rest, bool& 
     return false;
 }
 
+bool Shell::run_machine_command(const std::string& line) {
+    size_t end = line.find_first_of(" \t");
+    if (upper(line.substr(0, end)) == "Q7REGS") {
+        cmd_q7regs(end == std::string::npos ? "" : line.substr(end));
+        return true;
+    }
+    return machine_commands_ && machine_commands_(m_, line);
+}
+
+// The BIOS flag registers as the adapter holds them, and the refresh rate
+// each resolution gets at its next mode set.
+bool Shell::cmd_q7regs(const std::string&) {
+    Q7* q7 = m_.q7();
+    if (!q7) {
+        say("No Q7 display adapter in this PC\r\n");
+        return true;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(pc::CR52_BIOS_FLAGS_LOW),
+                  q7->crtc(pc::CR5B_BIOS_FLAGS_HIGH));
+    say(buf);
+    static const char* const names[4] = {"640x480", "800x600", "1024x768", "1280x1024"};
+    for (int r = 0; r < 4; ++r) {
+        std::snprintf(buf, sizeof buf, "  %-10s %s\r\n", names[r], q7->bios_refresh_rate(r).label().c_str());
+        say(buf);
+    }
+    return true;
+}
+
+// --- The prompt ---------------------------------------------------------------
+
+// PROMPT's $ codes: $P drive and directory, $N drive, $G >, $L <, $B |,
+// $Q =, $$ $, $_ a new line, $E Esc, $H a backspace, $D the date, $T the
+// time, $V the DOS version; any other code shows nothing.
+std::string Shell::prompt() {
+    if (!echo_) return "";
+    std::string spec = getenv("PROMPT");
+    if (spec.empty()) spec = "$P$G";
+    std::string out;
+    pc::Regs r;
+    char buf[48];
+    for (size_t i = 0; i < spec.size(); ++i) {
+        if (spec[i] != '$' || i + 1 == spec.size()) {
+            out += spec[i];
+            continue;
+        }
+        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[++i])));
+        switch (code) {
+        case 'P':
+        case 'N': {
+            r = regs();
+            r.ah = 0x19;
+            dos(r);
+            char d = static_cast<char>('A' + r.al);
+            out += d;
+            if (code == 'N') break;
+            r = regs();
+            r.ah = 0x47;
+            r.dl = 0;
+            r.si = xoff(X_PATH2);
+            out += ":\\";
+            if (dos(r)) out += m_.read_asciz(m_.xfer().seg, xoff(X_PATH2), 64);
+            break;
+        }
+        case 'G': out += '>'; break;
+        case 'L': out += '<'; break;
+        case 'B': out += '|'; break;
+        case 'Q': out += '='; break;
+        case '$': out += '$'; break;
+        case '_': out += "\r\n"; break;
+        case 'E': out += '\x1B'; break;
+        case 'H': out += '\b'; break;
+        case 'D': {
+            static const char* const days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+            r = regs();
+            r.ah = 0x2A;
+            dos(r);
+            std::snprintf(buf, sizeof buf, "%s %02u-%02u-%04u", days[r.al % 7], r.dh, r.dl, r.cx);
+            out += buf;
+            break;
+        }
+        case 'T':
+            r = regs();
+            r.ah = 0x2C;
+            dos(r);
+            std::snprintf(buf, sizeof buf, "%2u:%02u:%02u.%02u", r.ch, r.cl, r.dh, r.dl);
+            out += buf;
+            break;
+        case 'V':
+            r = regs();
+            r.ax = 0x3000;
+            dos(r);
+            std::snprintf(buf, sizeof buf, "DOS Version %u.%02u", r.al, r.ah);
+            out += buf;
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+// --- Commands -------------------------------------------------------------------
+
 bool Shell::cmd_exit(const std::string&) {
     exited_ = true;
     return false;
@@ -43,22 +148,43 @@ bool Shell::cmd_exit(const std::string&) {
 
 bool Shell::cmd_rem(const std::string&) { return true; }
 
+// CD alone or with a drive shows that drive's directory; with a path it
+// changes the directory of the drive the path names.
 bool Shell::cmd_cd(const std::string& rest) {
     std::string a = trim(rest);
     if (a.empty() || (a.size() == 2 && a[1] == ':')) {
-        char d = a.empty() ? m_.current_drive() : static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])));
-        if (!m_.mounted(d)) {
-            say("Invalid drive\r\n");
+        pc::Regs r = regs();
+        r.ah = 0x19;
+        dos(r);
+        uint8_t d = a.empty() ? r.al : static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A');
+        r = regs();
+        r.ah = 0x47;
+        r.dl = static_cast<uint8_t>(d + 1);
+        r.si = xoff(X_PATH2);
+        if (!dos(r)) {
+            say("Invalid drive specification\r\n");
             return true;
         }
-        say(std::string(1, d) + ":" + m_.current_dir(d) + "\r\n");
+        say(std::string(1, static_cast<char>('A' + d)) + ":\\" + m_.read_asciz(m_.xfer().seg, xoff(X_PATH2), 64) +
+            "\r\n");
         return true;
     }
-    xfer_string(a);
+    a = a.substr(0, a.find_first_of(" \t"));
+    if (a.size() >= 2 && a[1] == ':') {
+        pc::Regs r = regs();
+        r.ah = 0x47;
+        r.dl = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A' + 1);
+        r.si = xoff(X_PATH2);
+        if (!dos(r)) {
+            say("Invalid drive specification\r\n");
+            return true;
+        }
+    }
+    put_string(a);
     pc::Regs r = regs();
     r.ah = 0x3B;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
-    if (!dos(r)) say("Invalid directory\r\n");
+    r.dx = xoff(X_PATH);
+    if (!dos(r)) say(r.ax == 0x0F ? "Invalid drive specification\r\n" : "Invalid directory\r\n");
     return true;
 }
 
@@ -82,31 +208,11 @@ bool Shell::cmd_cls(const std::string&) {
     return true;
 }
 
-// The BIOS flag registers as the adapter holds them, and the refresh rate
-// each resolution gets at its next mode set.
-bool Shell::cmd_q7regs(const std::string&) {
-    Q7* q7 = m_.q7();
-    if (!q7) {
-        say("No Q7 display adapter in this PC\r\n");
-        return true;
-    }
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(pc::CR52_BIOS_FLAGS_LOW),
-                  q7->crtc(pc::CR5B_BIOS_FLAGS_HIGH));
-    say(buf);
-    static const char* const names[4] = {"640x480", "800x600", "1024x768", "1280x1024"};
-    for (int r = 0; r < 4; ++r) {
-        std::snprintf(buf, sizeof buf, "  %-10s %s\r\n", names[r], q7->bios_refresh_rate(r).label().c_str());
-        say(buf);
-    }
-    return true;
-}
-
 bool Shell::cmd_echo(const std::string& rest) {
-    // "ECHO." and "ECHO " followed by text print the text; ECHO alone tells
-    // the state.
+    // "ECHO." and "ECHO " followed by text print the text (blanks at its
+    // end too); ECHO alone tells the state.
     std::string text = rest;
-    if (!text.empty() && (text[0] == '.' || text[0] == ' ' || text[0] == '\t')) text = text.substr(1);
+    if (!text.empty() && std::string(". \t,;=").find(text[0]) != std::string::npos) text = text.substr(1);
     std::string u = upper(trim(text));
     if (trim(rest).empty()) {
         say(echo_ ? "ECHO is on\r\n" : "ECHO is off\r\n");
@@ -120,176 +226,94 @@ bool Shell::cmd_echo(const std::string& rest) {
     return true;
 }
 
-bool Shell::cmd_type(const std::string& rest) {
-    std::string arg = trim(rest);
-    if (arg.empty()) {
-        say("Required parameter missing\r\n");
-        return true;
-    }
-    std::string name = arg.substr(0, arg.find_first_of(" \t"));
-    pc::Far x = m_.xfer();
-    xfer_string(name);
-    pc::Regs r = regs();
-    r.ax = 0x3D00;
-    r.dx = static_cast<uint16_t>(x.off + X_PATH);
-    if (!dos(r)) {
-        say("File not found - " + upper(name) + "\r\n");
-        return true;
-    }
-    uint16_t h = r.ax;
-    for (bool done = false; !done;) {
-        r = regs();
-        r.ah = 0x3F;
-        r.bx = h;
-        r.cx = X_DATA_SIZE;
-        r.dx = static_cast<uint16_t>(x.off + X_DATA);
-        if (!dos(r) || r.ax == 0) break;
-        std::string chunk(reinterpret_cast<const char*>(m_.host_pointer(x.seg, static_cast<uint16_t>(x.off + X_DATA), r.ax)),
-                          r.ax);
-        size_t eof = chunk.find('\x1A');
-        if (eof != std::string::npos) {
-            chunk.resize(eof);
-            done = true;
-        }
-        say(chunk);
-    }
-    r = regs();
-    r.ah = 0x3E;
-    r.bx = h;
-    dos(r);
-    return true;
-}
-
-bool Shell::cmd_dir(const std::string& rest) {
-    std::string arg = trim(rest);
-    // The first word that is not a switch names what to list.
-    std::string spec;
-    size_t i = 0;
-    while (i < arg.size()) {
-        size_t j = arg.find_first_of(" \t", i);
-        std::string t = arg.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (!t.empty() && t[0] != '/' && spec.empty()) spec = t;
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    std::string pattern;
-    if (spec.empty()) {
-        pattern = "*.*";
-    } else if (spec.size() == 2 && spec[1] == ':') {
-        pattern = spec + "*.*";
-    } else if (is_dir(spec)) {
-        char last = spec.back();
-        pattern = spec + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + "*.*";
-    } else {
-        pattern = spec;
-        size_t base = pattern.find_last_of("\\/:");
-        std::string name = base == std::string::npos ? pattern : pattern.substr(base + 1);
-        if (name.find('.') == std::string::npos) pattern += ".*";
-    }
-    std::string full = truename(pattern);
-    if (full.empty()) {
-        say("File not found\r\n");
-        return true;
-    }
-    std::string dir = full.substr(0, full.find_last_of('\\'));
-    if (dir.size() == 2) dir += "\\";
-    char drive = full[0];
-
-    say("\r\n Volume in drive " + std::string(1, drive) + " has no label\r\n");
-    say(" Directory of " + dir + "\r\n\r\n");
-
-    pc::Far x = m_.xfer();
-    pc::Regs r = regs();
-    r.ah = 0x2F;
-    dos(r);
-    pc::Far old_dta{r.bx, r.es};
-    r = regs();
-    r.ah = 0x1A;
-    r.dx = static_cast<uint16_t>(x.off + X_DTA);
-    dos(r);
-
-    xfer_string(pattern);
-    r = regs();
-    r.ah = 0x4E;
-    r.cx = 0x10;
-    r.dx = static_cast<uint16_t>(x.off + X_PATH);
-    bool found = dos(r);
-    unsigned files = 0;
-    uint64_t bytes = 0;
-    while (found) {
-        const uint8_t* d = m_.host_pointer(x.seg, static_cast<uint16_t>(x.off + X_DTA), 43);
-        uint8_t attr = d[0x15];
-        uint16_t time = static_cast<uint16_t>(d[0x16] | d[0x17] << 8);
-        uint16_t date = static_cast<uint16_t>(d[0x18] | d[0x19] << 8);
-        uint32_t size = d[0x1A] | d[0x1B] << 8 | d[0x1C] << 16 | static_cast<uint32_t>(d[0x1D]) << 24;
-        std::string name(reinterpret_cast<const char*>(d + 0x1E));
-        std::string base = name, ext;
-        size_t dot = name.find('.');
-        if (dot != std::string::npos && name != "." && name != "..") {
-            base = name.substr(0, dot);
-            ext = name.substr(dot + 1);
-        }
-        int hour = time >> 11, minute = (time >> 5) & 63;
-        char ampm = hour >= 12 ? 'p' : 'a';
-        int h12 = hour % 12 == 0 ? 12 : hour % 12;
-        char sizefield[16];
-        if (attr & 0x10)
-            std::snprintf(sizefield, sizeof sizefield, "%-10s", "<DIR>");
-        else
-            std::snprintf(sizefield, sizeof sizefield, "%10u", size);
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%-8s %-3s %s %02d-%02d-%02d  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
-                      sizefield, (date >> 5) & 15, date & 31, (80 + (date >> 9)) % 100, h12, minute, ampm);
-        say(buf);
-        ++files;
-        if (!(attr & 0x10)) bytes += size;
-        r = regs();
-        r.ah = 0x4F;
-        found = dos(r);
-    }
-    r = regs();
-    r.ah = 0x1A;
-    r.ds = old_dta.seg;
-    r.dx = old_dta.off;
-    dos(r);
-    if (files == 0) {
-        say("File not found\r\n");
-        return true;
-    }
-    r = regs();
-    r.ah = 0x36;
-    r.dl = static_cast<uint8_t>(drive - 'A' + 1);
-    dos(r);
-    uint64_t free_bytes = r.ax == 0xFFFF ? 0 : static_cast<uint64_t>(r.ax) * r.bx * r.cx;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%9u file(s) %14llu bytes\r\n", files, static_cast<unsigned long long>(bytes));
-    say(buf);
-    std::snprintf(buf, sizeof buf, "%24s%llu bytes free\r\n", "", static_cast<unsigned long long>(free_bytes));
-    say(buf);
-    return true;
-}
-
-// SET: the environment (NAME=value lines), or one variable set ("SET
-// NAME=value") or removed ("SET NAME=").  Names are kept in capitals.
+// SET lists the environment; SET NAME=value sets a variable (its name in
+// capitals, both as typed otherwise), SET NAME= removes it.
 bool Shell::cmd_set(const std::string& rest) {
-    std::string arg = trim(rest);
-    if (arg.empty()) {
-        for (auto& v : m_.env_vars()) say(v.first + "=" + v.second + "\r\n");
+    std::string arg = rest;
+    size_t lead = arg.find_first_not_of(" \t");
+    arg = lead == std::string::npos ? "" : arg.substr(lead);
+    while (!arg.empty() && (arg.back() == '\r' || arg.back() == '\n')) arg.pop_back();
+    if (trim(arg).empty()) {
+        for (const std::string& s : env_block_strings(m_, env_seg())) say(s + "\r\n");
         return true;
     }
     size_t eq = arg.find('=');
-    if (eq == std::string::npos || trim(arg.substr(0, eq)).empty()) {
-        std::string v = m_.env(upper(trim(arg)));
-        if (v.empty()) say("Environment variable " + upper(trim(arg)) + " not defined\r\n");
-        else say(upper(trim(arg)) + "=" + v + "\r\n");
+    if (eq == std::string::npos || eq == 0) {
+        say("Syntax error\r\n");
         return true;
     }
-    m_.set_env(upper(trim(arg.substr(0, eq))), arg.substr(eq + 1));
+    if (!setenv(arg.substr(0, eq), arg.substr(eq + 1))) say("Out of environment space\r\n");
     return true;
 }
 
-// IF [NOT] ERRORLEVEL n command, IF [NOT] a==b command, IF [NOT] EXIST file
-// command.
+// PATH shows the search path ("No Path" when there is none), PATH ; clears
+// it, PATH dirs sets it in capitals.
+bool Shell::cmd_path(const std::string& rest) {
+    std::string a = trim(rest);
+    if (!a.empty() && a[0] == '=') a = trim(a.substr(1));
+    if (a.empty()) {
+        std::string p = getenv("PATH");
+        say(p.empty() ? "No Path\r\n" : "PATH=" + p + "\r\n");
+        return true;
+    }
+    if (!setenv("PATH", a == ";" ? "" : upper(a))) say("Out of environment space\r\n");
+    return true;
+}
+
+// PROMPT text sets the prompt; PROMPT alone goes back to $P$G.
+bool Shell::cmd_prompt(const std::string& rest) {
+    std::string a = rest;
+    if (!a.empty() && (a[0] == ' ' || a[0] == '\t' || a[0] == '=')) a = a.substr(1);
+    if (trim(a).empty()) a = "";
+    if (!setenv("PROMPT", a)) say("Out of environment space\r\n");
+    return true;
+}
+
+bool Shell::cmd_ver(const std::string&) {
+    pc::Regs r = regs();
+    r.ax = 0x3000;
+    dos(r);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "\r\nDOS Version %u.%02u\r\n\r\n", r.al, r.ah);
+    say(buf);
+    return true;
+}
+
+// VOL [d:]: this DOS keeps no volume labels.
+bool Shell::cmd_vol(const std::string& rest) {
+    std::string a = upper(trim(rest));
+    pc::Regs r = regs();
+    r.ah = 0x19;
+    dos(r);
+    uint8_t d = r.al;
+    if (!a.empty()) {
+        if (a.size() != 2 || a[1] != ':' || a[0] < 'A' || a[0] > 'Z') {
+            say("Invalid drive specification\r\n");
+            return true;
+        }
+        d = static_cast<uint8_t>(a[0] - 'A');
+    }
+    r = regs();
+    r.ah = 0x36;
+    r.dl = static_cast<uint8_t>(d + 1);
+    dos(r);
+    if (r.ax == 0xFFFF) {
+        say("Invalid drive specification\r\n");
+        return true;
+    }
+    say("\r\n Volume in drive " + std::string(1, static_cast<char>('A' + d)) + " has no label\r\n");
+    return true;
+}
+
+bool Shell::cmd_pause(const std::string&) {
+    say("Press any key to continue . . .");
+    read_key();
+    say("\r\n");
+    return true;
+}
+
+// IF [NOT] ERRORLEVEL n command, IF [NOT] EXIST file command (wildcards
+// allowed), IF [NOT] a==b command (blanks may stand around ==).
 bool Shell::cmd_if(const std::string& rest) {
     std::string a = trim(rest);
     auto word = [&a]() {
@@ -299,28 +323,45 @@ bool Shell::cmd_if(const std::string& rest) {
         return w;
     };
     bool negate = false;
-    std::string w = word();
-    if (upper(w) == "NOT") {
+    if (upper(a.substr(0, 4)) == "NOT " || upper(a.substr(0, 4)) == "NOT\t") {
+        word();
         negate = true;
-        w = word();
     }
     bool cond;
-    if (upper(w) == "ERRORLEVEL") {
+    std::string head = upper(a.substr(0, a.find_first_of(" \t")));
+    if (head == "ERRORLEVEL") {
+        word();
         std::string n = word();
-        if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+        if (n.empty() || n.size() > 5 || n.find_first_not_of("0123456789") != std::string::npos) {
             say("Syntax error\r\n");
             return true;
         }
-        cond = errorlevel_ >= std::stoi(n.substr(0, 5));
-    } else if (upper(w) == "EXIST") {
-        cond = is_file(word());
+        cond = errorlevel_ >= std::stoi(n);
+    } else if (head == "EXIST") {
+        word();
+        std::string f = word();
+        if (f.empty()) {
+            say("Syntax error\r\n");
+            return true;
+        }
+        cond = !find_all(f, 0).empty();
     } else {
-        size_t eq = w.find("==");
-        if (eq == std::string::npos) {
+        // a==b: the first string runs to a blank or "==".
+        size_t eq = a.find("==");
+        size_t blank = a.find_first_of(" \t");
+        if (eq == std::string::npos || (blank != std::string::npos && blank < eq &&
+                                         a.find_first_not_of(" \t", blank) != eq)) {
             say("Syntax error\r\n");
             return true;
         }
-        cond = w.substr(0, eq) == w.substr(eq + 2);
+        std::string left = trim(a.substr(0, eq));
+        a = trim(a.substr(eq + 2));
+        std::string right = word();
+        if (left.empty() || right.empty()) {
+            say("Syntax error\r\n");
+            return true;
+        }
+        cond = left == right;
     }
     if (cond != negate && !a.empty()) return run_line(a);
     return true;

@@ -71,6 +71,14 @@ protected:
         put("UTIL/HZTUNE.INI", "fonts");
         put("UTIL/HZTUNE.CFG", "[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
         put("IN.TXT", "plain\r\n");
+        // DOS starts a program from its file only: each one's file stands
+        // where the run names it.
+        for (const ProgramRun& p : runs) {
+            std::string rel = std::string(p.program).substr(3);
+            for (char& c : rel)
+                if (c == '\\') c = '/';
+            put(rel, "stand-in");
+        }
     }
 };
 

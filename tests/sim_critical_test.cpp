@@ -98,6 +98,7 @@ TEST(SimCriticalInstall, ASourceDiskNotReadyIsReportedWithoutDosAsking) {
     char tmpl[] = "/tmp/q7crit-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
+    put_program_file(dir + "/INSTALL.EXE");
     // Utilities, then the offered source path A:\ taken as it is.
     Q7pcRun r = run_q7pc("--drive C=" + dir + " --no-disk A --dump-screen", "INSTALL\n{ENTER}\n{ENTER}\n");
     EXPECT_NE(r.out.find("Cannot find Utilities & Drivers Disk"), std::string::npos) << r.out;

@@ -186,6 +186,15 @@ inline std::string tail() {
     return t;
 }
 
+// A program file at `host_path`, as DOS needs one to start the program:
+// the simulated PC runs the registered program that the file's base name
+// picks, so its bytes are a stand-in.
+inline void put_program_file(const std::string& host_path) {
+    std::filesystem::create_directories(std::filesystem::path(host_path).parent_path());
+    std::ofstream f(host_path, std::ios::binary | std::ios::trunc);
+    f << "stand-in for the program";
+}
+
 // q7pc run as a command with `args`, `script` on its standard input;
 // standard output and error together.
 struct Q7pcRun {

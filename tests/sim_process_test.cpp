@@ -169,11 +169,13 @@ TEST_F(SimProcess, NestedExecThroughDos) {
         EXPECT_EQ(exec_child("C:\\NODIR\\CHILD.EXE", "", 0), 3);
         EXPECT_EQ(exec_child("Q:\\CHILD.EXE", "", 0), 3);
         EXPECT_EQ(exec_child("C:\\CHILD.TXT", "", 0), 2);
+        // A registered program whose file is not there does not run.
+        EXPECT_EQ(exec_child("C:\\CHILD.EXE", "", 0), 2);
         uint16_t largest = 0;
         alloc(0xFFFF, &largest);
         int32_t hog = alloc(largest);
         ASSERT_GT(hog, 0);
-        EXPECT_EQ(exec_child("C:\\CHILD.EXE", "", 0), 8);
+        EXPECT_EQ(exec_child("C:\\BIN\\CHILD.EXE", "", 0), 8);
         free_block(static_cast<uint16_t>(hog));
         exit_with(0);
     });

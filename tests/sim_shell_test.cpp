@@ -1,12 +1,16 @@
-// The command interpreter's builtins and program search, and q7pc fed from
-// a pipe.
+// The command interpreter: its internal commands, redirection, the program
+// search, batch files, COMMAND.COM as a program with its environment, the
+// machine commands, and q7pc fed from a pipe.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 
+#include "sim/environment.h"
 #include "sim/shell.h"
 #include "tests/sim_helpers.h"
+#include "tools/q7pc/programs.h"
 
 namespace {
 
@@ -24,6 +28,27 @@ protected:
         last_ = shell_->run_line(line);
         return m().output();
     }
+    struct Case {
+        const char* line;
+        std::string out;
+    };
+    void expect_all(const std::vector<Case>& cases) {
+        for (const Case& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
+    }
+    void set_mtime(const std::string& rel, int year, int mon, int day, int hour, int min) {
+        struct tm tm = {};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = mon - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = min;
+        struct timespec ts[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
+        utimensat(AT_FDCWD, host(rel).c_str(), ts, 0);
+    }
+    time_t mtime(const std::string& rel) {
+        struct stat st;
+        return stat(host(rel).c_str(), &st) == 0 ? st.st_mtime : -1;
+    }
     std::unique_ptr<sim::Shell> shell_;
     bool last_ = true;
 };
@@ -35,10 +60,7 @@ TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
     char tmpl[] = "/tmp/q7sim-d-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     m().mount('D', tmpl);
-    struct {
-        const char* line;
-        const char* out;
-    } cases[] = {
+    expect_all({
         {"cd", "C:\\\r\n"},
         {"cd sub", ""},
         {"CD", "C:\\SUB\r\n"},
@@ -53,35 +75,43 @@ TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
         {"d:", ""},
         {"cd", "D:\\\r\n"},
         {"cd c:", "C:\\SUB\r\n"},
-        {"q:", "Invalid drive\r\n"},
+        {"cd q:", "Invalid drive specification\r\n"},
+        {"cd q:\\x", "Invalid drive specification\r\n"},
+        {"q:", "Invalid drive specification\r\n"},
+        {"cd", "D:\\\r\n"},
         {"c:", ""},
         {"cd", "C:\\SUB\r\n"},
-    };
-    for (auto& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
+    });
     EXPECT_EQ(shell_->prompt(), "C:\\SUB>");
     std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(SimShellBuiltins, EchoTypeAndExit) {
     put_file("NOTE.TXT", "line one\r\nline two\r\n\x1A" "after the end");
-    struct {
-        const char* line;
-        const char* out;
-    } cases[] = {
+    std::filesystem::create_directories(host("ADIR"));
+    expect_all({
         {"echo", "ECHO is on\r\n"},
         {"echo Hello,  World", "Hello,  World\r\n"},
         {"echo.", "\r\n"},
+        {"echo trailing  ", "trailing\r\n"},
         {"@echo quiet", "quiet\r\n"},
         {"echo off", ""},
         {"echo", "ECHO is off\r\n"},
+        {"echo on", ""},
         {"type note.txt", "line one\r\nline two\r\n"},
         {"type missing.txt", "File not found - MISSING.TXT\r\n"},
+        {"type *.txt", "File not found - *.TXT\r\n"},
+        {"type adir", "Access denied - ADIR\r\n"},
         {"type", "Required parameter missing\r\n"},
         {"rem nothing at all", ""},
         {"   ", ""},
         {"frobnicate now", "Bad command or file name\r\n"},
-    };
-    for (auto& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
+        {"ver", "\r\nDOS Version 5.00\r\n\r\n"},
+        {"vol", "\r\n Volume in drive C has no label\r\n"},
+        {"vol c:", "\r\n Volume in drive C has no label\r\n"},
+        {"vol q:", "Invalid drive specification\r\n"},
+        {"vol nonsense", "Invalid drive specification\r\n"},
+    });
     EXPECT_TRUE(last_);
     run("exit");
     EXPECT_FALSE(last_);
@@ -93,14 +123,7 @@ TEST_F(SimShellBuiltins, DirListing) {
     put_file("Prog.Exe", std::string(1234, 'p'));
     std::filesystem::create_directories(host("TOOLS"));
     put_file("TOOLS/A.BAT", "x");
-    struct tm tm = {};
-    tm.tm_year = 96;
-    tm.tm_mon = 2;
-    tm.tm_mday = 15;
-    tm.tm_hour = 14;
-    tm.tm_min = 7;
-    struct timespec ts[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
-    for (const char* f : {"README.TXT", "Prog.Exe", "TOOLS"}) utimensat(AT_FDCWD, host(f).c_str(), ts, 0);
+    for (const char* f : {"README.TXT", "Prog.Exe", "TOOLS"}) set_mtime(f, 1996, 3, 15, 14, 7);
 
     std::string out = run("dir");
     EXPECT_EQ(out,
@@ -115,13 +138,35 @@ TEST_F(SimShellBuiltins, DirListing) {
     EXPECT_NE(out.find("README   TXT"), std::string::npos) << out;
     EXPECT_EQ(out.find("PROG"), std::string::npos) << out;
     EXPECT_NE(out.find("1 file(s)"), std::string::npos) << out;
+    // Five names a line, directories in brackets.
     out = run("dir tools /w");
     EXPECT_NE(out.find(" Directory of C:\\TOOLS\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("A        BAT          1"), std::string::npos) << out;
-    EXPECT_NE(out.find(".            <DIR>"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n[.]             [..]            A.BAT\r\n        3 file(s)              1 bytes\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(run("dir/w"), run("DIR /W"));
     out = run("dir *.zip");
     EXPECT_EQ(out.substr(out.size() - 16), "File not found\r\n") << out;
     EXPECT_EQ(run("dir readme"), run("dir readme.*"));
+    EXPECT_EQ(run("dir /x"), "Invalid switch - /x\r\n");
+    EXPECT_EQ(run("dir a b"), "Too many parameters - b\r\n");
+}
+
+// DIR /P waits for a key after each screenful (23 lines on 25 rows).
+TEST_F(SimShellBuiltins, DirPausesAfterEachScreenful) {
+    for (int i = 0; i < 30; i++) put_file("MANY/F" + std::to_string(i) + ".TXT", "x");
+    m().feed_input("x");
+    std::string out = run("dir many /p");
+    size_t pause = out.find("Press any key to continue . . .\r\n\r\n(continuing C:\\MANY)\r\n");
+    ASSERT_NE(pause, std::string::npos) << out;
+    EXPECT_EQ(out.find("Press any key", pause + 1), std::string::npos) << out;
+    // 23 lines before the pause (after the first blank one).
+    size_t lines = 0;
+    for (size_t i = 2; i < pause; i++) lines += out[i] == '\n';
+    EXPECT_EQ(lines, 23u) << out;
+    EXPECT_NE(out.find("32 file(s)"), std::string::npos) << out;
+    EXPECT_FALSE(m().console_input_ready());
+    EXPECT_EQ(run("dir many").find("Press any key"), std::string::npos);
 }
 
 // CLS blanks the screen through the video BIOS and puts the cursor home.
@@ -143,6 +188,304 @@ TEST_F(SimShellBuiltins, ClearScreen) {
     EXPECT_EQ(m().cursor().col, 0);
 }
 
+TEST_F(SimShellBuiltins, MakeAndRemoveDirectories) {
+    expect_all({
+        {"md new", ""},
+        {"dir new /w", "\r\n Volume in drive C has no label\r\n Directory of C:\\NEW\r\n\r\n"
+                       "[.]             [..]\r\n        2 file(s)              0 bytes\r\n"
+                       "                        104857600 bytes free\r\n"},
+        {"md new", "Unable to create directory\r\n"},
+        {"mkdir new\\inner", ""},
+        {"md", "Required parameter missing\r\n"},
+        {"md nowhere\\x", "Unable to create directory\r\n"},
+        {"rd new", "Invalid path, not directory,\r\nor directory not empty\r\n"},
+        {"rd new\\inner", ""},
+        {"rmdir new", ""},
+        {"rd new", "Invalid path, not directory,\r\nor directory not empty\r\n"},
+        {"rd", "Required parameter missing\r\n"},
+        {"md\\here", ""},
+        {"cd here", ""},
+        {"rd \\here", "Attempt to remove current directory - \\here\r\n"},
+        {"cd \\", ""},
+        {"rd here", ""},
+    });
+    EXPECT_FALSE(host_exists("NEW"));
+    EXPECT_FALSE(host_exists("HERE"));
+}
+
+TEST_F(SimShellBuiltins, DeleteAndRename) {
+    put_file("A.TXT", "a");
+    put_file("B.TXT", "b");
+    put_file("C.BAK", "c");
+    put_file("KEEP.TXT", "k");
+    chmod(host("KEEP.TXT").c_str(), 0444);
+    put_file("SUB/ONE", "1");
+    put_file("SUB/TWO", "2");
+    expect_all({
+        {"ren a.txt z.txt", ""},
+        {"ren z.txt b.txt", "Duplicate file name or file not found\r\n"},
+        {"ren nope.txt x.txt", "Duplicate file name or file not found\r\n"},
+        {"ren z.txt sub\\z.txt", "Invalid parameter\r\n"},
+        {"ren z.txt", "Required parameter missing\r\n"},
+        {"rename *.bak *.old", ""},
+        {"del c.old", ""},
+        {"del nope.txt", "File not found\r\n"},
+        {"del keep.txt", "Access denied\r\n"},
+        {"del", "Required parameter missing\r\n"},
+    });
+    EXPECT_TRUE(host_exists("Z.TXT"));
+    EXPECT_FALSE(host_exists("A.TXT"));
+    EXPECT_FALSE(host_exists("C.BAK"));
+    EXPECT_TRUE(host_exists("KEEP.TXT"));
+    // A directory or *.* asks first; only Y goes on.
+    m().feed_input("maybe\rn\r");
+    EXPECT_EQ(run("del sub"),
+              "All files in directory will be deleted!\r\nAre you sure (Y/N)?maybe\r\n"
+              "All files in directory will be deleted!\r\nAre you sure (Y/N)?n\r\n");
+    EXPECT_TRUE(host_exists("SUB/ONE"));
+    m().feed_input("y\r");
+    run("del sub\\*.*");
+    EXPECT_FALSE(host_exists("SUB/ONE"));
+    EXPECT_FALSE(host_exists("SUB/TWO"));
+    EXPECT_TRUE(host_exists("SUB"));
+    run("erase *.txt");
+    EXPECT_FALSE(host_exists("Z.TXT"));
+    EXPECT_FALSE(host_exists("B.TXT"));
+    EXPECT_TRUE(host_exists("KEEP.TXT"));
+}
+
+TEST_F(SimShellBuiltins, CopyFilesWildcardsAndJoins) {
+    put_file("A.TXT", "alpha\r\n");
+    put_file("B.TXT", "beta\r\n\x1A" "junk");
+    put_file("BIN.DAT", std::string("\x00\x1A\xFF", 3));
+    set_mtime("A.TXT", 1995, 6, 1, 8, 30);
+    std::filesystem::create_directories(host("SUB"));
+    std::string one = "        1 file(s) copied\r\n";
+    expect_all({
+        {"copy a.txt a2.new", one},
+        {"copy bin.dat bin2.dat", one},
+        {"copy a.txt sub", one},
+        {"copy *.txt sub\\", "A.TXT\r\nB.TXT\r\n        2 file(s) copied\r\n"},
+        {"copy *.txt *.bak", "A.TXT\r\nB.TXT\r\n        2 file(s) copied\r\n"},
+        {"copy a.txt+b.txt ab.txt", "A.TXT\r\nB.TXT\r\n" + one},
+        {"copy a.txt a.txt", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
+        {"copy sub\\a.txt", one},
+        {"copy nope.txt x.txt", "File not found - nope.txt\r\n        0 file(s) copied\r\n"},
+        {"copy a.txt nodir\\x.txt", "Path not found\r\n        0 file(s) copied\r\n"},
+        {"copy", "Required parameter missing\r\n"},
+        {"copy a.txt b.txt c.txt", "Too many parameters - c.txt\r\n"},
+        {"copy /q a.txt b.txt", "Invalid switch - /q\r\n"},
+    });
+    EXPECT_EQ(get_file("A2.NEW"), "alpha\r\n");
+    EXPECT_EQ(mtime("A2.NEW"), mtime("A.TXT")) << "a copy keeps the file's date and time";
+    EXPECT_EQ(get_file("BIN2.DAT"), std::string("\x00\x1A\xFF", 3));
+    EXPECT_EQ(get_file("SUB/A.TXT"), "alpha\r\n");
+    EXPECT_EQ(get_file("SUB/B.TXT"), "beta\r\n\x1A" "junk");
+    EXPECT_EQ(get_file("B.BAK"), "beta\r\n\x1A" "junk");
+    // Joined as text: each up to its Ctrl+Z, one Ctrl+Z at the end.
+    EXPECT_EQ(get_file("AB.TXT"), "alpha\r\nbeta\r\n\x1A");
+    // A wildcard into one file joins too; A+B onto A appends.
+    EXPECT_EQ(run("copy *.bak all.txt"), "A.BAK\r\nB.BAK\r\n" + one);
+    EXPECT_EQ(get_file("ALL.TXT"), "alpha\r\nbeta\r\n\x1A");
+    run("copy a.txt+b.txt");
+    EXPECT_EQ(get_file("A.TXT"), "alpha\r\nbeta\r\n\x1A");
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+}
+
+// COPY CON: lines typed at the keyboard up to ^Z (Ctrl+Z or F6).
+TEST_F(SimShellBuiltins, CopyFromTheConsole) {
+    m().feed_input("first line\rsecond\b\b\bond\r\x1A\r");
+    EXPECT_EQ(run("copy con new.txt"),
+              "first line\r\nsecond\b \b\b \b\b \bond\r\n^Z\r\n        1 file(s) copied\r\n");
+    EXPECT_EQ(get_file("NEW.TXT"), "first line\r\nsecond\r\n\x1A");
+    m().feed_input(std::string("last\0\x40\r", 7));
+    run("copy con short.txt");
+    EXPECT_EQ(get_file("SHORT.TXT"), "last\x1A");
+}
+
+// A copy over a file that does not fit on the disk leaves the old file as
+// it was, and nothing else behind.
+TEST_F(SimShellBuiltins, CopyOntoAFullDiskKeepsTheOldFile) {
+    put_file("OLD.TXT", "the good file\r\n");
+    put_file("BIG.DAT", std::string(5000, 'b'));
+    m().set_drive_free_bytes('C', 1000);
+    EXPECT_EQ(run("copy big.dat old.txt"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(get_file("OLD.TXT"), "the good file\r\n");
+    EXPECT_EQ(run("copy big.dat new.dat"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
+    EXPECT_FALSE(host_exists("NEW.DAT"));
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+    // A read-only destination is refused before anything is written.
+    m().set_drive_free_bytes('C', -1);
+    chmod(host("OLD.TXT").c_str(), 0444);
+    EXPECT_EQ(run("copy big.dat old.txt"), "Access denied\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(get_file("OLD.TXT"), "the good file\r\n");
+}
+
+TEST_F(SimShellBuiltins, SetPathAndPrompt) {
+    expect_all({
+        {"SET greeting=hello world", ""},
+        {"set Mixed=Case Kept", ""},
+        {"SET GREETING", "Syntax error\r\n"},
+        {"SET =x", "Syntax error\r\n"},
+        {"path", "No Path\r\n"},
+        {"path c:\\dos;c:\\util", ""},
+        {"path", "PATH=C:\\DOS;C:\\UTIL\r\n"},
+        {"path=c:\\bin", ""},
+        {"path", "PATH=C:\\BIN\r\n"},
+        {"path ;", ""},
+        {"path", "No Path\r\n"},
+    });
+    EXPECT_EQ(m().env("GREETING"), "hello world");
+    EXPECT_EQ(m().env("MIXED"), "Case Kept");
+    EXPECT_EQ(run("SET"), "COMSPEC=C:\\COMMAND.COM\r\nGREETING=hello world\r\nMIXED=Case Kept\r\n");
+    run("SET GREETING=");
+    EXPECT_EQ(m().env("GREETING"), "");
+    // The one environment: what the machine sets, SET shows.
+    m().set_env("FROMHOST", "1");
+    EXPECT_NE(run("set").find("FROMHOST=1\r\n"), std::string::npos);
+
+    struct {
+        const char* prompt;
+        const char* shows;
+    } prompts[] = {
+        {"prompt $n$g", "C>"},
+        {"prompt $p$g", "C:\\>"},
+        {"prompt=[$p]", "[C:\\]"},
+        {"prompt $q$$$l$b$g$h$e$_x$z", "=$<|>\b\x1B\r\nx"},
+        {"prompt $d $t", "Fri 03-15-1996 10:00:00.00"},
+        {"prompt $v", "DOS Version 5.00"},
+        {"prompt", "C:\\>"},
+    };
+    for (auto& p : prompts) {
+        EXPECT_EQ(run(p.prompt), "") << p.prompt;
+        EXPECT_EQ(shell_->prompt(), p.shows) << p.prompt;
+    }
+    EXPECT_EQ(m().env("PROMPT"), "");
+    // ECHO OFF at the prompt shows none, as in DOS.
+    run("echo off");
+    EXPECT_EQ(shell_->prompt(), "");
+    run("echo on");
+    EXPECT_EQ(shell_->prompt(), "C:\\>");
+}
+
+TEST_F(SimShellBuiltins, EnvironmentSpaceRunsOut) {
+    std::string big(900, 'v');
+    EXPECT_EQ(run("SET BIG=" + big), "");
+    EXPECT_EQ(run("SET MORE=" + std::string(200, 'm')), "Out of environment space\r\n");
+    EXPECT_EQ(m().env("MORE"), "");
+    EXPECT_EQ(m().env("BIG"), big);
+    EXPECT_EQ(run("PATH C:\\" + std::string(200, 'P')), "Out of environment space\r\n");
+    // Room comes back when a variable goes.
+    run("SET BIG=");
+    EXPECT_EQ(run("SET MORE=" + std::string(200, 'm')), "");
+}
+
+TEST_F(SimShellBuiltins, PauseWaitsForAKey) {
+    m().feed_input(std::string("\0\x3B", 2) + "z");
+    EXPECT_EQ(run("pause"), "Press any key to continue . . .\r\n");
+    // An extended key is one key.
+    EXPECT_TRUE(m().console_input_ready());
+    EXPECT_EQ(run("pause"), "Press any key to continue . . .\r\n");
+    EXPECT_FALSE(m().console_input_ready());
+}
+
+// The command line as DOS's buffered input edits it.
+TEST_F(SimShellBuiltins, LineInputEditsAndRepeats) {
+    struct {
+        std::string keys;
+        const char* line;
+        const char* echo;
+    } cases[] = {
+        {"abc\b\bX\r", "aX", "abc\b \b\b \bX\r\n"},
+        {std::string("\0\x3D", 2) + "\r", "aX", "aX\r\n"},           // F3: the previous line
+        {std::string("\0\x3B", 2) + "Z\r", "aZ", "aZ\r\n"},          // F1: its next character
+        {"junk\x1Bok\r", "ok", "junk\\\r\nok\r\n"},                  // Esc: afresh
+        {std::string("\0\x3D", 2) + "\b!\r", "o!", "ok\b \b!\r\n"},  // F3, then edited
+        {"\b\bq\r", "q", "q\r\n"},
+    };
+    for (auto& c : cases) {
+        m().feed_input(c.keys);
+        m().clear_output();
+        std::string line;
+        ASSERT_TRUE(shell_->read_line(line));
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(m().output(), c.echo);
+    }
+}
+
+// --- Redirection ----------------------------------------------------------------------
+
+class SimShellRedirection : public SimShellTest {
+protected:
+    void SetUp() override {
+        SimShellTest::SetUp();
+        // Prints what it reads from standard input, in brackets.
+        m().register_program("READER", [] {
+            std::string all, got;
+            while (dos_read(0, 100, &got) > 0) all += got;
+            print("[" + all + "]\r\n");
+            exit_with(0);
+        });
+        m().register_program("SHOW", [] {
+            print("[" + tail() + "]\r\n");
+            exit_with(2);
+        });
+        m().register_program("BOOM", [] { sim::fault("the program broke"); });
+        for (const char* p : {"READER.EXE", "SHOW.EXE", "BOOM.EXE"}) put_program_file(host(p));
+    }
+};
+
+TEST_F(SimShellRedirection, OutputInputAndAppend) {
+    put_file("G.TXT", "text\r\n\x1A");
+    put_file("RO.TXT", "keep");
+    chmod(host("RO.TXT").c_str(), 0444);
+    expect_all({
+        {"echo hi > F.TXT", ""},
+        {"echo more>>f.txt", ""},
+        {"echo next >> G.TXT", ""},
+        {"type f.txt", "hi \r\nmore\r\n"},
+        {"type f.txt >h.txt", ""},
+        {"echo new>>fresh.txt", ""},
+        {"echo x > nul", ""},
+        {"echo x > nodir\\f.txt", "File creation error\r\n"},
+        {"echo x >> ro.txt", "File creation error\r\n"},
+        {"echo x >", "Syntax error\r\n"},
+        {"reader < missing.txt", "File not found\r\n"},
+        {"reader < f.txt", "[hi \r\nmore\r\n]\r\n"},
+        {"show 1 2 > out.txt", ""},
+        {"<f.txt reader >in.txt", ""},
+        {"dir > list.txt", ""},
+        {"echo a | more", "Pipes are not provided by this command interpreter\r\n"},
+        {"echo \"a > b\"", "\"a > b\"\r\n"},
+        {"echo back on the screen", "back on the screen\r\n"},
+    });
+    EXPECT_EQ(get_file("F.TXT"), "hi \r\nmore\r\n");
+    // >> writes over a final Ctrl+Z.
+    EXPECT_EQ(get_file("G.TXT"), "text\r\nnext \r\n");
+    EXPECT_EQ(get_file("H.TXT"), "hi \r\nmore\r\n");
+    EXPECT_EQ(get_file("FRESH.TXT"), "new\r\n");
+    EXPECT_EQ(get_file("RO.TXT"), "keep");
+    EXPECT_EQ(get_file("OUT.TXT"), "[ 1 2 ]\r\n");
+    EXPECT_EQ(get_file("IN.TXT"), "[hi \r\nmore\r\n]\r\n");
+    EXPECT_NE(get_file("LIST.TXT").find("F        TXT"), std::string::npos);
+    EXPECT_FALSE(host_exists("NUL"));
+    EXPECT_EQ(m().open_file_count(), 0u);
+}
+
+// A program that fails under a redirection does not leave standard output
+// pointing into the file.
+TEST_F(SimShellRedirection, HandlesComeBackWhenAProgramFaults) {
+    EXPECT_THROW(run("boom > out.txt"), sim::Fault);
+    EXPECT_EQ(run("echo on the console"), "on the console\r\n");
+    EXPECT_EQ(m().open_file_count(), 0u);
+    EXPECT_EQ(get_file("OUT.TXT"), "");
+}
+
+// --- Programs ---------------------------------------------------------------------------
+
 class SimShellPrograms : public SimShellTest {
 protected:
     void SetUp() override {
@@ -163,15 +506,18 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
         const char* path;  // argv[0] of the run, "" when nothing ran
         const char* out;
     } cases[] = {
-        // Not on the disk but registered: as if in the current directory.
-        {"show a  b", "C:\\SHOW.EXE", "[ a  b]\r\n"},
-        {"SHOW/x", "C:\\SHOW.EXE", "[/x]\r\n"},
+        // Registered, but no file where DOS looks: nothing runs.
+        {"show a  b", "", "Bad command or file name\r\n"},
+        {"c:\\show", "", "Bad command or file name\r\n"},
         {"bin\\show", "C:\\BIN\\SHOW.EXE", "[]\r\n"},
+        {"BIN\\SHOW/x", "C:\\BIN\\SHOW.EXE", "[/x]\r\n"},
         {"c:\\here\\show", "C:\\HERE\\SHOW.COM", "[]\r\n"},
         {"bin\\show.exe 1", "C:\\BIN\\SHOW.EXE", "[ 1]\r\n"},
+        {"bin\\show.com", "", "Bad command or file name\r\n"},
         {"bin\\other", "", "Cannot run C:\\BIN\\OTHER.EXE: not a program of this simulated PC\r\n"},
         {"nothing", "", "Bad command or file name\r\n"},
         {"show.txt", "", "Bad command or file name\r\n"},
+        {"bin\\sh*", "", "Bad command or file name\r\n"},
     };
     for (auto& c : cases) {
         m().clear_execs();
@@ -188,7 +534,7 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
     // PATH is searched after the current directory.
     m().set_env("PATH", "C:\\NOPE;C:\\BIN");
     m().clear_execs();
-    run("show");
+    EXPECT_EQ(run("show a  b"), "[ a  b]\r\n");
     ASSERT_EQ(m().execs().size(), 1u);
     EXPECT_EQ(m().execs()[0].path, "C:\\BIN\\SHOW.EXE");
     run("cd here");
@@ -197,24 +543,338 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
     EXPECT_EQ(m().execs()[0].path, "C:\\HERE\\SHOW.COM");
 }
 
+// The suite's programs run from their files only: typing a name runs
+// nothing where no file of that name is.
+TEST_F(SimShellPrograms, SuiteProgramsNeedTheirFiles) {
+    register_programs(m());
+    for (const char* name : {"hztune", "unpakr", "vmsel 3", "sleepon", "install", "command"}) {
+        m().clear_execs();
+        EXPECT_EQ(run(name), "Bad command or file name\r\n") << name;
+        EXPECT_TRUE(m().execs().empty()) << name;
+    }
+    put_program_file(host("UTIL/UNPAKR.EXE"));
+    EXPECT_EQ(run("unpakr"), "Bad command or file name\r\n");
+    EXPECT_NE(run("c:\\util\\unpakr").find("[Usage]: UNPAKR"), std::string::npos);
+    EXPECT_EQ(shell_->errorlevel(), 1);
+    run("path c:\\util");
+    m().clear_execs();
+    EXPECT_NE(run("UNPAKR").find("[Usage]: UNPAKR"), std::string::npos);
+    ASSERT_EQ(m().execs().size(), 1u);
+    EXPECT_EQ(m().execs()[0].path, "C:\\UTIL\\UNPAKR.EXE");
+    EXPECT_EQ(m().execs()[0].program, "UNPAKR");
+}
+
+// --- COMMAND.COM -------------------------------------------------------------------------
+
+class SimCommandComTest : public SimShellTest {
+protected:
+    void SetUp() override {
+        SimShellTest::SetUp();
+        sim::register_command_com(m());
+        std::string error;
+        ASSERT_TRUE(sim::install_command_com_file(m(), 'C', &error)) << error;
+        // Prints X as its own environment holds it.
+        m().register_program("ENVSHOW", [] {
+            uint16_t env = pc::peek16(psp(), 0x2C);
+            print("X=" + sim::env_block_get(sim::Machine::current(), env, "X") + "\r\n");
+            exit_with(0);
+        });
+        m().register_program("SHOW", [] {
+            print("[" + tail() + "]\r\n");
+            exit_with(4);
+        });
+        for (const char* p : {"ENVSHOW.EXE", "SHOW.EXE"}) put_program_file(host(p));
+    }
+};
+
+// COMMAND.COM lies on the boot drive for DIR and any program's search, and
+// COMSPEC names it; a file of that name already there is kept.
+TEST_F(SimCommandComTest, TheBootDriveHoldsCommandCom) {
+    EXPECT_EQ(m().env("COMSPEC"), "C:\\COMMAND.COM");
+    std::string com = get_file("COMMAND.COM");
+    ASSERT_GT(com.size(), 8u);
+    EXPECT_EQ(com.substr(0, 8), std::string("\xBA\x08\x01\xB4\x09\xCD\x21\xC3", 8));
+    EXPECT_EQ(com.back(), '$');
+    EXPECT_NE(run("dir").find("COMMAND  COM"), std::string::npos);
+    EXPECT_NE(run("dir command.com").find("1 file(s)"), std::string::npos);
+    put_file("COMMAND.COM", "mine");
+    std::string error;
+    EXPECT_TRUE(sim::install_command_com_file(m(), 'C', &error));
+    EXPECT_EQ(get_file("COMMAND.COM"), "mine");
+    // A disk it cannot be written to: said so, and no file left.
+    char tmpl[] = "/tmp/q7sim-wp-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m().mount('D', tmpl);
+    m().set_write_protected('D', true);
+    EXPECT_FALSE(sim::install_command_com_file(m(), 'D', &error));
+    EXPECT_NE(error.find("COMMAND.COM"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
+    EXPECT_EQ(m().env("COMSPEC"), "C:\\COMMAND.COM");
+    std::filesystem::remove_all(tmpl);
+}
+
+// SET in a child COMMAND.COM reaches the programs it starts, and is gone
+// when it ends; the caller's environment is the one block DOS keeps.
+TEST_F(SimCommandComTest, AChildShellHasAnEnvironmentOfItsOwn) {
+    run("SET X=outer");
+    EXPECT_EQ(run("envshow"), "X=outer\r\n");
+    m().feed_input("SET X=inner\rENVSHOW\rSET\rEXIT\r");
+    std::string out = run("command");
+    EXPECT_NE(out.find("\r\nC:\\>SET X=inner\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ENVSHOW\r\nX=inner\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("COMSPEC=C:\\COMMAND.COM\r\nPATH=\r\nX=inner\r\n"), std::string::npos) << out;
+    EXPECT_EQ(m().env("X"), "outer");
+    EXPECT_EQ(run("envshow"), "X=outer\r\n");
+    EXPECT_EQ(run("command /c set x=gone"), "");
+    EXPECT_EQ(m().env("X"), "outer");
+    // Its memory (environment included) goes with it.
+    EXPECT_TRUE(m().mcb_chain_intact());
+    EXPECT_EQ(m().depth(), 0);
+}
+
+TEST_F(SimCommandComTest, SwitchesAndExitCodes) {
+    put_file("T.BAT", "@ECHO OFF\r\nECHO in %0 with %1\r\nSHOW\r\n");
+    struct {
+        const char* line;
+        const char* keys;
+        std::string out;
+        int level;
+    } cases[] = {
+        // /C: the command (a batch file too), then its exit code.
+        {"command /c t.bat one", "", "in t.bat with one\r\n[]\r\n", 4},
+        {"command /C ECHO hi", "", "hi\r\n", 0},
+        {"command /cshow x", "", "[ x]\r\n", 4},
+        {"command c:\\ /e:2048 /p /c show", "", "[]\r\n", 4},
+        {"command /c nothing", "", "Bad command or file name\r\n", 0},
+        // /K: the command, then the prompt.
+        {"command /k echo first", "echo second\rexit\r", "first\r\n\r\nC:\\>echo second\r\nsecond\r\n\r\nC:\\>exit\r\n", 0},
+        // The exit code of the last command at EXIT.
+        {"command", "show\rexit\r", "\r\nC:\\>show\r\n[]\r\n\r\nC:\\>exit\r\n", 4},
+    };
+    for (auto& c : cases) {
+        m().feed_input(c.keys);
+        EXPECT_EQ(run(c.line), c.out) << c.line;
+        EXPECT_EQ(shell_->errorlevel(), c.level) << c.line;
+        EXPECT_FALSE(m().console_input_ready()) << c.line;
+    }
+    // A small environment (/E) runs out.
+    m().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
+    EXPECT_NE(run("command /e:160").find("set b=" + std::string(100, 'b') + "\r\nOut of environment space\r\n"),
+              std::string::npos);
+    m().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
+    EXPECT_EQ(run("command").find("Out of environment space"), std::string::npos);
+}
+
+// Commands from a redirected standard input, up to its end.
+TEST_F(SimCommandComTest, CommandsFromAFile) {
+    put_file("CMDS.TXT", "ECHO from the file\r\nSET X=3\nENVSHOW\r\n");
+    std::string out = run("command < cmds.txt");
+    EXPECT_EQ(out,
+              "\r\nC:\\>from the file\r\n"
+              "\r\nC:\\>"
+              "\r\nC:\\>X=3\r\n"
+              "\r\nC:\\>");
+    EXPECT_EQ(m().env("X"), "");
+}
+
+// The front end's machine commands run wherever a line runs: at the
+// prompt, in batch files, in a child COMMAND.COM; the whole line as typed.
+TEST_F(SimCommandComTest, MachineCommandsReachEveryShell) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    sim::Shell::MachineCommands hook = [](sim::Machine&, const std::string& line) {
+        std::string word = line.substr(0, line.find(' '));
+        if (word != "BEEP" && word != "beep") return false;
+        seen.push_back(line);
+        return true;
+    };
+    shell_->set_machine_commands(hook);
+    sim::register_command_com(m(), hook);
+    put_file("B.BAT", "@echo off\r\nBEEP %1\r\ncommand /c beep in the child\r\n");
+    run("beep 1");
+    run("b two");
+    run("BEEP > F.TXT");
+    m().feed_input("beep typed\rexit\r");
+    run("command");
+    EXPECT_EQ(seen, (std::vector<std::string>{"beep 1", "BEEP two", "beep in the child", "BEEP > F.TXT",
+                                              "beep typed"}));
+    EXPECT_FALSE(host_exists("F.TXT"));
+    EXPECT_EQ(run("beeper"), "Bad command or file name\r\n");
+}
+
+// --- Batch files --------------------------------------------------------------------------
+
+class SimShellBatch : public SimShellTest {
+protected:
+    void write(const std::string& rel, const std::string& text) { put_file(rel, text); }
+};
+
+TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
+    write("T.BAT",
+          "@ECHO OFF\r\n"
+          "ECHO one=%1 two=%2 pct=%% name=%0\r\n"
+          "IF ERRORLEVEL 1 ECHO not yet\r\n"
+          "IF NOT ERRORLEVEL 1 ECHO level zero\r\n"
+          "IF %1==a ECHO first is a\r\n"
+          "IF EXIST T.BAT ECHO found myself\r\n"
+          "GOTO skip\r\n"
+          "ECHO skipped\r\n"
+          ":SKIP\r\n"
+          "REM a remark\r\n"
+          "SET FROMBATCH=%2\r\n"
+          "\x1A" "ECHO after the end\r\n");
+    std::string out = run("T a b");
+    EXPECT_EQ(out, "one=a two=b pct=% name=T\r\nlevel zero\r\nfirst is a\r\nfound myself\r\n");
+    EXPECT_EQ(m().env("FROMBATCH"), "b");
+    // ECHO OFF lasts for the batch file only; with echo on each line is
+    // shown after a blank line and the prompt.
+    write("E.BAT", "ECHO hi\r\nGOTO nowhere\r\nECHO not reached\r\n");
+    out = run("E");
+    EXPECT_EQ(out, "\r\nC:\\>ECHO hi\r\nhi\r\n\r\nC:\\>GOTO nowhere\r\nLabel not found\r\n");
+    // A GOTO loop that never ends is cut off, and the shell goes on.
+    write("L.BAT", "@ECHO OFF\r\n:top\r\nGOTO top\r\n");
+    EXPECT_EQ(run("L"), "Batch file stopped after 100000 lines\r\n");
+    EXPECT_TRUE(last_);
+    EXPECT_EQ(run("echo"), "ECHO is on\r\n");
+}
+
+TEST_F(SimShellBatch, ShiftCallChainsAndVariables) {
+    write("A.BAT",
+          "@ECHO OFF\r\n"
+          "ECHO %0 %1 %2\r\n"
+          "SHIFT\r\n"
+          "ECHO %0 %1 %9\r\n"
+          "CALL B.BAT x,y\r\n"
+          "ECHO back in A, B said %FROMB% and %UNSET%; 50% done\r\n"
+          "C.BAT %PATH%\r\n"
+          "ECHO never\r\n");
+    write("B.BAT", "ECHO in B %1 %2\r\nSET FROMB=hello\r\n");
+    write("C.BAT", "ECHO in C [%1]\r\n");
+    m().set_env("PATH", "C:\\DOS");
+    EXPECT_EQ(run("a 1 2 3 4 5 6 7 8 9 10"),
+              "a 1 2\r\n1 2 10\r\nin B x y\r\nback in A, B said hello and ; 50 done\r\nin C [C:\\DOS]\r\n");
+    // The environment a batch file changes is the shell's.
+    EXPECT_EQ(m().env("FROMB"), "hello");
+    EXPECT_EQ(run("echo"), "ECHO is on\r\n");
+    // EXIT in a batch file ends the interpreter.
+    write("X.BAT", "@ECHO OFF\r\nEXIT\r\nECHO never\r\n");
+    EXPECT_EQ(run("call x"), "");
+    EXPECT_FALSE(last_);
+}
+
+TEST_F(SimShellBatch, ConditionsAtThePrompt) {
+    write("ONE.BAT", "");
+    expect_all({
+        {"IF a == a ECHO yes", "yes\r\n"},
+        {"IF a==a ECHO yes", "yes\r\n"},
+        {"IF a==b ECHO no", ""},
+        {"IF NOT a==b ECHO not", "not\r\n"},
+        {"IF \"\"==\"\" ECHO empty", "empty\r\n"},
+        {"IF EXIST *.BAT ECHO some", "some\r\n"},
+        {"IF EXIST NONE.* ECHO none", ""},
+        {"IF NOT EXIST NONE.* ECHO none", "none\r\n"},
+        {"IF ERRORLEVEL 0 ECHO always", "always\r\n"},
+        {"IF ERRORLEVEL x ECHO no", "Syntax error\r\n"},
+        {"IF a ECHO no", "Syntax error\r\n"},
+        {"IF ==a ECHO no", "Syntax error\r\n"},
+        {"IF a b==b ECHO no", "Syntax error\r\n"},
+        {"IF EXIST", "Syntax error\r\n"},
+        {"IF a==a", ""},
+        {"GOTO somewhere", ""},
+        {"SHIFT", ""},
+        {"CALL", ""},
+        {"CALL nothing", "Bad command or file name\r\n"},
+    });
+}
+
+// C:\AUTOEXEC.BAT runs at start when it is there.
+TEST_F(SimShellBatch, AutoexecRunsAtStart) {
+    EXPECT_TRUE(shell_->run_autoexec());
+    EXPECT_EQ(m().output(), "");
+    write("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
+    m().clear_output();
+    EXPECT_TRUE(shell_->run_autoexec());
+    EXPECT_EQ(m().output(), "booted\r\n");
+    EXPECT_EQ(m().env("PATH"), "C:\\;C:\\UTIL");
+}
+
 // --- q7pc ------------------------------------------------------------------------
 
 class SimQ7pc : public SimTest {};
 
 TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
     put_file("HELLO.TXT", "caf\x82\r\nbye\r\n");
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\n");
+    put_program_file(host("UNPAKR.EXE"));
+    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
     // No prompt when the input is no terminal; CR LF becomes LF and code
     // page 437 becomes UTF-8.
     EXPECT_EQ(r.out,
-              "hi\nC:\\\ncaf\xC3\xA9\nbye\nBad command or file name\n"
-              "[Usage]: UNPAKR [source file] [destination file]\n");
+              "hi\nC:\\\ncaf\xC3\xA9\nbye\n"
+              "[Usage]: UNPAKR [source file] [destination file]\n"
+              "Bad command or file name\n");
+    EXPECT_TRUE(host_exists("X"));
     // The last program run was UNPAKR without arguments: exit code 1.
     EXPECT_EQ(r.status, 1) << r.out;
 
     r = run_q7pc("--drive A=" + dir_ + " --drive=D=" + dir_, "cd\nd:\ncd\nexit\necho never\n");
     EXPECT_EQ(r.out, "A:\\\nD:\\\n");
     EXPECT_EQ(r.status, 0);
+}
+
+// q7pc starts as DOS does: COMMAND.COM on the boot drive, COMSPEC naming
+// it, AUTOEXEC.BAT run first.
+TEST_F(SimQ7pc, BootsWithCommandComAndAutoexec) {
+    Q7pcRun r = run_q7pc("--drive C=" + dir_, "SET\nDIR COMMAND.COM\n");
+    EXPECT_EQ(r.out.rfind("COMSPEC=C:\\COMMAND.COM\nPATH=\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("COMMAND  COM"), std::string::npos) << r.out;
+    EXPECT_TRUE(host_exists("COMMAND.COM"));
+    // Only an A: drive: A: is the boot drive.
+    char tmpl[] = "/tmp/q7sim-a-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    r = run_q7pc(std::string("--drive A=") + tmpl, "SET COMSPEC\nSET\n");
+    EXPECT_NE(r.out.find("COMSPEC=A:\\COMMAND.COM"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
+    std::filesystem::remove_all(tmpl);
+
+    put_file("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
+    r = run_q7pc("--drive C=" + dir_, "PATH\n");
+    EXPECT_EQ(r.out, "booted\nPATH=C:\\;C:\\UTIL\n");
+    // EXIT in it ends the run.
+    put_file("AUTOEXEC.BAT", "@ECHO OFF\r\nECHO bye\r\nEXIT\r\n");
+    r = run_q7pc("--drive C=" + dir_, "ECHO never\n");
+    EXPECT_EQ(r.out, "bye\n");
+}
+
+// What `make run` gives C:: an AUTOEXEC.BAT with C:\ and C:\UTIL on the
+// PATH, and one of the user's own left alone.
+TEST_F(SimQ7pc, RunSetupWritesAutoexec) {
+    std::string c = dir_ + "/c";
+    std::string cmd = std::string("bash ") + Q7_SOURCE_DIR + "/scripts/run-setup.sh " + c;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(get_file("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\n");
+    Q7pcRun r = run_q7pc("--drive C=" + c, "PATH\n");
+    EXPECT_EQ(r.out, "PATH=C:\\;C:\\UTIL\n");
+    std::filesystem::remove(c + "/AUTOEXEC.BAT");
+    put_file("c/autoexec.bat", "ECHO mine\r\n");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(c + "/AUTOEXEC.BAT"));
+    EXPECT_EQ(get_file("c/autoexec.bat"), "ECHO mine\r\n");
+}
+
+// The machine commands in a batch file and in a child COMMAND.COM.
+TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
+    put_file("M.BAT", "@ECHO OFF\r\nWAIT 1\r\nKEY x\r\nECHO done\r\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir_, "M\nCOMMAND /C WAIT 2\nCOMMAND /C DPMS\n");
+    EXPECT_EQ(r.out,
+              "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n"
+              "Monitor: On\n"
+              "Keyboard buffer: 2D78h 'x'\n"
+              "done\n"
+              "Waited 2:00 (2184 ticks); the clock shows 10:02:59.\n"
+              "Monitor: On\n"
+              "Display power calls (VBE 4F10h): 0\n"
+              "Monitor: On\n")
+        << r.out;
 }
 
 // The simulated PC's own commands.  The screen shows the command lines
@@ -263,6 +923,7 @@ TEST_F(SimQ7pc, MachineCommands) {
 // screen, its keys change a delay, time passing steps the display through
 // the power states, and a key wakes it.
 TEST_F(SimQ7pc, ResidentPowerSaver) {
+    put_program_file(host("SLEEPON.EXE"));
     // Without a mouse: a detected mouse's first poll (cursor in the middle of
     // the screen, SLEEPON's last position 0,0) counts as activity and would
     // shift every time below by a tick.
@@ -336,67 +997,11 @@ TEST_F(SimQ7pc, CommandLineErrorsAndHelp) {
     }
 }
 
-class SimShellBatch : public SimShellTest {
-protected:
-    void write(const std::string& rel, const std::string& text) {
-        FILE* f = std::fopen(host(rel).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-};
-
-TEST_F(SimShellBatch, SetShowsChangesAndRemovesVariables) {
-    run("SET greeting=hello world");
-    EXPECT_EQ(m().env("GREETING"), "hello world");
-    std::string all = run("SET");
-    EXPECT_NE(all.find("GREETING=hello world\r\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("COMSPEC="), std::string::npos) << all;
-    EXPECT_EQ(run("SET GREETING"), "GREETING=hello world\r\n");
-    run("SET GREETING=");
-    EXPECT_EQ(m().env("GREETING"), "");
-    EXPECT_EQ(run("SET GREETING"), "Environment variable GREETING not defined\r\n");
-    EXPECT_EQ(run("SET SET"), "Environment variable SET not defined\r\n");
-}
-
-TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
-    write("T.BAT",
-          "@ECHO OFF\r\n"
-          "ECHO one=%1 two=%2 pct=%% name=%0\r\n"
-          "IF ERRORLEVEL 1 ECHO not yet\r\n"
-          "IF NOT ERRORLEVEL 1 ECHO level zero\r\n"
-          "IF %1==a ECHO first is a\r\n"
-          "IF EXIST T.BAT ECHO found myself\r\n"
-          "GOTO skip\r\n"
-          "ECHO skipped\r\n"
-          ":SKIP\r\n"
-          "REM a remark\r\n"
-          "SET FROMBATCH=%2\r\n"
-          "\x1A" "ECHO after the end\r\n");
-    std::string out = run("T a b");
-    EXPECT_EQ(out, "one=a two=b pct=% name=T.BAT\r\nlevel zero\r\nfirst is a\r\nfound myself\r\n");
-    EXPECT_EQ(m().env("FROMBATCH"), "b");
-    // ECHO OFF lasts for the batch file only; with echo on lines are shown.
-    write("E.BAT", "ECHO hi\r\nGOTO nowhere\r\nECHO not reached\r\n");
-    out = run("E");
-    EXPECT_NE(out.find(">ECHO hi\r\nhi\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Label not found"), std::string::npos) << out;
-    EXPECT_EQ(out.find("not reached\r\n" "not"), std::string::npos) << out;
-    EXPECT_EQ(out.find("\r\nnot reached"), std::string::npos) << out;
-    // A GOTO loop that never ends is cut off, and the shell goes on.
-    write("L.BAT", "@ECHO OFF\r\n:top\r\nGOTO top\r\n");
-    run("L");
-    EXPECT_TRUE(last_);
-}
-
 TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
     char tmpl[] = "/tmp/q7cmd-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
-    // INSTALL looks for COMMAND.COM on the disk before it starts it.
-    FILE* f = std::fopen((dir + "/COMMAND.COM").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    put_program_file(dir + "/INSTALL.EXE");
     Q7pcRun r = run_q7pc("--drive C=" + dir + " --dump-screen",
                          "SET KEEP=outer\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET{ENTER}DIR{ENTER}EXIT{ENTER}\n{ESC}\n"
                          "SET\n");

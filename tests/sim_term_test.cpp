@@ -175,6 +175,7 @@ std::string slurp(const std::string& path) {
 
 TEST(SimTermPiped, InstallReadsKeysAndTheScreenIsDumped) {
     TempDir dir;
+    put_program_file(dir.path() + "/INSTALL.EXE");
     std::string dump = dir.path() + "/screen.txt";
     Q7pcRun r = run_q7pc("--drive C=" + dir.path() + " --dump-screen=" + dump, "INSTALL\n{DOWN}{DOWN}{F1}\n");
     std::string screen = slurp(dump);

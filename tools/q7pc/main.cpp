@@ -1,13 +1,16 @@
 // q7pc: a DOS prompt on the simulated PC, with drives on host directories.
 // The options (options.h) build the machine with the suite's programs
-// (programs.h), the session (session.h) runs its prompt, and the text
-// screen is written out at the end when asked.
+// (programs.h) and COMMAND.COM on its boot drive, the session (session.h)
+// runs AUTOEXEC.BAT and its prompt, and the text screen is written out at
+// the end when asked.
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "sim/machine.h"
+#include "sim/shell.h"
+#include "tools/q7pc/commands.h"
 #include "tools/q7pc/options.h"
 #include "tools/q7pc/programs.h"
 #include "tools/q7pc/session.h"
@@ -31,6 +34,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     register_programs(machine);
+    // DOS's boot: COMMAND.COM on the boot drive (C:, else the first drive
+    // given) and named in COMSPEC; the machine commands reach every
+    // COMMAND.COM started.
+    sim::register_command_com(machine, q7pc::machine_command);
+    std::string error;
+    if (!sim::install_command_com_file(machine, machine.mounted('C') ? 'C' : start, &error))
+        std::fprintf(stderr, "q7pc: %s\n", error.c_str());
     if (options.adapter) machine.attach_q7(*options.adapter);
     if (options.mouse) machine.attach_mouse();
 

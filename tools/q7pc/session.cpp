@@ -102,6 +102,7 @@ Session::Session(sim::Machine& m, InputPolicy policy)
     m_.set_output_sink([this](const char* p, size_t n) { output(p, n); });
     m_.set_input_wanted([this](bool wait) { input_wanted(wait); });
     m_.set_line_source(read_line);
+    shell_.set_machine_commands(machine_command);
 }
 
 Session::~Session() {
@@ -182,6 +183,19 @@ void Session::keys_from_pipe() {
 
 int Session::run() {
     int last = 0;
+    // DOS's start: the boot drive's AUTOEXEC.BAT, when there is one.
+    try {
+        bool go_on = shell_.run_autoexec();
+        leave_screen();
+        if (!go_on) {
+            sink_.finish();
+            return shell_.errorlevel();
+        }
+    } catch (const sim::Fault& f) {
+        leave_screen();
+        sink_.finish();
+        std::fprintf(stderr, "q7pc: %s\n", f.what());
+    }
     for (;;) {
         if (prompts()) {
             sink_.finish();
