@@ -133,9 +133,10 @@ void Shell::run_batch(const std::string& path, const std::string& word, const st
                 say("Batch file stopped after 100000 lines\r\n");
                 break;
             }
-            std::string t = trim(f.lines[f.next++]);
+            const std::string& l = f.lines[f.next++];
+            std::string t = trim(l);
             if (t.empty() || t[0] == ':') continue;
-            std::string x = expand(t, f);
+            std::string x = expand(l.substr(l.find_first_not_of(" \t")), f);
             if (echo_ && !x.empty() && x[0] != '@') say("\r\n" + prompt() + x + "\r\n");
             run_line(x);
         }

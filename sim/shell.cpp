@@ -4,6 +4,7 @@
 // input; and the DOS calls in the transfer buffer that the other parts share.
 #include "sim/shell.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -310,9 +311,13 @@ bool Shell::take_redirections(std::string& line, Redirection& redir) {
 
 bool Shell::run_line(const std::string& raw) {
     if (exited_) return false;
-    std::string line = trim(raw);
-    if (!line.empty() && line[0] == '@') line = trim(line.substr(1));
-    if (line.empty()) return true;
+    // Blanks in front go; those at the end stay, as DOS keeps them (ECHO
+    // prints them, a program's tail holds them).
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    line = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+    if (!line.empty() && line[0] == '@') line = line.substr(std::min(line.size(), line.find_first_not_of(" \t", 1)));
+    if (trim(line).empty()) return true;
     if (run_machine_command(line)) return !exited_;
 
     Redirection redir;

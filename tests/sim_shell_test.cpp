@@ -93,7 +93,7 @@ TEST_F(SimShellBuiltins, EchoTypeAndExit) {
         {"echo", "ECHO is on\r\n"},
         {"echo Hello,  World", "Hello,  World\r\n"},
         {"echo.", "\r\n"},
-        {"echo trailing  ", "trailing\r\n"},
+        {"echo trailing  ", "trailing  \r\n"},
         {"@echo quiet", "quiet\r\n"},
         {"echo off", ""},
         {"echo", "ECHO is off\r\n"},
