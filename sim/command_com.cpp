@@ -7,7 +7,8 @@
 // (the one DOS gave it holds just the strings it was given): SET there
 // reaches the programs it starts and goes with it at its end.  Then it runs
 // /C's command, or reads command lines until EXIT, and ends through DOS
-// with the errorlevel of its last command.
+// with the errorlevel of its last command.  Ctrl-C goes to a handler of
+// its own, as DOS's COMMAND.COM keeps one.
 #include <algorithm>
 #include <cctype>
 
@@ -100,6 +101,17 @@ void command_com_main(const Shell::MachineCommands& commands) {
     for (uint8_t i = 0; i < len && i < 127; ++i) tail += static_cast<char>(m.read8(psp, static_cast<uint16_t>(0x81 + i)));
     Options o = parse(tail);
     own_environment(m, o.env_bytes);
+    // Ctrl-C (int 23h) comes to the interpreter's own handler, which lets
+    // DOS go on: it ends the line being typed, not COMMAND.COM.  The
+    // routine lies in the PSP (its first FCB, unused here); DOS puts the
+    // caller's vector back from PSP:0Eh at the end.
+    pc::Far handler{0x5C, psp};
+    m.set_callback(handler, [](pc::Regs&) {});
+    pc::Regs v = {};
+    v.ax = 0x2523;
+    v.ds = handler.seg;
+    v.dx = handler.off;
+    m.intcall(0x21, v);
 
     Shell shell(m);
     shell.set_machine_commands(commands);

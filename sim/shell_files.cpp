@@ -448,42 +448,49 @@ bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_
         say(message);
         return false;
     };
-    if (from_con) {
-        // Lines typed at the keyboard up to the one holding ^Z.
-        std::string text, line;
-        for (;;) {
-            if (!read_console_line(line)) break;
-            size_t z = line.find('\x1A');
-            if (z != std::string::npos) {
-                text += line.substr(0, z);
-                break;
-            }
-            text += line + "\r\n";
-        }
-        if (!write_file(dst, text + "\x1A")) return abandon("Insufficient disk space\r\n");
-    } else {
-        std::string chunk;
-        for (;;) {
-            int n = read_file(src, chunk);
-            if (n < 0) return abandon("Read fault error reading file\r\n");
-            if (n == 0) break;
-            if (ascii_from) {
-                size_t z = chunk.find('\x1A');
+    // A fault of the machine on the way (the console input run dry) leaves
+    // no half-written file either.
+    try {
+        if (from_con) {
+            // Lines typed at the keyboard up to the one holding ^Z.
+            std::string text, line;
+            for (;;) {
+                if (!read_console_line(line)) break;
+                size_t z = line.find('\x1A');
                 if (z != std::string::npos) {
-                    if (!write_file(dst, chunk.substr(0, z))) return abandon("Insufficient disk space\r\n");
+                    text += line.substr(0, z);
                     break;
                 }
+                text += line + "\r\n";
             }
-            if (!write_file(dst, chunk)) return abandon("Insufficient disk space\r\n");
+            if (!write_file(dst, text + "\x1A")) return abandon("Insufficient disk space\r\n");
+        } else {
+            std::string chunk;
+            for (;;) {
+                int n = read_file(src, chunk);
+                if (n < 0) return abandon("Read fault error reading file\r\n");
+                if (n == 0) break;
+                if (ascii_from) {
+                    size_t z = chunk.find('\x1A');
+                    if (z != std::string::npos) {
+                        if (!write_file(dst, chunk.substr(0, z))) return abandon("Insufficient disk space\r\n");
+                        break;
+                    }
+                }
+                if (!write_file(dst, chunk)) return abandon("Insufficient disk space\r\n");
+            }
+            if (!to_device && !ascii_from && date) {
+                pc::Regs r = regs();
+                r.ax = 0x5701;
+                r.bx = static_cast<uint16_t>(dst);
+                r.cx = time;
+                r.dx = date;
+                dos(r);
+            }
         }
-        if (!to_device && !ascii_from && date) {
-            pc::Regs r = regs();
-            r.ax = 0x5701;
-            r.bx = static_cast<uint16_t>(dst);
-            r.cx = time;
-            r.dx = date;
-            dos(r);
-        }
+    } catch (...) {
+        abandon("");
+        throw;
     }
     close_file(src);
     close_file(dst);

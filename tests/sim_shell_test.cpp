@@ -302,6 +302,11 @@ TEST_F(SimShellBuiltins, CopyFromTheConsole) {
     m().feed_input(std::string("last\0\x40\r", 7));
     run("copy con short.txt");
     EXPECT_EQ(get_file("SHORT.TXT"), "last\x1A");
+    // Input that ends before the ^Z: the run ends, and no file is left.
+    m().feed_input("unfinished\r");
+    EXPECT_THROW(run("copy con cut.txt"), sim::Fault);
+    EXPECT_FALSE(host_exists("CUT.TXT"));
+    EXPECT_EQ(m().open_file_count(), 0u);
 }
 
 // A copy over a file that does not fit on the disk leaves the old file as
@@ -630,6 +635,26 @@ TEST_F(SimCommandComTest, AChildShellHasAnEnvironmentOfItsOwn) {
     // Its memory (environment included) goes with it.
     EXPECT_TRUE(m().mcb_chain_intact());
     EXPECT_EQ(m().depth(), 0);
+}
+
+// COMMAND.COM keeps a Ctrl-C handler of its own while it runs: int 23h
+// comes back to a program it starts instead of ending the shell; the
+// caller's vector is back afterwards.
+TEST_F(SimCommandComTest, CtrlCHasTheShellsOwnHandler) {
+    m().register_program("CTRLC", [] {
+        pc::Far v = sim::Machine::current().vector(0x23);
+        uint16_t parent = pc::peek16(psp(), 0x16);
+        print(v.seg == parent ? "the shell's handler\r\n" : "another handler\r\n");
+        pc::Regs r = regs();
+        pc::intcall(0x23, &r, &r);
+        print("still here\r\n");
+        exit_with(0);
+    });
+    put_program_file(host("CTRLC.EXE"));
+    pc::Far before = m().vector(0x23);
+    EXPECT_EQ(run("command /c ctrlc"), "the shell's handler\r\nstill here\r\n");
+    EXPECT_EQ(m().vector(0x23).seg, before.seg);
+    EXPECT_EQ(m().vector(0x23).off, before.off);
 }
 
 TEST_F(SimCommandComTest, SwitchesAndExitCodes) {
