@@ -30,6 +30,19 @@ struct TempDir {
 
 std::string ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
+// The keys as DOS console input gives them (keys the PC lacks give nothing).
+std::string bytes_of(const std::vector<q7pc::TermKey>& keys) {
+    std::string out;
+    for (const q7pc::TermKey& k : keys)
+        if (k.key.scan) out += q7pc::key_bytes(k.key);
+    return out;
+}
+std::string bytes_of(const std::vector<sim::KeyStroke>& keys) {
+    std::string out;
+    for (const sim::KeyStroke& k : keys) out += q7pc::key_bytes(k);
+    return out;
+}
+
 TEST(SimTermKeys, TerminalSequencesArePcKeys) {
     struct {
         const char* in;
@@ -48,24 +61,24 @@ TEST(SimTermKeys, TerminalSequencesArePcKeys) {
     };
     for (auto& c : cases) {
         std::string in = c.in;
-        EXPECT_EQ(q7pc::decode_terminal_keys(in, true), c.out) << testing::PrintToString(std::string(c.in));
+        EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, true)), c.out) << testing::PrintToString(std::string(c.in));
         EXPECT_TRUE(in.empty());
     }
 }
 
 TEST(SimTermKeys, EscapeAloneWaitsForTheRestOfASequence) {
     std::string in = "x\x1b";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, false), "x");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, false)), "x");
     EXPECT_EQ(in, "\x1b");
     in += "[";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, false), "");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, false)), "");
     in += "B";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, false), ext(0x50));
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, false)), ext(0x50));
     EXPECT_TRUE(in.empty());
     in = "\x1b";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, true), "\x1b");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, true)), "\x1b");
     in = "\x1b\x1b";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, true), "\x1b\x1b");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, true)), "\x1b\x1b");
 }
 
 TEST(SimTermKeys, BraceNamesInPipedLines) {
@@ -82,14 +95,16 @@ TEST(SimTermKeys, BraceNamesInPipedLines) {
         {"", ""},
     };
     for (auto& c : cases) {
-        std::string out, error;
+        std::vector<sim::KeyStroke> out;
+        std::string error;
         EXPECT_TRUE(q7pc::decode_brace_keys(c.in, out, error)) << c.in << ": " << error;
-        EXPECT_EQ(out, c.out) << c.in;
+        EXPECT_EQ(bytes_of(out), c.out) << c.in;
     }
-    for (const char* bad : {"ab{NOSUCH}", "{UP", "{}"}) {
-        std::string out = "kept", error;
+    for (const char* bad : {"ab{NOSUCH}", "{UP", "{}", "caf\xc3\xa9"}) {
+        std::vector<sim::KeyStroke> out(1, sim::KeyStroke{sim::key::A, 0});
+        std::string error;
         EXPECT_FALSE(q7pc::decode_brace_keys(bad, out, error)) << bad;
-        EXPECT_EQ(out, "kept") << bad;
+        EXPECT_EQ(out.size(), 1u) << bad;  // nothing added
         EXPECT_FALSE(error.empty());
     }
 }
