@@ -177,6 +177,9 @@ public:
     bool wait_for(const std::string& what) {
         return pump([&] { return term_.text().find(what) != std::string::npos; });
     }
+    bool wait_bell(int after) {
+        return pump([&] { return term_.bells() > after; });
+    }
     bool wait_gone(const std::string& what) {
         return pump([&] { return term_.text().find(what) == std::string::npos; });
     }
@@ -358,7 +361,7 @@ TEST_F(Q7pcTerminalTest, InstallMergesAnExistingDriverTableFromTheTerminal) {
     int bells = s.screen().bells();
     s.type("\r");
     ASSERT_TRUE(s.wait_for("Installation completely !")) << s.screen().text();
-    EXPECT_GT(s.screen().bells(), bells);
+    EXPECT_TRUE(s.wait_bell(bells));
     std::string table = read("CADKEY/GRDEV.DAT");
     EXPECT_EQ(table.rfind("USER ENTRY 1\r\nUSER ENTRY 2\r\n", 0), 0u) << table;
     EXPECT_NE(table.find("CK_K58.EXE"), std::string::npos) << table;

@@ -179,6 +179,60 @@ TEST(SimTermRenderer, RedrawsOnlyChangedCells) {
     EXPECT_NE(r.render(q7pc::Screen::of(m)).find("\x1b[2J"), std::string::npos);
 }
 
+// A terminal of 24 rows: the bottom rows while the cursor is hidden (a
+// full-screen program's status line), the rows around it when it shows.
+TEST(SimTermRenderer, AShortTerminalShowsTheRowsThatMatter) {
+    sim::Machine m;
+    put(m, 0, 0, 'T', 0x07);
+    put(m, 24, 0, 'B', 0x07);
+    q7pc::Renderer r;
+    r.set_view_rows(24);
+    m.memory()[0x461] = 0x20;  // no cursor
+    std::string out = r.render(q7pc::Screen::of(m));
+    EXPECT_NE(out.find("\x1b[24;1HB"), std::string::npos);
+    EXPECT_EQ(out.find('T'), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[25;"), std::string::npos);  // nothing below the terminal's last row
+    EXPECT_EQ(r.terminal_row(24), 24);
+    EXPECT_EQ(r.terminal_row(0), 0);
+    m.memory()[0x461] = 0x06;  // the cursor back, on row 0
+    out = r.render(q7pc::Screen::of(m));
+    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;37;40mT"), std::string::npos);
+    EXPECT_EQ(r.terminal_row(0), 1);
+    EXPECT_EQ(r.terminal_row(24), 0);
+}
+
+// The session tells a screen that holds only console output from one that
+// a program drew otherwise by drawing the output on the screen before: the
+// drawing must be the console device's own.
+TEST(SimTermScreen, TeletypeDrawsAsTheConsoleDevice) {
+    std::string many;
+    for (int i = 0; i < 30; ++i) many += "line " + std::to_string(i) + "\r\n";
+    struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text and line ends", "C:\\>DIR\r\nhello\r\n\r\n"},
+        {"tabs", "a\tb\tc\r\n\t\tx"},
+        {"backspace and bell", "abc\b\bX\x07Y"},
+        {"a line longer than the screen", std::string(100, 'w') + "\r\n"},
+        {"scrolling", many},
+        {"a tab at the end of a row", std::string(78, '-') + "\tz"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Machine m;
+        put(m, 24, 3, 'q', 0x1E);  // a coloured cell that scrolls up with the rest
+        m.memory()[0x451] = 20;      // the cursor on row 20
+        q7pc::Screen expected = q7pc::Screen::of(m);
+        expected.teletype(c.bytes);
+        m.screen_write(c.bytes);
+        q7pc::Screen got = q7pc::Screen::of(m);
+        EXPECT_TRUE(expected.same_cells(got));
+        EXPECT_EQ(expected.cursor_row, got.cursor_row);
+        EXPECT_EQ(expected.cursor_col, got.cursor_col);
+    }
+}
+
 // --- INSTALL from a pipe -------------------------------------------------------------
 
 std::string slurp(const std::string& path) {

@@ -100,3 +100,9 @@ bool LineEditor::read(const std::string& prompt, std::string& line) {
 }
 
 }  // namespace q7pc
+
+// libedit keeps the names and help texts of the functions added with
+// EL_ADDFN (copied with wcsdup) past el_end: not a leak of q7pc's, and the
+// only wcsdup in the program.  Read by LeakSanitizer in the sanitizer build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:wcsdup\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

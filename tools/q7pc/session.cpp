@@ -238,7 +238,6 @@ void Session::show_screen(bool now) {
 
 void Session::end_command() {
     if (!on_terminal()) return;
-    bool was_raw = raw_.active();
     raw_.leave();
     ring_bells();
     if (!sim::textbios::text_mode(m_)) return;
@@ -261,7 +260,6 @@ void Session::end_command() {
         out += "\x1b[" + std::to_string(row) + ";1H\r\n";
     out += "\x1b[?25h";
     say(out);
-    (void)was_raw;
     drawn_ = false;
 }
 

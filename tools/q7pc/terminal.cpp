@@ -406,7 +406,7 @@ void RawTerminal::enter() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSAFLUSH, &raw) != 0) return;
+    if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return;  // keys typed ahead stay
     saved_active = true;
     active_ = true;
 }
