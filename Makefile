@@ -31,7 +31,7 @@ disk: dos host
 run:
 	@mkdir -p $(BUILD)/run/c
 	@$(MAKE) all >$(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; echo "make run: the build failed (build/run.log)" >&2; exit 1; }
-	@echo "Starting q7pc, the simulated PC: A: on build/disk, C: on build/run/c (EXIT leaves)"
+	@echo "Starting q7pc (the simulated PC): A: on build/disk, C: on build/run/c"
 	@$(BUILD)/host/q7pc --drive A=$(BUILD)/disk --drive C=$(BUILD)/run/c || true
 
 test: all test-host test-asan test-dos
