@@ -8,7 +8,7 @@
 // of the program; DOS has put the previous vector back from PSP:0012h by
 // then.
 //
-// Only Machine's public interface is used.
+// Only the public interfaces of the Machine and its DOS are used.
 #include "pc/pc.h"
 #include "sim/dos.h"
 

@@ -19,7 +19,7 @@
 // them when that block is freed (the end of a run that did not stay
 // resident, or a later run's removal through 21h/49h).
 //
-// Only Machine's public interface is used.
+// Only the public interfaces of the Machine and its DOS are used.
 #include <cstring>
 
 #include "pc/pc.h"
