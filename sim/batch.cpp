@@ -19,7 +19,7 @@ bool Shell::read_dos_file(const std::string& path, std::string& out) {
     xfer_string(path);
     pc::Regs r = regs();
     r.ax = 0x3D00;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.dx = static_cast<uint16_t>(m_.dos().xfer().off + X_PATH);
     if (!dos(r)) return false;
     uint16_t handle = r.ax;
     for (;;) {
@@ -27,9 +27,9 @@ bool Shell::read_dos_file(const std::string& path, std::string& out) {
         r.ah = 0x3F;
         r.bx = handle;
         r.cx = X_DATA_SIZE;
-        r.dx = static_cast<uint16_t>(m_.xfer().off + X_DATA);
+        r.dx = static_cast<uint16_t>(m_.dos().xfer().off + X_DATA);
         if (!dos(r) || r.ax == 0) break;
-        const uint8_t* p = m_.host_pointer(m_.xfer().seg, static_cast<uint16_t>(m_.xfer().off + X_DATA), r.ax);
+        const uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, static_cast<uint16_t>(m_.dos().xfer().off + X_DATA), r.ax);
         out.append(reinterpret_cast<const char*>(p), r.ax);
         if (out.size() > 0x100000) break;
     }

@@ -15,13 +15,13 @@ bool read_console_line(Machine& m, std::string& line) {
     line.clear();
     uint8_t c;
     for (;;) {
-        if (!m.console_read(c)) return !line.empty();
+        if (!m.dos().console_read(c)) return !line.empty();
         if (c == '\r' || c == '\n') {
             m.console_write("\r\n");
             return true;
         }
         if (c == 0) {  // an extended key: no character
-            m.console_read(c);
+            m.dos().console_read(c);
             continue;
         }
         if (c == 8) {
@@ -43,7 +43,7 @@ bool read_console_line(Machine& m, std::string& line) {
 void command_com_main() {
     Machine& m = Machine::current();
     // The child's environment is a copy: what SET does here is gone at EXIT.
-    std::vector<std::pair<std::string, std::string>> saved = m.env_vars();
+    std::vector<std::pair<std::string, std::string>> saved = m.dos().env_vars();
     Shell shell(m);
     std::string line;
     for (;;) {
@@ -51,7 +51,7 @@ void command_com_main() {
         if (!read_console_line(m, line)) break;
         if (!shell.run_line(line)) break;
     }
-    m.set_env_vars(saved);
+    m.dos().set_env_vars(saved);
     // Ends through DOS, as every program does.
     pc::Regs r = {};
     r.ax = static_cast<uint16_t>(0x4C00 | (shell.errorlevel() & 0xFF));

@@ -27,7 +27,7 @@ void Shell::say(const std::string& text) { m_.console_write(text); }
 
 pc::Regs Shell::regs() {
     pc::Regs r = {};
-    r.ds = r.es = m_.xfer().seg;
+    r.ds = r.es = m_.dos().xfer().seg;
     return r;
 }
 
@@ -38,21 +38,21 @@ bool Shell::dos(pc::Regs& r) {
 
 // Puts `s` in the transfer buffer at `at`; returns it for convenience.
 std::string Shell::xfer_string(const std::string& s, uint16_t at) {
-    pc::Far x = m_.xfer();
+    pc::Far x = m_.dos().xfer();
     m_.write_asciz(x.seg, static_cast<uint16_t>(x.off + at), s.substr(0, 250));
     return s;
 }
 
 std::string Shell::prompt() {
-    char d = m_.current_drive();
-    return std::string(1, d) + ":" + m_.current_dir(d) + ">";
+    char d = m_.dos().current_drive();
+    return std::string(1, d) + ":" + m_.dos().current_dir(d) + ">";
 }
 
 bool Shell::is_file(const std::string& dos_path) {
     xfer_string(dos_path);
     pc::Regs r = regs();
     r.ax = 0x4300;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.dx = static_cast<uint16_t>(m_.dos().xfer().off + X_PATH);
     return dos(r) && !(r.cx & 0x10);
 }
 
@@ -65,7 +65,7 @@ bool Shell::is_dir(const std::string& dos_path) {
     xfer_string(p);
     pc::Regs r = regs();
     r.ax = 0x4300;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.dx = static_cast<uint16_t>(m_.dos().xfer().off + X_PATH);
     return dos(r) && (r.cx & 0x10);
 }
 
@@ -73,10 +73,10 @@ std::string Shell::truename(const std::string& dos_path) {
     xfer_string(dos_path);
     pc::Regs r = regs();
     r.ah = 0x60;
-    r.si = static_cast<uint16_t>(m_.xfer().off + X_PATH);
-    r.di = static_cast<uint16_t>(m_.xfer().off + X_PATH2);
+    r.si = static_cast<uint16_t>(m_.dos().xfer().off + X_PATH);
+    r.di = static_cast<uint16_t>(m_.dos().xfer().off + X_PATH2);
     if (!dos(r)) return "";
-    return m_.read_asciz(m_.xfer().seg, static_cast<uint16_t>(m_.xfer().off + X_PATH2), 128);
+    return m_.read_asciz(m_.dos().xfer().seg, static_cast<uint16_t>(m_.dos().xfer().off + X_PATH2), 128);
 }
 
 bool Shell::run_line(const std::string& raw) {
@@ -88,7 +88,7 @@ bool Shell::run_line(const std::string& raw) {
     // Drive change: "C:".
     if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
         char d = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-        if (!m_.mounted(d)) {
+        if (!m_.dos().mounted(d)) {
             say("Invalid drive\r\n");
             return true;
         }
@@ -141,7 +141,7 @@ std::string Shell::find_program(const std::string& word) {
     }
     std::vector<std::string> dirs = {""};
     if (!has_path) {
-        std::string path = m_.env("PATH");
+        std::string path = m_.dos().env("PATH");
         size_t i = 0;
         while (i <= path.size()) {
             size_t j = path.find(';', i);
@@ -163,7 +163,7 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
     if (path.empty()) {
         std::string file = word.substr(word.find_last_of("\\:") == std::string::npos ? 0 : word.find_last_of("\\:") + 1);
         std::string ext = file.find('.') == std::string::npos ? "" : upper(file.substr(file.find('.')));
-        if (!m_.is_registered(word) || (ext != "" && ext != ".COM" && ext != ".EXE")) {
+        if (!m_.dos().is_registered(word) || (ext != "" && ext != ".COM" && ext != ".EXE")) {
             say("Bad command or file name\r\n");
             return;
         }
@@ -177,7 +177,7 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
         run_batch(path, tail);
         return;
     }
-    if (!m_.is_registered(path)) {
+    if (!m_.dos().is_registered(path)) {
         say("Cannot run " + path + ": not a program of this simulated PC\r\n");
         return;
     }

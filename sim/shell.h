@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace sim {
 

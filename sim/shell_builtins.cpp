@@ -46,18 +46,18 @@ bool Shell::cmd_rem(const std::string&) { return true; }
 bool Shell::cmd_cd(const std::string& rest) {
     std::string a = trim(rest);
     if (a.empty() || (a.size() == 2 && a[1] == ':')) {
-        char d = a.empty() ? m_.current_drive() : static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])));
-        if (!m_.mounted(d)) {
+        char d = a.empty() ? m_.dos().current_drive() : static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])));
+        if (!m_.dos().mounted(d)) {
             say("Invalid drive\r\n");
             return true;
         }
-        say(std::string(1, d) + ":" + m_.current_dir(d) + "\r\n");
+        say(std::string(1, d) + ":" + m_.dos().current_dir(d) + "\r\n");
         return true;
     }
     xfer_string(a);
     pc::Regs r = regs();
     r.ah = 0x3B;
-    r.dx = static_cast<uint16_t>(m_.xfer().off + X_PATH);
+    r.dx = static_cast<uint16_t>(m_.dos().xfer().off + X_PATH);
     if (!dos(r)) say("Invalid directory\r\n");
     return true;
 }
@@ -127,7 +127,7 @@ bool Shell::cmd_type(const std::string& rest) {
         return true;
     }
     std::string name = arg.substr(0, arg.find_first_of(" \t"));
-    pc::Far x = m_.xfer();
+    pc::Far x = m_.dos().xfer();
     xfer_string(name);
     pc::Regs r = regs();
     r.ax = 0x3D00;
@@ -198,7 +198,7 @@ bool Shell::cmd_dir(const std::string& rest) {
     say("\r\n Volume in drive " + std::string(1, drive) + " has no label\r\n");
     say(" Directory of " + dir + "\r\n\r\n");
 
-    pc::Far x = m_.xfer();
+    pc::Far x = m_.dos().xfer();
     pc::Regs r = regs();
     r.ah = 0x2F;
     dos(r);
@@ -274,17 +274,17 @@ bool Shell::cmd_dir(const std::string& rest) {
 bool Shell::cmd_set(const std::string& rest) {
     std::string arg = trim(rest);
     if (arg.empty()) {
-        for (auto& v : m_.env_vars()) say(v.first + "=" + v.second + "\r\n");
+        for (auto& v : m_.dos().env_vars()) say(v.first + "=" + v.second + "\r\n");
         return true;
     }
     size_t eq = arg.find('=');
     if (eq == std::string::npos || trim(arg.substr(0, eq)).empty()) {
-        std::string v = m_.env(upper(trim(arg)));
+        std::string v = m_.dos().env(upper(trim(arg)));
         if (v.empty()) say("Environment variable " + upper(trim(arg)) + " not defined\r\n");
         else say(upper(trim(arg)) + "=" + v + "\r\n");
         return true;
     }
-    m_.set_env(upper(trim(arg.substr(0, eq))), arg.substr(eq + 1));
+    m_.dos().set_env(upper(trim(arg.substr(0, eq))), arg.substr(eq + 1));
     return true;
 }
 

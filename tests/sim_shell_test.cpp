@@ -186,7 +186,7 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
     EXPECT_EQ(shell_->errorlevel(), 4);
 
     // PATH is searched after the current directory.
-    m().set_env("PATH", "C:\\NOPE;C:\\BIN");
+    m().dos().set_env("PATH", "C:\\NOPE;C:\\BIN");
     m().clear_execs();
     run("show");
     ASSERT_EQ(m().execs().size(), 1u);
@@ -348,13 +348,13 @@ protected:
 
 TEST_F(SimShellBatch, SetShowsChangesAndRemovesVariables) {
     run("SET greeting=hello world");
-    EXPECT_EQ(m().env("GREETING"), "hello world");
+    EXPECT_EQ(m().dos().env("GREETING"), "hello world");
     std::string all = run("SET");
     EXPECT_NE(all.find("GREETING=hello world\r\n"), std::string::npos) << all;
     EXPECT_NE(all.find("COMSPEC="), std::string::npos) << all;
     EXPECT_EQ(run("SET GREETING"), "GREETING=hello world\r\n");
     run("SET GREETING=");
-    EXPECT_EQ(m().env("GREETING"), "");
+    EXPECT_EQ(m().dos().env("GREETING"), "");
     EXPECT_EQ(run("SET GREETING"), "Environment variable GREETING not defined\r\n");
     EXPECT_EQ(run("SET SET"), "Environment variable SET not defined\r\n");
 }
@@ -375,7 +375,7 @@ TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
           "\x1A" "ECHO after the end\r\n");
     std::string out = run("T a b");
     EXPECT_EQ(out, "one=a two=b pct=% name=T.BAT\r\nlevel zero\r\nfirst is a\r\nfound myself\r\n");
-    EXPECT_EQ(m().env("FROMBATCH"), "b");
+    EXPECT_EQ(m().dos().env("FROMBATCH"), "b");
     // ECHO OFF lasts for the batch file only; with echo on lines are shown.
     write("E.BAT", "ECHO hi\r\nGOTO nowhere\r\nECHO not reached\r\n");
     out = run("E");

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/machine.h"
+#include "sim/dos.h"
 #include "tools/q7pc/options.h"
 #include "tools/q7pc/programs.h"
 #include "tools/q7pc/session.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
             if (d.first == 'C') start = 'C';
         }
         machine.set_current_drive(start);
-        for (char d : options.no_disk) machine.set_drive_ready(d, false);
+        for (char d : options.no_disk) machine.dos().set_drive_ready(d, false);
     } catch (const sim::Fault& f) {
         std::fprintf(stderr, "q7pc: %s\n", f.what());
         return 2;
