@@ -19,6 +19,25 @@ namespace sim {
 
 namespace {
 
+// The names between the backslashes (or slashes) of a DOS path, appended
+// to `to`; empty names (doubled or trailing separators) are skipped.
+void split(const std::string& p, std::vector<std::string>& to) {
+    std::string cur;
+    for (char c : p) {
+        if (c == '\\' || c == '/') {
+            if (!cur.empty()) to.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) to.push_back(cur);
+}
+
+}  // namespace
+
+namespace {
+
 int drive_index(char drive) {
     char d = (drive >= 'a' && drive <= 'z') ? drive - 32 : drive;
     if (d < 'A' || d > 'Z') fault("no drive letter '%c'", drive);
@@ -112,18 +131,6 @@ uint16_t Dos::canonical(const std::string& dos_path, std::string& out) {
     const Drive& d = drives_[drive];
     if (d.host.empty() && !(drive < 2 && d.not_ready)) return E_PATH_NOT_FOUND;
     std::vector<std::string> comps, given;
-    auto split = [](const std::string& p, std::vector<std::string>& to) {
-        std::string cur;
-        for (char c : p) {
-            if (c == '\\' || c == '/') {
-                if (!cur.empty()) to.push_back(cur);
-                cur.clear();
-            } else {
-                cur += c;
-            }
-        }
-        if (!cur.empty()) to.push_back(cur);
-    };
     if (s[0] != '\\' && s[0] != '/') split(d.cwd, comps);
     split(s, given);
     for (size_t i = 0; i < given.size(); ++i) {
@@ -184,18 +191,6 @@ uint16_t Dos::resolve(const std::string& dos_path, Resolved& out, bool wildcards
     if (drives_[drive].host.empty()) return E_PATH_NOT_FOUND;
     std::vector<std::string> comps;
     bool absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');
-    auto split = [](const std::string& p, std::vector<std::string>& to) {
-        std::string cur;
-        for (char c : p) {
-            if (c == '\\' || c == '/') {
-                if (!cur.empty()) to.push_back(cur);
-                cur.clear();
-            } else {
-                cur += c;
-            }
-        }
-        if (!cur.empty()) to.push_back(cur);
-    };
     if (!absolute) split(drives_[drive].cwd, comps);
     std::vector<std::string> given;
     split(s, given);
