@@ -34,9 +34,6 @@ void split(const std::string& p, std::vector<std::string>& to) {
     if (!cur.empty()) to.push_back(cur);
 }
 
-}  // namespace
-
-namespace {
 
 int drive_index(char drive) {
     char d = (drive >= 'a' && drive <= 'z') ? drive - 32 : drive;
