@@ -119,6 +119,11 @@ enum : uint8_t {
 
 enum class Device { None, Con, Nul, Aux, Prn };
 
+// Thrown by the Ctrl-C check when the program's int 23h handler returned
+// with CF clear; caught by the int 21h dispatcher, which starts the
+// function again.  Not an std::exception, so nothing else catches it.
+struct CtrlCRestart {};
+
 struct ExecRecord {
     std::string program;  // registered name, e.g. "UNPAKR"
     std::string path;     // argv[0] as the program sees it, e.g. "A:\UNPAKR.EXE"
@@ -326,6 +331,7 @@ private:
     // Console (dos_console.cpp).
     std::string con_line_;   // rest of a console line read through a handle
     int pending_scan_ = -1;  // the second byte of an extended key
+    bool read_scan_ = false;  // the last console_read() gave that second byte
     bool break_flag_ = false;
 
     // Errors (dos_misc.cpp).
@@ -447,6 +453,19 @@ private:
     void out_char(uint8_t c);
     uint8_t wait_key(const char* fn);
     bool poll();
+    // Ctrl-C: a key word 0003h-style (character 03h) or Ctrl+Break's 0000h
+    // waiting at the head of the BIOS buffer.
+    bool ctrl_c_waiting();
+    // Takes a waiting Ctrl-C and acts on it (ctrl_c()); returns when none.
+    void check_ctrl_c();
+    // Echoes "^C" CR LF and calls int 23h through the vector table; then
+    // either the program ends (the handler set CF, or DOS's own handler ran)
+    // or the int 21h function is started again from its first register
+    // image.
+    [[noreturn]] void ctrl_c();
+    // A byte read with console_read() that is Ctrl-C (03h, not the scan
+    // code byte of an extended key).
+    bool is_ctrl_c(uint8_t c) const { return c == 0x03 && !read_scan_; }
     void dos_01h_read_echo(pc::Regs& r);
     void dos_02h_write_char(pc::Regs& r);
     void dos_06h_direct_io(pc::Regs& r);

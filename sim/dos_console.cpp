@@ -7,11 +7,21 @@
 // dry), see sim/keyboard.h; an extended key from the buffer reads as 00h
 // and then its scan code, Ctrl+Break's 0000h as 03h.  Then from the
 // machine's console script (Machine::feed_input, the line source).  Reading
-// handle 0 is DOS's cooked mode: a whole line is taken, backspace edits it,
-// and the program receives it with CR LF.  Input is not echoed to the
-// captured output.  0Ch empties the BIOS keyboard buffer (keys typed before)
+// handle 0 is DOS's cooked mode: a whole line is taken, echoed as it is
+// typed, backspace edits it (on the screen too), and the program receives
+// it with CR LF.  0Ah echoes likewise, 01h echoes its key, 06h, 07h and
+// 08h do not.  0Ch empties the BIOS keyboard buffer (keys typed before)
 // and runs the read function it is given; it does not throw away the queued
 // keys or the script: they stand for keys typed later.
+//
+// Ctrl-C.  Every console function but 06h and 07h checks for it: the
+// character 03h read (Ctrl+C, or Ctrl+Break's 0000h) by 01h, 08h, 0Ah and
+// handle 0, the same waiting at the head of the BIOS buffer for 0Bh and
+// the output functions (02h, 09h, writes to CON).  It is taken out, "^C"
+// CR LF is echoed and int 23h is called through the vector table: DOS's
+// own handler ends the program (exit code 0, termination type 1); a
+// program's handler that returns with CF clear has the function started
+// again (CtrlCRestart, caught by the int 21h dispatcher).
 //
 // Determinism: when the script has nothing more, a function that waits for a
 // key faults at once; a program that keeps polling (06h, 0Bh) or keeps
@@ -32,9 +42,11 @@ bool Dos::console_input_ready() {
 }
 
 bool Dos::console_read(uint8_t& c) {
+    read_scan_ = false;
     if (pending_scan_ >= 0) {
         c = static_cast<uint8_t>(pending_scan_);
         pending_scan_ = -1;
+        read_scan_ = true;
         return true;
     }
     uint16_t w;
@@ -60,20 +72,30 @@ uint16_t Dos::con_read(uint16_t seg, uint16_t off, uint16_t n) {
         bool got = false, ended = false;
         while (console_read(c)) {
             got = true;
+            if (is_ctrl_c(c)) ctrl_c();
             if (c == '\r' || c == '\n') {
                 ended = true;
                 break;
             }
+            if (c == 0 && !read_scan_) {
+                console_read(c);  // an extended key: no character of the line
+                continue;
+            }
             if (c == 8) {
-                if (!line.empty()) line.pop_back();
+                if (!line.empty()) {
+                    line.pop_back();
+                    m_.console_write("\b \b");
+                }
                 continue;
             }
             line += static_cast<char>(c);
+            out_char(c);
         }
         if (!got) {
             m_.idle_poll("read from handle 0");
             return 0;
         }
+        if (ended) m_.console_write("\r\n");
         con_line_ = ended ? line + "\r\n" : line;
     }
     uint16_t k = static_cast<uint16_t>(std::min<size_t>(n, con_line_.size()));
@@ -100,14 +122,41 @@ bool Dos::poll() {
     return false;
 }
 
+bool Dos::ctrl_c_waiting() {
+    if (pending_scan_ >= 0) return false;
+    std::vector<uint16_t> words = m_.keyboard().buffer();
+    if (words.empty()) return false;
+    return words[0] == 0x0000 || (words[0] & 0xFF) == 0x03;
+}
+
+void Dos::check_ctrl_c() {
+    if (!ctrl_c_waiting()) return;
+    uint16_t w;
+    m_.keyboard().buffer_take(w);
+    ctrl_c();
+}
+
+void Dos::ctrl_c() {
+    con_line_.clear();
+    m_.console_write("^C\r\n");
+    pc::Regs r = {};
+    m_.intcall(0x23, r);
+    // DOS's own handler ends the program itself; a program's handler that
+    // sets CF asks DOS to end it.
+    if (r.flags & pc::FLAG_CF) terminate(0, 1, 0);
+    throw CtrlCRestart{};
+}
+
 // 01h: read a key with echo.
 void Dos::dos_01h_read_echo(pc::Regs& r) {
     r.al = wait_key("int 21h/01h");
+    if (is_ctrl_c(r.al)) ctrl_c();
     out_char(r.al);
 }
 
 // 02h: write DL.
 void Dos::dos_02h_write_char(pc::Regs& r) {
+    check_ctrl_c();
     out_char(r.dl);
     r.al = r.dl;
 }
@@ -131,11 +180,16 @@ void Dos::dos_06h_direct_io(pc::Regs& r) {
 }
 
 // 07h, 08h: read a key without echo.
+// 07h gives Ctrl-C as the character 03h; 08h acts on it.
 void Dos::dos_07h_read_raw(pc::Regs& r) { r.al = wait_key("int 21h/07h"); }
-void Dos::dos_08h_read(pc::Regs& r) { r.al = wait_key("int 21h/08h"); }
+void Dos::dos_08h_read(pc::Regs& r) {
+    r.al = wait_key("int 21h/08h");
+    if (is_ctrl_c(r.al)) ctrl_c();
+}
 
 // 09h: write the '$'-ended string at DS:DX.
 void Dos::dos_09h_write_string(pc::Regs& r) {
+    check_ctrl_c();
     std::string s;
     for (uint32_t i = 0;; ++i) {
         if (i >= 0x10000) fault("int 21h/09h: no '$' in the segment at %04X:%04X", r.ds, r.dx);
@@ -158,20 +212,36 @@ void Dos::dos_09h_write_string(pc::Regs& r) {
 }
 
 // 0Ah: buffered line input into DS:DX (byte 0 room, byte 1 count read).
+// Each character is echoed as it is typed; Backspace takes the last one
+// back on the screen too; a character with no room left beeps; Enter
+// echoes CR.  Extended keys give nothing.
 void Dos::dos_0Ah_read_line(pc::Regs& r) {
     uint8_t room = m_.read8(r.ds, r.dx);
     if (room == 0) return;
     std::string line;
     for (;;) {
         uint8_t c = wait_key("int 21h/0Ah");
+        if (is_ctrl_c(c)) ctrl_c();
         if (c == '\r' || c == '\n') break;
-        if (c == 8) {
-            if (!line.empty()) line.pop_back();
+        if (c == 0 && !read_scan_) {
+            wait_key("int 21h/0Ah");
             continue;
         }
-        if (line.size() + 1 < room) line += static_cast<char>(c);
+        if (c == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                m_.console_write("\b \b");
+            }
+            continue;
+        }
+        if (line.size() + 1 < room) {
+            line += static_cast<char>(c);
+            out_char(c);
+        } else {
+            out_char(0x07);
+        }
     }
-    m_.console_write(line + "\r");
+    out_char('\r');
     m_.write8(r.ds, static_cast<uint16_t>(r.dx + 1), static_cast<uint8_t>(line.size()));
     for (size_t i = 0; i < line.size(); ++i)
         m_.write8(r.ds, static_cast<uint16_t>(r.dx + 2 + i), static_cast<uint8_t>(line[i]));
@@ -179,7 +249,18 @@ void Dos::dos_0Ah_read_line(pc::Regs& r) {
 }
 
 // 0Bh: AL = FFh when a key is waiting, else 00h.
-void Dos::dos_0Bh_status(pc::Regs& r) { r.al = poll() ? 0xFF : 0x00; }
+// A waiting Ctrl-C is acted on, not reported (also one at the head of
+// the console script).
+void Dos::dos_0Bh_status(pc::Regs& r) {
+    bool ready = poll();
+    check_ctrl_c();
+    uint8_t c;
+    if (ready && m_.keyboard().buffer_empty() && pending_scan_ < 0 && m_.script_peek(0, c) && c == 0x03) {
+        m_.script_read(c);
+        ctrl_c();
+    }
+    r.al = ready ? 0xFF : 0x00;
+}
 
 // 0Ch: empty the keyboard buffer, then run input function AL (01h, 06h, 07h,
 // 08h, 0Ah; another AL only empties it).

@@ -271,6 +271,7 @@ void Dos::dos_40h_write(pc::Regs& r) {
     if (!e) return fail(r, E_INVALID_HANDLE);
     if (e->mode == 0) return fail(r, E_ACCESS_DENIED);
     if (e->device == Device::Con) {
+        check_ctrl_c();
         const uint8_t* src = m_.host_pointer(r.ds, r.dx, r.cx);
         m_.console_write(reinterpret_cast<const char*>(src), r.cx);
         r.ax = r.cx;

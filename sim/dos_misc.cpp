@@ -138,8 +138,13 @@ void Dos::dos_59h_extended_error(pc::Regs& r) {
     r.flags &= ~pc::FLAG_CF;
 }
 
-// int 23h: Ctrl-C.  Nothing raises it yet; a program may hook it.
-void Dos::int23h_break(pc::Regs&) {}
+// int 23h: DOS's own Ctrl-C handler ends the running program: exit code 0,
+// termination type 1 (21h/4Dh AH).  At the command interpreter, with no
+// program running, the function is started again.
+void Dos::int23h_break(pc::Regs& r) {
+    if (depth() > 0) terminate(0, 1, 0);
+    r.flags &= ~pc::FLAG_CF;
+}
 
 // int 28h: DOS idle, for resident programs to hook.
 void Dos::int28h_idle(pc::Regs&) {}

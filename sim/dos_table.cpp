@@ -118,7 +118,17 @@ Dos::~Dos() {
 void Dos::int21h(pc::Regs& r) {
     const Callback& fn = fn_[r.ah];
     if (!fn) fault("int 21h function %02Xh (AX=%04Xh) is not provided by this machine", r.ah, r.ax);
-    fn(r);
+    // A Ctrl-C whose int 23h handler returned with CF clear starts the
+    // function again with the registers it was called with, as DOS does.
+    const pc::Regs called = r;
+    for (;;) {
+        try {
+            fn(r);
+            return;
+        } catch (const CtrlCRestart&) {
+            r = called;
+        }
+    }
 }
 
 }  // namespace sim

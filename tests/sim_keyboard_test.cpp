@@ -276,7 +276,7 @@ TEST_F(SimKeyboardTest, CtrlBreak) {
     EXPECT_EQ(pc::peek8(0x40, 0x71) & 0x80, 0x80);
     EXPECT_EQ(buffer(), std::vector<uint16_t>{0x0000});
     EXPECT_EQ(flags() & 0x10, 0);  // Scroll Lock not toggled
-    EXPECT_EQ(dos_key(), 0x03);
+    EXPECT_EQ(dos_key(0x07), 0x03);  // raw input gives it as Ctrl-C's character
 }
 
 // DOS reads the BIOS buffer first (an extended key as 00h and its scan

@@ -249,7 +249,9 @@ TEST_F(SimProcess, ConsoleOutputAndInput) {
             EXPECT_NE(std::string(f.what()).find("console input"), std::string::npos) << f.what();
         }
     });
-    EXPECT_EQ(m().output(), "one 2three err");
+    // The line read through handle 0 is echoed as typed, the Backspace
+    // taking its character back on the screen.
+    EXPECT_EQ(m().output(), "one 2three errabc\b \bd\r\n");
     EXPECT_EQ(sunk, m().output());
 }
 

@@ -52,6 +52,19 @@ unsigned char key_f3(EditLine* el, int) {
 
 unsigned char key_redraw(EditLine*, int) { return CC_REDISPLAY; }
 
+// Ctrl-C, as at DOS's prompt: "^C", a line end and a fresh prompt; the line
+// typed so far is dropped (an empty command line is read).
+unsigned char key_cancel(EditLine* el, int) {
+    const LineInfo* li = el_line(el);
+    el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
+    li = el_line(el);
+    std::fputs("^C\r\n", stdout);
+    std::fflush(stdout);
+    el_deletestr(el, static_cast<int>(li->cursor - li->buffer));
+    el_insertstr(el, "\n");
+    return CC_NEWLINE;
+}
+
 }  // namespace
 
 LineEditor::LineEditor(std::function<bool(char&)> next) : impl_(new Impl) {
@@ -73,6 +86,10 @@ LineEditor::LineEditor(std::function<bool(char&)> next) : impl_(new Impl) {
     // F3 as xterm, the VT220 and the Linux console send it.
     for (const char* seq : {"\\eOR", "\\e[13~", "\\e[[C"}) el_set(el, EL_BIND, seq, "q7-f3", nullptr);
     el_set(el, EL_BIND, "\\e[999~", "q7-redraw", nullptr);
+    el_set(el, EL_ADDFN, "q7-cancel", "DOS Ctrl-C: drop the line, a fresh prompt", key_cancel);
+    el_set(el, EL_BIND, "^C", "q7-cancel", nullptr);
+    // Ctrl-C and Ctrl-\ reach the editor as bytes, not as signals.
+    el_set(el, EL_SETTY, "-d", "-isig", nullptr);
     el_set(el, EL_BIND, "\\e[1~", "ed-move-to-beg", nullptr);
     el_set(el, EL_BIND, "\\e[4~", "ed-move-to-end", nullptr);
     el_set(el, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -33,6 +34,17 @@ InputPolicy input_policy(bool input_is_terminal, bool output_is_terminal) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Ctrl-\ (FS): q7pc's own way out, since Ctrl-C is a key of the PC.
+const std::string QUIT_BYTE = "\x1c";
+
+// Ends q7pc at once: the terminal back in its mode (the exit handler of
+// RawTerminal), exit code 130 as for an interrupted program.
+[[noreturn]] void quit_from_terminal() {
+    std::fputs("\r\nq7pc: ended by Ctrl-\\\r\n", stderr);
+    std::fflush(stdout);
+    std::exit(130);
+}
 
 void say(const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
@@ -305,8 +317,10 @@ void Session::keys_from_terminal(bool wait) {
         if (program_screen()) show_screen(wait);
         ring_bells();
         bool eof = false;
-        for (const TermKey& k : raw_.read_keys(timeout, eof))
+        for (const TermKey& k : raw_.read_keys(timeout, eof)) {
+            if (k.bytes == QUIT_BYTE) quit_from_terminal();
             if (k.key.scan) keys.push_back(k.key);
+        }
         if (eof) terminal_gone_ = true;
     } while (wait && keys.empty() && !terminal_gone_);
     if (!keys.empty()) quick_polls_ = 0;
@@ -381,6 +395,7 @@ bool Session::prompt_byte(char& c) {
         std::vector<TermKey> keys = raw_.read_keys(-1, eof);
         try {
             for (const TermKey& k : keys) {
+                if (k.bytes == QUIT_BYTE) quit_from_terminal();
                 if (k.key.scan) {
                     m_.keyboard().type(k.key);
                     bool reached = !m_.keyboard().buffer_empty();
