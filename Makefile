@@ -26,8 +26,13 @@ dos: deps
 disk: dos host
 	@bash scripts/make-disk.sh $(BUILD)
 
-run: all
+# The build's output goes to build/run.log (shown when the build fails);
+# one line says what starts.  C: gets an AUTOEXEC.BAT that sets PATH.
+run:
+	@mkdir -p $(BUILD)/run/c
+	@$(MAKE) all >$(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; echo "make run: the build failed (build/run.log)" >&2; exit 1; }
 	@bash scripts/run-setup.sh $(BUILD)/run/c
+	@echo "Starting q7pc (the simulated PC): A: on build/disk, C: on build/run/c"
 	@$(BUILD)/host/q7pc --drive A=$(BUILD)/disk --drive C=$(BUILD)/run/c || true
 
 test: all test-host test-asan test-dos

@@ -48,7 +48,9 @@ target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7in
 file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
 list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
 add_executable(q7pc ${Q7PC_SOURCES})
-target_link_libraries(q7pc PRIVATE q7programs)
+# libedit: the prompt's line editing and history (tools/q7pc/prompt.cpp).
+find_library(LIBEDIT edit REQUIRED)
+target_link_libraries(q7pc PRIVATE q7programs ${LIBEDIT})
 
 # The SZDD compressor: a library and the host command pakr.
 add_library(q7pakr STATIC ${CMAKE_SOURCE_DIR}/tools/pakr/compress.cpp ${CMAKE_SOURCE_DIR}/tools/pakr/names.cpp

@@ -4,6 +4,8 @@
 //
 // Handles are 16-bit: below 1024 a DOS file handle, 1024..1039 a compressed
 // file attached to the expander.  Errors are negative.
+//
+// Defined in buffers.cpp, copy.cpp, decode.cpp, names.cpp and stream.cpp.
 #pragma once
 
 #include <stdint.h>

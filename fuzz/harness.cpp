@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "rt/dos.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 #include "tools/pakr/pakr.h"
 
 namespace q7fuzz {
@@ -103,8 +103,8 @@ Pc::Pc() : dir_(scratch_dir()) {
         std::copy(k.memory.begin(), k.memory.end(), k.m->memory());
         k.m->memory_written(0, sim::Machine::MEMORY_SIZE);
         k.m->set_clock(k.clock);
-        k.m->clear_faults();
-        k.m->set_free_paragraphs(-1);
+        k.m->dos().clear_faults();
+        k.m->dos().set_free_paragraphs(-1);
         k.m->clear_output();
         k.m->clear_execs();
     } else {
@@ -149,7 +149,7 @@ void Pc::run(const std::function<void()>& body) {
     } catch (const sim::Fault& f) {
         finding("simulated PC fault: %s", f.what());
     }
-    if (!m_->mcb_chain_intact()) finding("DOS memory chain damaged after the run");
+    if (!m_->dos().mcb_chain_intact()) finding("DOS memory chain damaged after the run");
 }
 
 Block::Block(uint16_t paragraphs) {

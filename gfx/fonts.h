@@ -1,4 +1,6 @@
 // Raster fonts for the graphics screen, registered from a font file.
+//
+// Defined in fonts.cpp.
 #pragma once
 
 #include <stdint.h>

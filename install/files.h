@@ -1,6 +1,7 @@
 // The installer's file work: copying with expansion, appending DOS text
 // files, the adapter's ADI file set, launch batch files, settings edits,
 // driver table merges and starting an application's configuration program.
+// Defined in copy.cpp, launch.cpp, config.cpp and entries.cpp.
 #pragma once
 
 #include <stdint.h>

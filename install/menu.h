@@ -1,6 +1,8 @@
 // The installer as the user meets it: the main screen with its menu of 15
 // entries and the information box of the highlighted one, the help box, the
 // DOS shell, the install sequence of an entry and the program run.
+//
+// Defined in critical.cpp, menu.cpp.
 #pragma once
 
 #include <stdint.h>

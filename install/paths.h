@@ -3,6 +3,8 @@
 // on it, the check that an application is installed where the user says,
 // and the small path operations of the installer, the program search along
 // PATH among them.
+//
+// Defined in paths.cpp.
 #pragma once
 
 #include <stdint.h>

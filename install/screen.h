@@ -12,6 +12,8 @@
 // through int 10h; the text buffer at B800:0000 holds one cell per screen
 // position, cell (column, row) at byte (row * 80 + column) * 2, the
 // character first and the attribute second.
+//
+// Defined in screen.cpp.
 #pragma once
 
 #include <stdint.h>

@@ -11,6 +11,8 @@
 // pointer handed to DOS or the BIOS must point into real-mode memory: names and
 // small buffers go through the transfer buffer, big buffers are DOS memory
 // blocks.
+//
+// Defined in pc/dos/pc.cpp, pc/dos/resident.cpp, pc/sim/critical.cpp, pc/sim/pc.cpp, pc/sim/resident.cpp.
 #pragma once
 
 #include <stddef.h>

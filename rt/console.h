@@ -1,5 +1,7 @@
 // Keyboard input through the DOS console: is a key waiting, read one key
 // without echo.  An extended key arrives as 0 followed by its scan code.
+//
+// Defined in console.cpp.
 #pragma once
 
 #include <stdint.h>

@@ -4,6 +4,8 @@
 //
 // Results follow the DOS convention: -1 (or false) on failure with the DOS
 // error code left in rt::dos_error().
+//
+// Defined in dos.cpp.
 #pragma once
 
 #include <stddef.h>

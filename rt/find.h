@@ -5,6 +5,8 @@
 // in FindData, so a search can go on with find_next later; during each call
 // the DTA is a block of the transfer buffer, and the program's own DTA is
 // set back afterwards.
+//
+// Defined in find.cpp.
 #pragma once
 
 #include <stdint.h>

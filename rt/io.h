@@ -1,4 +1,6 @@
 // C-library style file calls over DOS handles, with errno-style results.
+//
+// Defined in io.cpp.
 #pragma once
 
 #include <stddef.h>

@@ -2,6 +2,8 @@
 // join them again, in the manner of the DOS C compilers' _splitpath and
 // _makepath.  "C:\UTIL\HZTUNE.EXE" splits into "C:", "\UTIL\", "HZTUNE" and
 // ".EXE"; both "\" and "/" separate directories.
+//
+// Defined in path.cpp.
 #pragma once
 
 #include <stddef.h>

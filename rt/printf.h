@@ -3,6 +3,8 @@
 // targets) or 'h'.  The formatting functions leave '\r' and '\n' as given;
 // standard output and standard error (handles 1 and 2) are text streams, so
 // what reaches DOS there has every '\n' as CR LF.
+//
+// Defined in printf.cpp.
 #pragma once
 
 #include <stdarg.h>

@@ -1,4 +1,6 @@
 // Child processes and the environment.
+//
+// Defined in process.cpp.
 #pragma once
 
 #include <stddef.h>

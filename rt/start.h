@@ -1,4 +1,6 @@
 // Program start: the argument vector from the PSP and the environment.
+//
+// Defined in start.cpp.
 #pragma once
 
 namespace rt {

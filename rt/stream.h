@@ -3,6 +3,8 @@
 // Text mode, as DOS C libraries have it: on reading, CR LF becomes LF and a
 // 1Ah byte ends the text; on writing, LF goes out as CR LF.  There is no heap:
 // streams come from a small fixed pool.
+//
+// Defined in stream.cpp.
 #pragma once
 
 #include <stdarg.h>

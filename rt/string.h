@@ -1,4 +1,6 @@
 // Strings, memory and character classes for program code.
+//
+// Defined in string.cpp.
 #pragma once
 
 #include <stddef.h>

@@ -66,7 +66,7 @@ Options parse(const std::string& tail) {
 // its strings need), which PSP:2Ch then names; the old block is freed.
 // When DOS has no memory for it the old one stays.
 void own_environment(Machine& m, uint16_t bytes) {
-    uint16_t psp = m.current_psp();
+    uint16_t psp = m.dos().current_psp();
     uint16_t old = m.read16(psp, 0x2C);
     std::vector<std::string> vars = old ? env_block_strings(m, old) : std::vector<std::string>{};
     uint32_t need = 2;
@@ -95,7 +95,7 @@ void own_environment(Machine& m, uint16_t bytes) {
 
 void command_com_main(const Shell::MachineCommands& commands) {
     Machine& m = Machine::current();
-    uint16_t psp = m.current_psp();
+    uint16_t psp = m.dos().current_psp();
     std::string tail;
     uint8_t len = m.read8(psp, 0x80);
     for (uint8_t i = 0; i < len && i < 127; ++i) tail += static_cast<char>(m.read8(psp, static_cast<uint16_t>(0x81 + i)));
@@ -143,7 +143,7 @@ bool install_command_com_file(Machine& m, char drive, std::string* error) {
         "\xBA\x08\x01\xB4\x09\xCD\x21\xC3"
         "The command interpreter of the Q7 simulated PC; it runs there only.\r\n$";
     std::string path = std::string(1, drive) + ":\\COMMAND.COM";
-    pc::Far x = m.xfer();
+    pc::Far x = m.dos().xfer();
     m.write_asciz(x.seg, x.off, path);
     pc::Regs r = {};
     r.ax = 0x4300;
@@ -187,7 +187,7 @@ bool install_command_com_file(Machine& m, char drive, std::string* error) {
             return false;
         }
     }
-    m.set_env("COMSPEC", path);
+    m.dos().set_env("COMSPEC", path);
     return true;
 }
 

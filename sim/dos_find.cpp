@@ -31,9 +31,11 @@ void put16(uint8_t* p, uint16_t v) {
 }
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+}  // namespace
+
 // Look for the next match from dta's index on; fill the record and return
 // true, or false when there is none.
-bool find_from(Machine& m, uint8_t* dta, const Machine::SearchSlot& slot) {
+bool Dos::find_from(uint8_t* dta, const SearchSlot& slot) {
     std::string tmpl(reinterpret_cast<const char*>(dta + 1), 11);
     uint8_t want = dta[0x0C];
     uint16_t index = get16(dta + 0x0D);
@@ -50,7 +52,7 @@ bool find_from(Machine& m, uint8_t* dta, const Machine::SearchSlot& slot) {
         std::string host = slot.host_dir + "/" + entries[i].second;
         if (name == "." || name == "..") host = slot.host_dir;
         if (!template_matches(tmpl, name)) continue;
-        uint8_t attr = Dos::host_attributes(m, host);
+        uint8_t attr = host_attributes(host);
         if (attr & ~want & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY)) continue;
         struct stat st;
         if (stat(host.c_str(), &st) != 0) continue;
@@ -71,59 +73,57 @@ bool find_from(Machine& m, uint8_t* dta, const Machine::SearchSlot& slot) {
     return false;
 }
 
-}  // namespace
+// 1Ah: DTA = DS:DX.
+void Dos::dos_1Ah_set_dta(pc::Regs& r) { proc().dta = pc::Far{r.dx, r.ds}; }
 
-void Dos::install_find(Machine& m) {
-    // 1Ah: DTA = DS:DX.  2Fh: ES:BX = DTA.
-    m.set_dos_function(0x1A, [&m](pc::Regs& r) { proc(m).dta = pc::Far{r.dx, r.ds}; });
-    m.set_dos_function(0x2F, [&m](pc::Regs& r) {
-        r.es = proc(m).dta.seg;
-        r.bx = proc(m).dta.off;
-    });
+// 2Fh: ES:BX = DTA.
+void Dos::dos_2Fh_get_dta(pc::Regs& r) {
+    r.es = proc().dta.seg;
+    r.bx = proc().dta.off;
+}
 
-    // 4Eh: find the first entry matching DS:DX with attributes CX.
-    m.set_dos_function(0x4E, [&m](pc::Regs& r) {
-        Resolved res;
-        uint16_t e = resolve(m, m.read_asciz(r.ds, r.dx), res, true);
-        if (e) return fail(m, r, e);
-        if (res.name.empty()) return fail(m, r, E_PATH_NOT_FOUND);
-        pc::Far d = proc(m).dta;
-        uint8_t* dta = m.host_pointer(d.seg, d.off, 43);
-        std::memset(dta, 0, 43);
-        dta[0] = static_cast<uint8_t>(res.drive + 1);
-        std::string tmpl = make_template(res.name);
-        std::memcpy(dta + 1, tmpl.data(), 11);
-        dta[0x0C] = static_cast<uint8_t>(r.cx);
-        // No volume labels on these disks.
-        if ((r.cx & 0xFF) == ATTR_VOLUME) return fail(m, r, E_NO_MORE_FILES);
+// 4Eh: find the first entry matching DS:DX with attributes CX.
+void Dos::dos_4Eh_find_first(pc::Regs& r) {
+    Resolved res;
+    uint16_t e = resolve(m_.read_asciz(r.ds, r.dx), res, true);
+    if (e) return fail(r, e);
+    if (res.name.empty()) return fail(r, E_PATH_NOT_FOUND);
+    pc::Far d = proc().dta;
+    uint8_t* dta = m_.host_pointer(d.seg, d.off, 43);
+    std::memset(dta, 0, 43);
+    dta[0] = static_cast<uint8_t>(res.drive + 1);
+    std::string tmpl = make_template(res.name);
+    std::memcpy(dta + 1, tmpl.data(), 11);
+    dta[0x0C] = static_cast<uint8_t>(r.cx);
+    // No volume labels on these disks.
+    if ((r.cx & 0xFF) == ATTR_VOLUME) return fail(r, E_NO_MORE_FILES);
 
-        auto slot = std::make_unique<Machine::SearchSlot>();
-        slot->host_dir = res.parent_host;
-        slot->root = res.dos_dir.size() == 2;
-        uint16_t id;
-        if (m.searches_.size() < MAX_SEARCHES) {
-            id = static_cast<uint16_t>(m.searches_.size());
-            m.searches_.push_back(std::move(slot));
-        } else {
-            // Reuse the slots in turn, as DOS forgets old searches.
-            static_assert(MAX_SEARCHES <= 0x8000, "slot ids fit a word");
-            id = static_cast<uint16_t>(m.search_turn_++ % MAX_SEARCHES);
-            m.searches_[id] = std::move(slot);
-        }
-        put16(dta + 0x0F, static_cast<uint16_t>(id | 0x8000));
-        if (!find_from(m, dta, *m.searches_[id])) return fail(m, r, E_NO_MORE_FILES);
-        ok(r);
-    });
+    auto slot = std::make_unique<SearchSlot>();
+    slot->host_dir = res.parent_host;
+    slot->root = res.dos_dir.size() == 2;
+    uint16_t id;
+    if (searches_.size() < MAX_SEARCHES) {
+        id = static_cast<uint16_t>(searches_.size());
+        searches_.push_back(std::move(slot));
+    } else {
+        // Reuse the slots in turn, as DOS forgets old searches.
+        static_assert(MAX_SEARCHES <= 0x8000, "slot ids fit a word");
+        id = static_cast<uint16_t>(search_turn_++ % MAX_SEARCHES);
+        searches_[id] = std::move(slot);
+    }
+    put16(dta + 0x0F, static_cast<uint16_t>(id | 0x8000));
+    if (!find_from(dta, *searches_[id])) return fail(r, E_NO_MORE_FILES);
+    ok(r);
+}
 
-    // 4Fh: the next entry of the search in the DTA.
-    m.set_dos_function(0x4F, [&m](pc::Regs& r) {
-        pc::Far d = proc(m).dta;
-        uint8_t* dta = m.host_pointer(d.seg, d.off, 43);
-        uint16_t id = get16(dta + 0x0F);
-        if (!(id & 0x8000) || (id & 0x7FFF) >= m.searches_.size()) return fail(m, r, E_NO_MORE_FILES);
-        if (!find_from(m, dta, *m.searches_[id & 0x7FFF])) return fail(m, r, E_NO_MORE_FILES);
-        ok(r);
-    });
+// 4Fh: the next entry of the search in the DTA.
+void Dos::dos_4Fh_find_next(pc::Regs& r) {
+    pc::Far d = proc().dta;
+    uint8_t* dta = m_.host_pointer(d.seg, d.off, 43);
+    uint16_t id = get16(dta + 0x0F);
+    if (!(id & 0x8000) || (id & 0x7FFF) >= searches_.size()) return fail(r, E_NO_MORE_FILES);
+    if (!find_from(dta, *searches_[id & 0x7FFF])) return fail(r, E_NO_MORE_FILES);
+    ok(r);
 }
 
 }  // namespace sim

@@ -1,5 +1,6 @@
-// The int 21h dispatcher and the small services: version, date and time of
-// the virtual clock, interrupt vectors, Ctrl-Break flag, extended error.
+// The small services: version, date and time of the virtual clock,
+// interrupt vectors, Ctrl-Break flag, extended error; DOS's interrupts 23h
+// and 28h.
 #include "sim/dos.h"
 
 namespace sim {
@@ -20,130 +21,132 @@ int days_in_month(int y, int m) {
 
 }  // namespace
 
-void Dos::install(Machine& m) {
-    m.set_service(0x21, [&m](pc::Regs& r) {
-        const Callback& fn = m.dos_fn_[r.ah];
-        if (!fn) fault("int 21h function %02Xh (AX=%04Xh) is not provided by this machine", r.ah, r.ax);
-        fn(r);
-    });
-    install_memory(m);
-    create_shell_process(m);
-    init_standard_handles(m);
-    write_shell_env(m);
-    install_files(m);
-    install_find(m);
-    install_console(m);
-    install_process(m);
-    install_misc(m);
+// 30h: DOS 5.0 (AL major, AH minor), BH OEM.
+void Dos::dos_30h_version(pc::Regs& r) {
+    bool flag = r.al == 1;
+    r.ax = 0x0005;
+    r.bx = flag ? 0x0000 : 0xFF00;
+    r.cx = 0;
 }
 
-void Dos::install_misc(Machine& m) {
-    // 30h: DOS 5.0 (AL major, AH minor), BH OEM.
-    m.set_dos_function(0x30, [](pc::Regs& r) {
-        bool flag = r.al == 1;
-        r.ax = 0x0005;
-        r.bx = flag ? 0x0000 : 0xFF00;
-        r.cx = 0;
-    });
-
-    // 2Ah/2Bh: date; 2Ch/2Dh: time, all of the virtual clock.
-    m.set_dos_function(0x2A, [&m](pc::Regs& r) {
-        const DateTime& t = m.clock_;
-        r.cx = static_cast<uint16_t>(t.year);
-        r.dh = static_cast<uint8_t>(t.month);
-        r.dl = static_cast<uint8_t>(t.day);
-        r.al = static_cast<uint8_t>(day_of_week(t.year, t.month, t.day));
-    });
-    m.set_dos_function(0x2B, [&m](pc::Regs& r) {
-        if (r.cx < 1980 || r.cx > 2099 || r.dh < 1 || r.dh > 12 || r.dl < 1 || r.dl > days_in_month(r.cx, r.dh)) {
-            r.al = 0xFF;
-            return;
-        }
-        m.clock_.year = r.cx;
-        m.clock_.month = r.dh;
-        m.clock_.day = r.dl;
-        r.al = 0;
-    });
-    m.set_dos_function(0x2C, [&m](pc::Regs& r) {
-        const DateTime& t = m.clock_;
-        r.ch = static_cast<uint8_t>(t.hour);
-        r.cl = static_cast<uint8_t>(t.minute);
-        r.dh = static_cast<uint8_t>(t.second);
-        r.dl = static_cast<uint8_t>(t.hundredths);
-    });
-    m.set_dos_function(0x2D, [&m](pc::Regs& r) {
-        if (r.ch > 23 || r.cl > 59 || r.dh > 59 || r.dl > 99) {
-            r.al = 0xFF;
-            return;
-        }
-        m.clock_.hour = r.ch;
-        m.clock_.minute = r.cl;
-        m.clock_.second = r.dh;
-        m.clock_.hundredths = r.dl;
-        r.al = 0;
-    });
-
-    // 25h: vector AL = DS:DX; 35h: ES:BX = vector AL.
-    m.set_dos_function(0x25, [&m](pc::Regs& r) { m.set_vector(r.al, pc::Far{r.dx, r.ds}); });
-    m.set_dos_function(0x35, [&m](pc::Regs& r) {
-        pc::Far f = m.vector(r.al);
-        r.es = f.seg;
-        r.bx = f.off;
-    });
-
-    // 33h: Ctrl-Break checking (00h get, 01h set DL), 05h boot drive,
-    // 06h true version.
-    m.set_dos_function(0x33, [&m](pc::Regs& r) {
-        switch (r.al) {
-        case 0x00: r.dl = m.break_flag_ ? 1 : 0; break;
-        case 0x01: m.break_flag_ = r.dl != 0; break;
-        case 0x05: r.dl = 3; break;
-        case 0x06:
-            r.bx = 0x0005;
-            r.dx = 0;
-            break;
-        default: r.al = 0xFF; break;
-        }
-    });
-
-    // 59h: extended error of the last failed call: AX code, BH class,
-    // BL suggested action, CH locus.
-    m.set_dos_function(0x59, [&m](pc::Regs& r) {
-        uint16_t e = m.last_error_;
-        r.ax = e;
-        uint8_t cls = 0x0D, action = 4, locus = 1;
-        switch (e) {
-        case E_FILE_NOT_FOUND:
-        case E_PATH_NOT_FOUND:
-        case E_NO_MORE_FILES:
-            cls = 8;
-            action = 3;
-            locus = 2;
-            break;
-        case E_ACCESS_DENIED:
-            cls = 3;
-            action = 3;
-            locus = 2;
-            break;
-        case E_TOO_MANY_FILES:
-        case E_NO_MEMORY:
-            cls = 1;
-            action = 4;
-            locus = e == E_NO_MEMORY ? 5 : 1;
-            break;
-        case E_WRITE_PROTECTED:
-        case E_WRITE_FAULT:
-        case E_READ_FAULT:
-            cls = 0x0B;
-            action = 3;
-            locus = 2;
-            break;
-        }
-        r.bh = cls;
-        r.bl = action;
-        r.ch = locus;
-        r.flags &= ~pc::FLAG_CF;
-    });
+// 2Ah/2Bh: date; 2Ch/2Dh: time, all of the virtual clock.  Setting them
+// leaves the BIOS tick count as it is.
+void Dos::dos_2Ah_get_date(pc::Regs& r) {
+    const DateTime t = m_.clock();
+    r.cx = static_cast<uint16_t>(t.year);
+    r.dh = static_cast<uint8_t>(t.month);
+    r.dl = static_cast<uint8_t>(t.day);
+    r.al = static_cast<uint8_t>(day_of_week(t.year, t.month, t.day));
 }
+
+void Dos::dos_2Bh_set_date(pc::Regs& r) {
+    if (r.cx < 1980 || r.cx > 2099 || r.dh < 1 || r.dh > 12 || r.dl < 1 || r.dl > days_in_month(r.cx, r.dh)) {
+        r.al = 0xFF;
+        return;
+    }
+    DateTime t = m_.clock();
+    t.year = r.cx;
+    t.month = r.dh;
+    t.day = r.dl;
+    m_.set_clock_time(t);
+    r.al = 0;
+}
+
+void Dos::dos_2Ch_get_time(pc::Regs& r) {
+    const DateTime t = m_.clock();
+    r.ch = static_cast<uint8_t>(t.hour);
+    r.cl = static_cast<uint8_t>(t.minute);
+    r.dh = static_cast<uint8_t>(t.second);
+    r.dl = static_cast<uint8_t>(t.hundredths);
+}
+
+void Dos::dos_2Dh_set_time(pc::Regs& r) {
+    if (r.ch > 23 || r.cl > 59 || r.dh > 59 || r.dl > 99) {
+        r.al = 0xFF;
+        return;
+    }
+    DateTime t = m_.clock();
+    t.hour = r.ch;
+    t.minute = r.cl;
+    t.second = r.dh;
+    t.hundredths = r.dl;
+    m_.set_clock_time(t);
+    r.al = 0;
+}
+
+// 25h: vector AL = DS:DX.
+void Dos::dos_25h_set_vector(pc::Regs& r) { m_.set_vector(r.al, pc::Far{r.dx, r.ds}); }
+
+// 35h: ES:BX = vector AL.
+void Dos::dos_35h_get_vector(pc::Regs& r) {
+    pc::Far f = m_.vector(r.al);
+    r.es = f.seg;
+    r.bx = f.off;
+}
+
+// 33h: Ctrl-Break checking (00h get, 01h set DL), 05h boot drive, 06h true
+// version.
+void Dos::dos_33h_break(pc::Regs& r) {
+    switch (r.al) {
+    case 0x00: r.dl = break_flag_ ? 1 : 0; break;
+    case 0x01: break_flag_ = r.dl != 0; break;
+    case 0x05: r.dl = 3; break;
+    case 0x06:
+        r.bx = 0x0005;
+        r.dx = 0;
+        break;
+    default: r.al = 0xFF; break;
+    }
+}
+
+// 59h: extended error of the last failed call: AX code, BH class, BL
+// suggested action, CH locus.
+void Dos::dos_59h_extended_error(pc::Regs& r) {
+    uint16_t e = last_error_;
+    r.ax = e;
+    uint8_t cls = 0x0D, action = 4, locus = 1;
+    switch (e) {
+    case E_FILE_NOT_FOUND:
+    case E_PATH_NOT_FOUND:
+    case E_NO_MORE_FILES:
+        cls = 8;
+        action = 3;
+        locus = 2;
+        break;
+    case E_ACCESS_DENIED:
+        cls = 3;
+        action = 3;
+        locus = 2;
+        break;
+    case E_TOO_MANY_FILES:
+    case E_NO_MEMORY:
+        cls = 1;
+        action = 4;
+        locus = e == E_NO_MEMORY ? 5 : 1;
+        break;
+    case E_WRITE_PROTECTED:
+    case E_WRITE_FAULT:
+    case E_READ_FAULT:
+        cls = 0x0B;
+        action = 3;
+        locus = 2;
+        break;
+    }
+    r.bh = cls;
+    r.bl = action;
+    r.ch = locus;
+    r.flags &= ~pc::FLAG_CF;
+}
+
+// int 23h: DOS's own Ctrl-C handler ends the running program: exit code 0,
+// termination type 1 (21h/4Dh AH).  At the command interpreter, with no
+// program running, the function is started again.
+void Dos::int23h_break(pc::Regs& r) {
+    if (depth() > 0) terminate(0, 1, 0);
+    r.flags &= ~pc::FLAG_CF;
+}
+
+// int 28h: DOS idle, for resident programs to hook.
+void Dos::int28h_idle(pc::Regs&) {}
 
 }  // namespace sim

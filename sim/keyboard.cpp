@@ -233,6 +233,22 @@ void Keyboard::queue_text(const std::string& text) {
 }
 
 bool Keyboard::type_queued() {
+    bool wait = reader_waits_;
+    reader_waits_ = false;
+    return type_queued(wait);
+}
+
+bool Keyboard::type_queued(bool wait) {
+    if (queue_.empty() && hand_ && !in_hand_) {
+        in_hand_ = true;
+        try {
+            hand_(wait);
+        } catch (...) {
+            in_hand_ = false;
+            throw;
+        }
+        in_hand_ = false;
+    }
     if (queue_.empty()) return false;
     KeyStroke k = queue_.front();
     queue_.pop_front();
@@ -327,7 +343,10 @@ std::vector<uint16_t> Keyboard::buffer() const {
     return out;
 }
 
-bool Keyboard::buffer_empty() const { return m_.read16_bda(pc::BDA_KBD_HEAD) == m_.read16_bda(pc::BDA_KBD_TAIL); }
+bool Keyboard::buffer_empty() const {
+    reader_waits_ = false;
+    return m_.read16_bda(pc::BDA_KBD_HEAD) == m_.read16_bda(pc::BDA_KBD_TAIL);
+}
 
 void Keyboard::clear_buffer() { m_.write16_bda(pc::BDA_KBD_HEAD, m_.read16_bda(pc::BDA_KBD_TAIL)); }
 
@@ -346,7 +365,8 @@ bool Keyboard::store(uint16_t word) {
 
 bool Keyboard::buffer_take(uint16_t& word) {
     uint16_t head = m_.read16_bda(pc::BDA_KBD_HEAD);
-    if (head == m_.read16_bda(pc::BDA_KBD_TAIL)) return false;
+    reader_waits_ = head == m_.read16_bda(pc::BDA_KBD_TAIL);
+    if (reader_waits_) return false;
     if (head < pc::BDA_KBD_BUFFER || head >= pc::BDA_KBD_BUFFER_END) head = pc::BDA_KBD_BUFFER;
     word = m_.read16_bda(head);
     m_.write16_bda(pc::BDA_KBD_HEAD,

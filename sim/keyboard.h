@@ -36,7 +36,9 @@
 // with queue() (the user typing while a program waits), each typed through
 // int 09h when a reader finds the buffer empty - one per status poll, as
 // many as it takes for a reader that waits, so a key a resident handler
-// takes out is never seen by the foreground program; then the console
+// takes out is never seen by the foreground program; when the queue is
+// empty too, the hand (set_hand(): a front end with a user at its
+// keyboard) is asked for the keys typed meanwhile and queues them; then the console
 // script of Machine::feed_input() and the line source, which do not pass
 // through int 09h (the character's scan code comes from the US layout, a
 // 00h byte and the next byte give an extended key).  DOS console input
@@ -48,6 +50,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,15 @@ public:
 
     // Keys typed while a program waits (see the top of this file).
     void queue(const std::vector<KeyStroke>& keys);
+    // The hand: asked, when a reader finds the BIOS buffer and the queue
+    // empty, to queue() what the user typed since.  `wait` is true for a
+    // reader that waits for a key (it may block until the user types one;
+    // queuing nothing then means no key will ever come), false for a status
+    // poll (it comes back at once, or after idling the host briefly, with
+    // or without keys).  A reader waits when it took from the buffer
+    // (buffer_take) and found nothing right before asking type_queued();
+    // after buffer_empty() it polls.  Not asked again from inside itself.
+    void set_hand(std::function<void(bool wait)> hand) { hand_ = std::move(hand); }
     void queue_text(const std::string& text);
     size_t queued() const { return queue_.size(); }
     void clear_queue() { queue_.clear(); }
@@ -128,8 +140,11 @@ public:
     bool peek_key(uint16_t& word);
     bool buffer_take(uint16_t& word);
     bool buffer_empty() const;
-    // One queued key typed (false when none is queued).
+    // One queued key typed (false when none is queued and the hand, if
+    // any, queued none either); the reader waits or polls as told by its
+    // last look at the buffer (see set_hand), or as `wait` says.
     bool type_queued();
+    bool type_queued(bool wait);
 
 private:
     void raise(uint8_t code);
@@ -143,6 +158,9 @@ private:
     std::deque<uint8_t> pending_;
     std::deque<KeyStroke> queue_;
     unsigned dropped_ = 0;
+    std::function<void(bool)> hand_;
+    bool in_hand_ = false;
+    mutable bool reader_waits_ = false;  // the last look at the buffer was a take that found nothing
 };
 
 }  // namespace sim

@@ -5,48 +5,17 @@
 // pc:: call lands in the current Machine.
 //
 // Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
-// that a view starts at, see memory.cpp), a vector that leads nowhere, a DOS
-// service this machine does not provide, a damaged memory chain at the end of
-// a process, or a program waiting for console input that will never come all
-// throw sim::Fault.  The process stack is torn down on the way out (files
-// closed, memory freed) and the Fault reaches the caller of exec()/run_native()
-// unchanged, so a test fails with its message.
+// that a view starts at, see memory.cpp), a vector that leads nowhere, or a
+// program polling for input that never comes throw sim::Fault; so do the
+// DOS's own faults (sim/dos.h).  The Fault reaches the caller of
+// exec()/run_native() unchanged, so a test fails with its message.
 //
-// Injectable faults (all cleared by clear_faults(); free memory by
-// set_free_paragraphs(-1)):
-//   set_drive_free_bytes(d, n)  the drive holds only n more bytes: a write that
-//                               would grow files past that writes fewer bytes
-//                               than asked, with CF clear (DOS's disk-full);
-//                               truncating or deleting files gives space back.
-//   fail_writes_to(path)        every write to that file fails: CF, AX=1Dh.
-//   fail_next_write()           the next write to any disk file fails: 1Dh.
-//   fail_reads_of(path, n)      a read that would return any byte at or past
-//                               file offset n fails: CF, AX=1Eh.
-//   set_write_protected(d, on)  the disk in d is write-protected: create, write,
-//                               delete, rename, mkdir, rmdir, set attributes and
-//                               set date/time fail with CF, AX=13h (the code DOS
-//                               reports when its critical-error handler fails
-//                               the call).  Opening for writing still succeeds,
-//                               as on DOS; the write itself fails.
-//   set_drive_ready(d, on)      off: drive d (mounted, or a floppy drive A:
-//                               or B: with nothing mounted) has no disk in
-//                               it.  Every call that names a file or
-//                               directory on it raises int 24h (AH = 38h:
-//                               reading, fail/retry/ignore allowed; AL =
-//                               the drive, 0 for A:; DI = 0002h not ready)
-//                               and obeys the answer: 0 ignore (the call
-//                               finds nothing: 02h), 1 retry (asked again
-//                               while the drive stays not ready, up to 8
-//                               times, then failed), 2 abort (the program
-//                               ends, exit code 0), 3 fail (CF, AX = 53h).
-//                               DOS's own handler, when no program set one,
-//                               shows "Not ready reading drive A" and
-//                               "Abort, Retry, Fail?" and fails the call.
-//   set_free_paragraphs(n)      from the next program start on, every program
-//                               finds a largest free block of n paragraphs once
-//                               its environment and PSP are allocated (blocks
-//                               owned by the system are put in front of the
-//                               free memory and taken away when it ends).
+// The DOS.  Each machine has one (sim/dos.h, reached through dos()): it owns
+// the files, processes, drives, environment and injected faults, keeps its
+// structures in this machine's memory and serves int 21h through the vector
+// table.  The machine forwards the few calls that set up and run programs
+// (mount, set_current_drive, register_program, exec, run_native, execs,
+// clear_execs, depth); everything else of DOS is asked of dos().
 //
 // Devices every machine has: the keyboard (sim/keyboard.h), the timer
 // (advance_ticks below), the text screen of the video BIOS (sim/text_bios.h;
@@ -89,22 +58,8 @@ public:
 using Callback = std::function<void(pc::Regs&)>;
 using Program = std::function<void()>;
 
-struct ExecRecord {
-    std::string program;  // registered name, e.g. "UNPAKR"
-    std::string path;     // argv[0] as the program sees it, e.g. "A:\UNPAKR.EXE"
-    std::string tail;     // command tail without the length byte and the 0Dh
-    int exit_code;        // -1 while running; after the end 0..255
-    int depth;            // 1 for a program started from the top, 2 for its child...
-};
-
-struct McbInfo {
-    uint16_t mcb;      // segment of the control block itself
-    char type;         // 'M' or 'Z'
-    uint16_t owner;    // PSP segment, 0 when free, 8 for DOS itself
-    uint16_t size;     // paragraphs after the control block
-    std::string name;  // owner name at +8 (up to 8 characters, NUL ended)
-    uint16_t seg() const { return static_cast<uint16_t>(mcb + 1); }
-};
+class Dos;
+struct ExecRecord;
 
 struct DateTime {
     int year, month, day, hour, minute, second, hundredths;
@@ -170,6 +125,18 @@ public:
     void check_range(uint16_t seg, uint16_t off, uint32_t len);
     std::string read_asciz(uint16_t seg, uint16_t off, size_t max = 128);
     void write_asciz(uint16_t seg, uint16_t off, const std::string& s);
+    // A word of the BIOS data area at 0040:off (pc/bda.h), unchecked.
+    uint16_t read16_bda(uint16_t off) const {
+        return static_cast<uint16_t>(mem_[pc::BDA_LINEAR + off] | mem_[pc::BDA_LINEAR + off + 1] << 8);
+    }
+    void write16_bda(uint16_t off, uint16_t v) {
+        mem_[pc::BDA_LINEAR + off] = v & 0xFF;
+        mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    // The index of the DOS memory control block chain that the bounds check
+    // asks (sim/chain_index.h).  The DOS reads the chain from it and tells
+    // it of every header it writes.
+    ChainIndex& chain_index() { return chain_; }
 
     // --- Interrupts ----------------------------------------------------------
     // The vector table entry of `vec` and what it is set to at power-on.
@@ -187,13 +154,12 @@ public:
     void set_callback(pc::Far at, Callback handler);
     void remove_callback(pc::Far at);
     bool has_callback(pc::Far at) const;
+    // Routines at linear addresses from..to-1 go (the DOS freed the memory).
+    void remove_callbacks(uint32_t from, uint32_t to);
     // Call the interrupt through the vector table, or a far address directly
     // (chaining to an old vector).
     void intcall(uint8_t vec, pc::Regs& r);
     void call_far(pc::Far at, pc::Regs& r);
-    // A handler for one int 21h function (AH), replacing the built-in one.
-    void set_dos_function(uint8_t ah, Callback handler);
-    Callback dos_function(uint8_t ah) const { return dos_fn_[ah]; }
 
     // The interrupt flag (pc::cli/sti).  Hardware interrupts (keys, timer
     // ticks) raised while it is clear wait and come at the next sti.
@@ -291,83 +257,30 @@ public:
     CursorPos cursor() const;        // of the active page; row 25 is below the screen
     uint16_t cursor_shape() const;   // CH start line << 8 | CL end line
     void screen_write(const std::string& bytes);
-    // Bells rung by teletype output (07h).
+    // Bells rung by teletype output (07h); the teletype counts them.
     unsigned beeps() const { return beeps_; }
+    void count_beep() { ++beeps_; }
+    // Video mode sets so far (int 10h 00h, VBE 4F02h), for a front end that
+    // shows a program's own screen once it has set a mode; the video BIOS
+    // counts them.
+    void count_mode_set() { ++mode_sets_; }
+    uint32_t mode_sets() const { return mode_sets_; }
 
-    // --- Disks ---------------------------------------------------------------
+    // --- The DOS (sim/dos.h) ----------------------------------------------------
+    Dos& dos() { return *dos_; }
+    const Dos& dos() const { return *dos_; }
+    // Shortcuts to dos() for setting up and running programs.
     void mount(char drive, const std::string& host_dir);
-    void unmount(char drive);
-    bool mounted(char drive) const;
-    std::string host_root(char drive) const;
-    char current_drive() const { return static_cast<char>('A' + cur_drive_); }
     void set_current_drive(char drive);
-    // Current directory of a drive, "\" or "\SUB\DIR".
-    std::string current_dir(char drive) const;
-
-    // --- Injectable faults (see the top of this file) ------------------------
-    void set_drive_free_bytes(char drive, int64_t bytes);  // -1: unlimited
-    void set_write_protected(char drive, bool on);
-    void set_drive_ready(char drive, bool ready);
-    // Critical errors raised (int 24h calls for not-ready drives).
-    unsigned critical_errors() const { return critical_errors_; }
-    void count_critical_error() { ++critical_errors_; }
-    bool drive_ready(char drive) const;
-    void fail_writes_to(const std::string& dos_path);
-    void fail_next_write();
-    void fail_reads_of(const std::string& dos_path, uint32_t after_bytes);
-    void clear_faults();
-    void set_free_paragraphs(int32_t paragraphs);  // -1: no limit
-
-    // --- DOS memory arena ------------------------------------------------------
-    enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
-    // The chain as it is in memory; Fault if it is damaged.
-    std::vector<McbInfo> mcb_chain();
-    // Files open in the system file table (disk files, not devices).
-    size_t open_file_count() const;
-    bool mcb_chain_intact();
-    uint16_t largest_free_block();
-    uint32_t free_paragraphs_total();
-
-    // --- Environment of the command interpreter (copied into each program) ---
-    // Kept in one place: the command interpreter's environment block in
-    // memory (sim/environment.h), which SET at the prompt changes too.  At
-    // power-on it holds COMSPEC=C:\COMMAND.COM and an empty PATH.  Fault
-    // when a variable does not fit (1 KB).
-    void set_env(const std::string& name, const std::string& value);  // "" removes
-    std::string env(const std::string& name) const;
-    std::vector<std::pair<std::string, std::string>> env_vars() const;
-
-    // --- Programs --------------------------------------------------------------
-    // `name` is the DOS file name, with or without an extension (".EXE" when
-    // none is given).  Int 21h/4Bh runs a registered program from its file
-    // only (02h when there is none); the file's base name picks the
-    // program.  4Bh of a file that exists but is registered under no name
-    // faults: this machine has no CPU to run it.  exec() below, for tests,
-    // needs no file.
     void register_program(const std::string& name, Program entry);
-    bool is_registered(const std::string& name_or_path) const;
-    // The file name a registered program has on disk ("UNPAKR.EXE"), or "".
-    std::string registered_file_name(const std::string& name_or_path) const;
-
-    // Run a registered program as a child of the running program (or of the
-    // command interpreter when none runs).  `path_or_name` is a DOS path or a
-    // bare name (then argv[0] lies in the current directory).  `tail` is the
-    // command tail as DOS passes it (usually starting with a space).  Returns
-    // the exit code.  Fault when the name is not registered.
     int exec(const std::string& path_or_name, const std::string& tail);
-    // Run `body` as a program started from `prog_path` with `tail`, in a new
-    // process exactly as exec would make it; returns the exit code (0 when
-    // `body` returns, the code when it ends through DOS).
     int run_native(const std::string& prog_path, const std::string& tail, std::function<void()> body);
+    const std::vector<ExecRecord>& execs() const;
+    void clear_execs();
+    int depth() const;  // 0 when no program runs
 
-    const std::vector<ExecRecord>& execs() const { return execs_; }
-    void clear_execs() { execs_.clear(); }
-
-    uint16_t current_psp() const;
-    uint16_t shell_psp() const { return root_psp_; }
-    pc::Far xfer() const;   // transfer buffer of the running program
-    int depth() const { return static_cast<int>(procs_.size()) - 1; }
-    uint8_t last_exit_code() const { return last_exit_code_; }
+    // --- DOS memory arena: where the chain lies ----------------------------------
+    enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
 
     // --- Console ---------------------------------------------------------------
     // What programs wrote to the console (handles 1 and 2, functions 02h, 06h,
@@ -380,7 +293,8 @@ public:
     // Input: the BIOS keyboard buffer and keys queued on the keyboard come
     // first (sim/keyboard.h); then bytes queued here; when they run out,
     // the line source (if any) is asked for one more line (given without
-    // line end).  Bytes fed here do not pass through int 09h.
+    // line end).  Bytes fed here do not pass through int 09h.  The DOS
+    // reads them with Dos::console_read().
     void feed_input(const std::string& bytes);
     // Bytes the user types later: held back from the next `polls` console
     // status polls (int 21h 06h/0Bh) that find no input, then readable.  A
@@ -396,101 +310,46 @@ public:
     // leave it to the line source).  `wait` is true for a read that waits
     // for a key, false for a status poll.
     void set_input_wanted(std::function<void(bool wait)> hook) { input_wanted_ = std::move(hook); }
-    // One byte of console input; false when the script has no more.
-    bool console_read(uint8_t& c);
-    bool console_input_ready();
     // The console script alone (feed_input, feed_input_later, the line
-    // source), without the keyboard: for the keyboard BIOS.
+    // source), without the keyboard: for the keyboard BIOS and the DOS.
     bool script_read(uint8_t& c);
     bool script_ready();
     bool script_peek(size_t i, uint8_t& c) const;
+
+    // --- Waiting for input ---------------------------------------------------------
+    // A poll of an input device (a console status call, the keyboard BIOS,
+    // the mouse) that found nothing: after POLL_LIMIT of them with no input
+    // in between, the run ends with a fault naming `what`.
+    enum : uint32_t { POLL_LIMIT = 100000 };
+    void idle_poll(const char* what);
+    // Input arrived (a key read, a mouse step taken): the count starts again.
+    void input_activity() { idle_polls_ = 0; }
+    // The run ends: the program waits for input that the script never gives.
+    [[noreturn]] void input_exhausted(const char* what) const;
 
     // --- Virtual clock (never the host's) -----------------------------------
     DateTime clock() const { return clock_; }
     // Also sets the BIOS tick count to the time of day.
     void set_clock(const DateTime& t);
-
-    // --- Internals shared by the service files ------------------------------
-    // A poll of an input device that found nothing: after POLL_LIMIT of them
-    // with no input in between, the run ends with a fault naming `what`.
-    enum : uint32_t { POLL_LIMIT = 100000 };
-    void idle_poll(const char* what);
-    // Input arrived (a key read, a mouse step taken).
-    void input_activity() { idle_polls_ = 0; }
-    void count_beep() { ++beeps_; }
-    // Video mode sets so far (int 10h 00h, VBE 4F02h), for a front end that
-    // shows a program's own screen once it has set a mode.
-    void count_mode_set() { ++mode_sets_; }
-    uint32_t mode_sets() const { return mode_sets_; }
-    // A word of the BIOS data area at 0040:off (pc/bda.h).
-    uint16_t read16_bda(uint16_t off) const {
-        return static_cast<uint16_t>(mem_[pc::BDA_LINEAR + off] | mem_[pc::BDA_LINEAR + off + 1] << 8);
-    }
-    void write16_bda(uint16_t off, uint16_t v) {
-        mem_[pc::BDA_LINEAR + off] = v & 0xFF;
-        mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    struct SftEntry;
-    struct Process;
-    struct SearchSlot;
+    // The date and time alone, the BIOS tick count as it is (what DOS's
+    // set date and set time do here).
+    void set_clock_time(const DateTime& t) { clock_ = t; }
 
 private:
-    friend struct Dos;
-
     void install_timer();
     void bios_tick();
     void raise_tick();
     void screen_put(uint8_t c);
-    // Routines at linear addresses from..to-1 go (a freed memory block).
-    void drop_callbacks(uint32_t from, uint32_t to);
 
     std::vector<uint8_t> mem_;
     ChainIndex chain_{mem_.data(), FIRST_MCB, ARENA_END};
     std::map<uint32_t, Callback> callbacks_;
-    std::array<Callback, 256> dos_fn_;
     std::map<uint16_t, std::pair<std::function<uint8_t()>, std::function<void(uint8_t)>>> ports_;
     bool if_ = true;
-
-    struct Drive {
-        std::string host;     // "" when nothing is mounted
-        std::string cwd;      // "" for the root, else "SUB\DIR"
-        int64_t free_bytes = -1;
-        bool write_protected = false;
-        bool not_ready = false;
-    };
-    unsigned critical_errors_ = 0;
-    std::array<Drive, 26> drives_;
-    int cur_drive_ = 2;
-
-    struct Registered {
-        std::string file;  // "UNPAKR.EXE"
-        Program entry;
-    };
-    std::map<std::string, Registered> programs_;  // by base name, upper case
-
-    std::vector<std::unique_ptr<SftEntry>> sft_;
-    std::vector<std::unique_ptr<Process>> procs_;  // [0] is the command interpreter
-    uint16_t root_psp_ = 0;
-    uint8_t last_exit_code_ = 0;
-    uint8_t last_exit_kind_ = 0;
-    uint16_t last_error_ = 0;
-    uint8_t alloc_strategy_ = 0;
-    bool break_flag_ = false;
-    int32_t free_limit_ = -1;
-    std::vector<ExecRecord> execs_;
-    std::vector<std::unique_ptr<SearchSlot>> searches_;
-    size_t search_turn_ = 0;
-    std::map<std::string, uint8_t> attrs_;  // hidden/system/archive by host path
-
-    std::string fail_writes_path_;
-    bool fail_next_write_ = false;
-    std::string fail_reads_path_;
-    uint32_t fail_reads_after_ = 0;
 
     std::string output_;
     std::function<void(const char*, size_t)> sink_;
     std::string input_;
-    std::string con_line_;  // rest of a console line read through a handle
     std::function<bool(std::string&)> line_source_;
     std::function<void(bool)> input_wanted_;
     uint32_t mode_sets_ = 0;
@@ -512,13 +371,15 @@ private:
     std::unique_ptr<Q7> q7_;
     std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<Keyboard> keyboard_;
-    int pending_scan_ = -1;  // the second byte of an extended key for DOS
 
     uint64_t ticks_ = 0;
     bool tick_pending_ = false;
     uint32_t tick_fraction_ = 0;
     unsigned beeps_ = 0;
     uint8_t windows_major_ = 0, windows_minor_ = 0;
+
+    // Made last and destroyed first: the DOS uses the devices above.
+    std::unique_ptr<Dos> dos_;
 };
 
 }  // namespace sim

@@ -13,7 +13,7 @@
 // display window and the 32 KB at C0000h are its ROM (sim/q7.h).
 #include <cstring>
 
-#include "sim/dos.h"
+#include "sim/machine.h"
 #include "sim/q7.h"
 
 namespace sim {

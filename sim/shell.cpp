@@ -29,11 +29,11 @@ std::string Shell::trim(const std::string& s) {
 
 pc::Regs Shell::regs() {
     pc::Regs r = {};
-    r.ds = r.es = m_.xfer().seg;
+    r.ds = r.es = m_.dos().xfer().seg;
     return r;
 }
 
-uint16_t Shell::xoff(uint16_t at) const { return static_cast<uint16_t>(m_.xfer().off + at); }
+uint16_t Shell::xoff(uint16_t at) const { return static_cast<uint16_t>(m_.dos().xfer().off + at); }
 
 bool Shell::dos(pc::Regs& r) {
     m_.intcall(0x21, r);
@@ -43,7 +43,7 @@ bool Shell::dos(pc::Regs& r) {
 void Shell::say(const std::string& text) {
     for (size_t i = 0; i < text.size(); i += 256) {
         std::string part = text.substr(i, 256);
-        uint8_t* p = m_.host_pointer(m_.xfer().seg, xoff(X_OUT), static_cast<uint32_t>(part.size()));
+        uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, xoff(X_OUT), static_cast<uint32_t>(part.size()));
         std::copy(part.begin(), part.end(), p);
         pc::Regs r = regs();
         r.ah = 0x40;
@@ -55,7 +55,7 @@ void Shell::say(const std::string& text) {
 }
 
 void Shell::put_string(const std::string& s, uint16_t at) {
-    m_.write_asciz(m_.xfer().seg, xoff(at), s.substr(0, 250));
+    m_.write_asciz(m_.dos().xfer().seg, xoff(at), s.substr(0, 250));
 }
 
 bool Shell::is_file(const std::string& dos_path) {
@@ -87,10 +87,10 @@ std::string Shell::truename(const std::string& dos_path) {
     r.si = xoff(X_PATH);
     r.di = xoff(X_PATH2);
     if (!dos(r)) return "";
-    return m_.read_asciz(m_.xfer().seg, xoff(X_PATH2), 128);
+    return m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 128);
 }
 
-uint16_t Shell::env_seg() { return m_.read16(m_.current_psp(), 0x2C); }
+uint16_t Shell::env_seg() { return m_.read16(m_.dos().current_psp(), 0x2C); }
 
 std::string Shell::getenv(const std::string& name) { return env_block_get(m_, env_seg(), upper(name)); }
 
@@ -98,14 +98,15 @@ bool Shell::setenv(const std::string& name, const std::string& value) {
     return env_block_set(m_, env_seg(), upper(name), value);
 }
 
-uint8_t Shell::read_key(uint8_t* scan) {
+uint8_t Shell::read_key(uint8_t* scan, bool raw) {
+    const uint8_t fn = raw ? 0x07 : 0x08;
     pc::Regs r = regs();
-    r.ah = 0x08;
+    r.ah = fn;
     dos(r);
     uint8_t c = r.al;
     if (c == 0) {
         r = regs();
-        r.ah = 0x08;
+        r.ah = fn;
         dos(r);
         if (scan) *scan = r.al;
     }
@@ -162,7 +163,7 @@ int Shell::read_file(int h, std::string& out, uint16_t n) {
     r.cx = n;
     r.dx = xoff(X_DATA);
     if (!dos(r)) return -1;
-    const uint8_t* p = m_.host_pointer(m_.xfer().seg, xoff(X_DATA), r.ax);
+    const uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, xoff(X_DATA), r.ax);
     out.assign(reinterpret_cast<const char*>(p), r.ax);
     return r.ax;
 }
@@ -170,7 +171,7 @@ int Shell::read_file(int h, std::string& out, uint16_t n) {
 bool Shell::write_file(int h, const std::string& data) {
     for (size_t i = 0; i < data.size(); i += X_DATA_SIZE) {
         std::string part = data.substr(i, X_DATA_SIZE);
-        uint8_t* p = m_.host_pointer(m_.xfer().seg, xoff(X_DATA), static_cast<uint32_t>(part.size()));
+        uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, xoff(X_DATA), static_cast<uint32_t>(part.size()));
         std::copy(part.begin(), part.end(), p);
         pc::Regs r = regs();
         r.ah = 0x40;
@@ -219,12 +220,14 @@ bool Shell::read_line(std::string& line) {
 // characters echoed as they are typed, Backspace taking the last one back,
 // Esc starting the line afresh (a "\" and a new line), F1 and F3 copying one
 // or all of the rest of the previous line, F6 or Ctrl+Z a ^Z, Enter ending.
-// Ctrl+C that reaches here drops the line.
+// Ctrl+C (or Ctrl+Break) drops the line: the keys are read raw (07h), so
+// that DOS's own Ctrl-C check, which would start the read again with the
+// line kept, does not take it first.
 bool Shell::read_console_line(std::string& line) {
     line.clear();
     for (;;) {
         uint8_t scan = 0;
-        uint8_t c = read_key(&scan);
+        uint8_t c = read_key(&scan, true);
         if (c == 0) {
             if (scan == 0x3B && line.size() < template_.size()) {  // F1
                 char t = template_[line.size()];
@@ -506,13 +509,13 @@ void Shell::run_program(const std::string& word, const std::string& tail, bool c
         run_batch(path, word, tail, call);
         return;
     }
-    if (!m_.is_registered(path)) {
+    if (!m_.dos().is_registered(path)) {
         say("Cannot run " + path + ": not a program of this simulated PC\r\n");
         return;
     }
     std::string t = tail.substr(0, 126);
     put_string(path, X_PATH);
-    pc::Far x = m_.xfer();
+    pc::Far x = m_.dos().xfer();
     uint8_t* tp = m_.host_pointer(x.seg, xoff(X_TAIL), 128);
     tp[0] = static_cast<uint8_t>(t.size());
     std::copy(t.begin(), t.end(), tp + 1);
@@ -544,7 +547,7 @@ void Shell::run_program(const std::string& word, const std::string& tail, bool c
 }
 
 bool Shell::run_autoexec() {
-    char boot = m_.mounted('C') ? 'C' : m_.current_drive();
+    char boot = m_.dos().mounted('C') ? 'C' : m_.dos().current_drive();
     std::string path = std::string(1, boot) + ":\\AUTOEXEC.BAT";
     if (!is_file(path)) return !exited_;
     run_batch(path, path, "", false);

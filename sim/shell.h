@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace sim {
 
@@ -121,8 +121,9 @@ private:
     std::string truename(const std::string& dos_path);
     uint16_t env_seg();
     // One key from the keyboard (08h): a character, or 0 and then the scan
-    // code of an extended key in `scan`.
-    uint8_t read_key(uint8_t* scan = nullptr);
+    // code of an extended key in `scan`.  `raw` reads with 07h, which gives
+    // Ctrl-C as the character 03h instead of acting on it.
+    uint8_t read_key(uint8_t* scan = nullptr, bool raw = false);
     // A line from the keyboard, as DOS's buffered input edits it.
     bool read_console_line(std::string& line);
     // True when handle `h` is the console device.

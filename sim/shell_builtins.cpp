@@ -99,7 +99,7 @@ std::string Shell::prompt() {
             r.dl = 0;
             r.si = xoff(X_PATH2);
             out += ":\\";
-            if (dos(r)) out += m_.read_asciz(m_.xfer().seg, xoff(X_PATH2), 64);
+            if (dos(r)) out += m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 64);
             break;
         }
         case 'G': out += '>'; break;
@@ -165,7 +165,7 @@ bool Shell::cmd_cd(const std::string& rest) {
             say("Invalid drive specification\r\n");
             return true;
         }
-        say(std::string(1, static_cast<char>('A' + d)) + ":\\" + m_.read_asciz(m_.xfer().seg, xoff(X_PATH2), 64) +
+        say(std::string(1, static_cast<char>('A' + d)) + ":\\" + m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 64) +
             "\r\n");
         return true;
     }

@@ -105,7 +105,7 @@ std::vector<Shell::Found> Shell::find_all(const std::string& pattern, uint16_t a
     r.dx = xoff(X_PATH);
     bool found = dos(r);
     while (found && out.size() < 4096) {
-        const uint8_t* d = m_.host_pointer(m_.xfer().seg, xoff(X_DTA), 43);
+        const uint8_t* d = m_.host_pointer(m_.dos().xfer().seg, xoff(X_DTA), 43);
         Found f;
         f.attr = d[0x15];
         f.time = static_cast<uint16_t>(d[0x16] | d[0x17] << 8);

@@ -2,6 +2,8 @@
 // the power-state fields, the options panel's fields and records, and the
 // screen cells saved under the panel.  One packed record, so the resident
 // copy and a later run that removes it agree on every offset.
+//
+// Defined in resident.cpp.
 #pragma once
 
 #include <stddef.h>

@@ -3,6 +3,8 @@
 // or removes an installed copy.
 //
 //   SLEEPON [/Dxx [yy [zz]] | /R | /?]
+//
+// Defined in loader.cpp.
 #pragma once
 
 #include <stdint.h>

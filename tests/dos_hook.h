@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/pc.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace dostest {
 

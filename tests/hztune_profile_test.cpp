@@ -203,9 +203,9 @@ TEST_F(HztuneProfileTest, AFailedRewriteLeavesTheOldProfileAndSaysSo) {
     EXPECT_EQ(get("HZTUNE.CFG"), before);
     clear_faults();
     // A write-protected disk.
-    machine().set_write_protected('C', true);
+    machine().dos().set_write_protected('C', true);
     write("Monitor", "Type", "5", 0);
-    machine().set_write_protected('C', false);
+    machine().dos().set_write_protected('C', false);
     EXPECT_EQ(get("HZTUNE.CFG"), before);
     // And with nothing in the way the write goes through, memory given back.
     write("Monitor", "Type", "5");

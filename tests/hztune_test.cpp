@@ -265,7 +265,7 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
             if (r.ah == ah) {
                 std::string n = dostest::name_of_call(machine(), r);
                 if (dostest::names(n, "HZTUNE.CFG") || dostest::names(n, "HZTUNE.$$$"))
-                    machine().set_drive_ready('C', false);
+                    machine().dos().set_drive_ready('C', false);
             }
             return false;
         });
@@ -280,11 +280,11 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
     } rows[] = {
         {"nothing in the way", [] {}, saved, summary, false, true},
         {"disk full", [&] { disk_full_after(100); }, old, summary + not_saved, false, true},
-        {"write error", [&] { machine().fail_writes_to("C:\\UTIL\\HZTUNE.$$$"); }, old, summary + not_saved, false,
+        {"write error", [&] { machine().dos().fail_writes_to("C:\\UTIL\\HZTUNE.$$$"); }, old, summary + not_saved, false,
          true},
         {"read error at the start", [&] { read_error_on("UTIL\\HZTUNE.CFG", 0); }, old, unreadable, false, false},
         {"read error part-way", [&] { read_error_on("UTIL\\HZTUNE.CFG", 600); }, old, unreadable, false, false},
-        {"write-protected disk", [&] { machine().set_write_protected('C', true); }, old, summary + not_saved, false,
+        {"write-protected disk", [&] { machine().dos().set_write_protected('C', true); }, old, summary + not_saved, false,
          true},
         {"read-only profile",
          [&] { std::filesystem::permissions(host("UTIL/HZTUNE.CFG"), std::filesystem::perms::owner_read |
@@ -307,11 +307,11 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
         std::string out = lf(output());
         if (row.dos_asked) {
             EXPECT_EQ(out.find(dos_asks), 0u) << out;  // the only prompt: the writer stops at once
-            EXPECT_EQ(machine().critical_errors(), 1u);
+            EXPECT_EQ(machine().dos().critical_errors(), 1u);
             out.erase(0, dos_asks.size());
         }
         EXPECT_EQ(out, row.tells);
-        machine().set_drive_ready('C', true);
+        machine().dos().set_drive_ready('C', true);
         EXPECT_EQ(get("UTIL/HZTUNE.CFG"), row.on_disk);
         EXPECT_FALSE(exists("UTIL/HZTUNE.$$$"));
         if (row.programmed) {

@@ -31,11 +31,11 @@ AppSeen seen;
 
 void application() {
     sim::Machine& m = sim::Machine::current();
-    uint16_t psp = m.current_psp();
+    uint16_t psp = m.dos().current_psp();
     seen.runs++;
     for (uint8_t i = 0, n = m.read8(psp, 0x80); i < n; i++) seen.tail += static_cast<char>(m.read8(psp, 0x81 + i));
     seen.path = m.execs().back().path;
-    seen.cwd = std::string(1, m.current_drive()) + ":" + m.current_dir(m.current_drive());
+    seen.cwd = std::string(1, m.dos().current_drive()) + ":" + m.dos().current_dir(m.dos().current_drive());
     seen.env = sim::env_block_vars(m, m.read16(psp, 0x2C));
     pc::Regs r = {};
     r.ax = 0x4C00;
@@ -153,7 +153,7 @@ TEST_F(InstallComspecTest, LaunchBatchFilesRunThroughComspec) {
         EXPECT_NE(output().find(c.shown), std::string::npos) << output();
         EXPECT_TRUE(completion_shown());
         // The variables were the child's: INSTALL's caller has none of them.
-        EXPECT_EQ(machine().env("DSPADI"), "");
+        EXPECT_EQ(machine().dos().env("DSPADI"), "");
     }
     // 3D Studio's batch file, run last, had a fresh environment: nothing of
     // AutoShade's.

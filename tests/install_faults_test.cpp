@@ -113,10 +113,10 @@ protected:
     void arm(Fault f, const Aim& aim) {
         switch (f) {
         case Fault::DISK_FULL: disk_full_after(aim.free_bytes); break;
-        case Fault::WRITE_ERROR: machine().fail_writes_to(aim.write_file); break;
-        case Fault::READ_ERROR: machine().fail_reads_of(aim.read_file, aim.read_after); break;
-        case Fault::WRITE_PROTECT: machine().set_write_protected('C', true); break;
-        case Fault::NOT_READY: machine().set_drive_ready(aim.not_ready, false); break;
+        case Fault::WRITE_ERROR: machine().dos().fail_writes_to(aim.write_file); break;
+        case Fault::READ_ERROR: machine().dos().fail_reads_of(aim.read_file, aim.read_after); break;
+        case Fault::WRITE_PROTECT: machine().dos().set_write_protected('C', true); break;
+        case Fault::NOT_READY: machine().dos().set_drive_ready(aim.not_ready, false); break;
         case Fault::LITTLE_MEMORY:
         case Fault::NONE: break;
         }
@@ -140,7 +140,7 @@ protected:
         });
         EXPECT_EQ(open_handles_after_last_run(), 0);
         EXPECT_TRUE(all_memory_freed_after_last_run());
-        EXPECT_FALSE(machine().console_input_ready()) << "keys left unread";
+        EXPECT_FALSE(machine().dos().console_input_ready()) << "keys left unread";
         Told t;
         for (const Shot& s : shots_) t.lines.push_back(s.text(STATUS_LINE, 1, 78));
         t.beeps = machine().beeps();

@@ -54,10 +54,10 @@ protected:
     // Every key read through 21h/08h first records the screen.
     void hook_keys() {
         sim::Machine* m = &machine();
-        machine().set_dos_function(0x08, [this, m](pc::Regs& r) {
+        machine().dos().set_function(0x08, [this, m](pc::Regs& r) {
             shots_.push_back(shot());
             uint8_t c;
-            if (!m->console_read(c)) sim::fault("INSTALL waits for a key that the test does not give");
+            if (!m->dos().console_read(c)) sim::fault("INSTALL waits for a key that the test does not give");
             r.al = c;
         });
     }

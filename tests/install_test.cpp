@@ -248,8 +248,8 @@ TEST_F(InstallShellTest, CommandComIsLookedForAlongPathNotThroughComspec) {
     file("BIN/COMMAND.COM");
     file("DOS/COMMAND.COM");
     put("SHELL.COM", "");
-    machine().set_env("COMSPEC", "C:\\SHELL.COM");
-    machine().set_env("PATH", "C:\\NONE; C:\\DOS\\ ;C:\\BIN");
+    machine().dos().set_env("COMSPEC", "C:\\SHELL.COM");
+    machine().dos().set_env("PATH", "C:\\NONE; C:\\DOS\\ ;C:\\BIN");
     type({CTRL_D, ESC});
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(shell_seen.runs, 1);
@@ -257,7 +257,7 @@ TEST_F(InstallShellTest, CommandComIsLookedForAlongPathNotThroughComspec) {
 }
 
 TEST_F(InstallShellTest, NoCommandComAnywhereIsSilent) {
-    machine().set_env("PATH", "C:\\DOS");
+    machine().dos().set_env("PATH", "C:\\DOS");
     type({CTRL_D, ESC});
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(reads(), fed());
@@ -279,8 +279,8 @@ TEST_F(InstallShellTest, EscGivesBackTheStartDriveAndDirectory) {
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(shell_seen.runs, 1);
     EXPECT_EQ(shell_seen.path, "C:\\WORK\\COMMAND.COM");
-    EXPECT_EQ(machine().current_drive(), 'C');
-    EXPECT_EQ(machine().current_dir('C'), "\\WORK");
+    EXPECT_EQ(machine().dos().current_drive(), 'C');
+    EXPECT_EQ(machine().dos().current_dir('C'), "\\WORK");
 }
 
 // --- The install sequence and the path dialogs -----------------------------
@@ -504,7 +504,7 @@ TEST_F(InstallRunTest, EachApplicationCheckHasItsFileAndMessage) {
     source_disk();
     // Without a command interpreter the launch batch files of AutoShade and
     // 3D Studio are not started after their entries.
-    machine().set_env("COMSPEC", "");
+    machine().dos().set_env("COMSPEC", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         // Not there: the message; Esc.  Then there: the completion box.

@@ -372,7 +372,7 @@ TEST_F(InstallWorkTest, AutoCadR13WithoutADriveWritesIntoItsDosDirectory) {
 TEST_F(InstallWorkTest, AutoShadeIsConfiguredThroughItsBatchFile) {
     file("SHADE/SHADE.EXE");
     config("COMMAND.COM");
-    machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+    machine().dos().set_env("COMSPEC", "C:\\COMMAND.COM");
     type(go(12) + std::vector<std::string>{" ", " ", ESC});
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(reads(), fed());
@@ -406,7 +406,7 @@ TEST_F(InstallWorkTest, ThreeDStudioHasItsSettingsRewritten) {
          "OTHER = 2\r\n" +
              long_line + "\r\nLAST\x1a" + "after the mark\r\n");
     config("COMMAND.COM");
-    machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+    machine().dos().set_env("COMSPEC", "C:\\COMMAND.COM");
     type(go(13) + std::vector<std::string>{" ", " ", ESC});
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(reads(), fed());
@@ -484,7 +484,7 @@ TEST_F(InstallWorkTest, FailuresAreReportedAndEndTheEntry) {
         if (c.fault != Case::NO_DIR) mkdir_host("WORD5");
         if (c.fault == Case::MISSING) fs::remove(host("FLOPPY/MSWORD/SCREEN.VI_"));
         if (c.fault == Case::FULL) disk_full_after(1000);
-        if (c.fault == Case::PROTECTED) machine().set_write_protected('C', true);
+        if (c.fault == Case::PROTECTED) machine().dos().set_write_protected('C', true);
         restart();
         type(go(c.entry) + std::vector<std::string>{" ", ESC});
         EXPECT_EQ(install(), 0);
@@ -516,7 +516,7 @@ TEST_F(InstallWorkTest, ConfigurationProgramsAreFoundByTheirExtensionRules) {
         machine().clear_execs();
         for (const std::string& p : c.programs) config(p);
         config("COMMAND.COM");
-        machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+        machine().dos().set_env("COMSPEC", "C:\\COMMAND.COM");
         restart();
         type(go(5) + std::vector<std::string>{" ", ESC});
         EXPECT_EQ(install(), 0);
@@ -542,7 +542,7 @@ TEST_F(InstallWorkTest, AllFifteenEntriesInstallInOneSession) {
                           "SHADE/SHADE.EXE", "3DS/3DS.EXE", "3DS/3DS.SET"})
         file(f);
     // Without a command interpreter the launch batch files are not started.
-    machine().set_env("COMSPEC", "");
+    machine().dos().set_env("COMSPEC", "");
     // The bar stays on the entry last installed; the source path is kept.
     std::vector<std::string> ks;
     for (int n = 1; n <= 15; n++) {
@@ -606,7 +606,7 @@ TEST_F(InstallWorkTest, EachEntryRunsItsOwnConfigurationProgramOrNone) {
         for (const char* p : {"CONFIG.EXE", "ENVIRO.EXE", "3DCONFIG.EXE", "USCONFIG.EXE"})
             config(std::string(c.dir) + "/" + p);
     config("COMMAND.COM");
-    machine().set_env("COMSPEC", "C:\\COMMAND.COM");
+    machine().dos().set_env("COMSPEC", "C:\\COMMAND.COM");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         restart();
@@ -695,7 +695,7 @@ TEST_F(InstallWorkTest, AppendFailuresNameTheFileThatFailed) {
         if (c.fault == Case::READ) read_error_on("SRC.TXT", 0);
         if (c.fault == Case::WRITE) write_error_on("DST.TXT");
         if (c.fault == Case::FULL) disk_full_after(100);
-        if (c.fault == Case::PROTECTED) machine().set_write_protected('C', true);
+        if (c.fault == Case::PROTECTED) machine().dos().set_write_protected('C', true);
         // A block read whole is followed by an Esc poll, which takes a key.
         machine().feed_input(c.fault == Case::READ || c.fault == Case::NO_SOURCE ? " " : "x ");
         int16_t r = 0;
@@ -719,7 +719,7 @@ TEST_F(InstallWorkTest, ABareConfigurationProgramIsSearchedAlongPath) {
     // directory and "usconfig" has no directory part.
     mkdir_host("BIN");
     config("BIN/USCONFIG.EXE");
-    machine().set_env("PATH", "C:\\NOWHERE; C:\\BIN ");
+    machine().dos().set_env("PATH", "C:\\NOWHERE; C:\\BIN ");
     type(go(14, "") + std::vector<std::string>{" ", ESC});
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(reads(), fed());

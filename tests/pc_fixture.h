@@ -17,7 +17,7 @@
 
 #include "pc/pc.h"
 #include "rt/start.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 #include "tools/q7pc/programs.h"
 
 class PcTest : public ::testing::Test {
@@ -117,16 +117,16 @@ protected:
         pc::intcall(0x21, &r, &r);
         return r.bx;
     }
-    bool all_memory_freed_after_last_run() { return m_->mcb_chain_intact() && m_->depth() == 0; }
+    bool all_memory_freed_after_last_run() { return m_->dos().mcb_chain_intact() && m_->depth() == 0; }
 
-    void set_free_paragraphs(int32_t n) { m_->set_free_paragraphs(n); }
-    void disk_full_after(int64_t bytes) { m_->set_drive_free_bytes('C', bytes); }
-    void write_error_on(const std::string& name) { m_->fail_writes_to("C:\\" + name); }
-    void read_error_on(const std::string& name, uint32_t after) { m_->fail_reads_of("C:\\" + name, after); }
+    void set_free_paragraphs(int32_t n) { m_->dos().set_free_paragraphs(n); }
+    void disk_full_after(int64_t bytes) { m_->dos().set_drive_free_bytes('C', bytes); }
+    void write_error_on(const std::string& name) { m_->dos().fail_writes_to("C:\\" + name); }
+    void read_error_on(const std::string& name, uint32_t after) { m_->dos().fail_reads_of("C:\\" + name, after); }
     void clear_faults() {
-        m_->clear_faults();
-        m_->set_drive_free_bytes('C', -1);
-        m_->set_free_paragraphs(-1);
+        m_->dos().clear_faults();
+        m_->dos().set_drive_free_bytes('C', -1);
+        m_->dos().set_free_paragraphs(-1);
     }
 
 private:

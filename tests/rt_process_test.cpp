@@ -112,7 +112,7 @@ int child_main(int argc, char** argv) {
 TEST_F(RtProcessTest, ExecRunsTheChildWithItsArgumentsAndACopyOfTheEnvironment) {
     register_test_program("CHILD", child_main);
     put("CHILD.EXE", "");
-    machine().set_env("MARK", "parent's");
+    machine().dos().set_env("MARK", "parent's");
     int16_t code = -2, missing = -2;
     uint16_t error = 0;
     native([&] {
@@ -137,8 +137,8 @@ TEST_F(RtProcessTest, ExecWithoutArgumentsPassesAnEmptyTail) {
 }
 
 TEST_F(RtProcessTest, GetenvMatchesWholeNamesAndCutsToTheBuffer) {
-    machine().set_env("PATH", "C:\\DOS;C:\\UTIL");
-    machine().set_env("PATHEXT", "no");
+    machine().dos().set_env("PATH", "C:\\DOS;C:\\UTIL");
+    machine().dos().set_env("PATHEXT", "no");
     native([] {
         char buf[8];
         ASSERT_TRUE(rt::getenv("PATH", buf, sizeof buf));

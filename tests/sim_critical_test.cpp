@@ -56,11 +56,11 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         {2, false, 0, 1, false},     // abort: the program ends
         {-1, true, 0x53, 1, true},   // DOS's own handler asks and fails
     };
-    m().set_drive_ready('A', false);
+    m().dos().set_drive_ready('A', false);
     pc::Far before = m().vector(0x24);
     for (auto& c : cases) {
         m().clear_output();
-        unsigned asked = m().critical_errors();
+        unsigned asked = m().dos().critical_errors();
         Result r = probe(c.answer);
         EXPECT_EQ(r.went_on, c.went_on) << c.answer;
         if (c.went_on) {
@@ -69,7 +69,7 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         } else {
             EXPECT_EQ(r.exit, 0);
         }
-        EXPECT_EQ(m().critical_errors() - asked, c.asked) << c.answer;
+        EXPECT_EQ(m().dos().critical_errors() - asked, c.asked) << c.answer;
         bool prompt = m().output().find("Not ready reading drive A\r\nAbort, Retry, Fail?") != std::string::npos;
         EXPECT_EQ(prompt, c.dos_prompt) << c.answer << ": " << m().output();
         // The handler was the program's alone: the vector is back and the
@@ -81,17 +81,17 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
 }
 
 TEST_F(SimCritical, AReadyDriveAndOtherDrivesRaiseNothing) {
-    m().set_drive_ready('A', false);
-    m().set_drive_ready('A', true);
+    m().dos().set_drive_ready('A', false);
+    m().dos().set_drive_ready('A', true);
     Result r = probe(3);
     // A: is ready but has nothing mounted: no such path, and no critical error.
     EXPECT_TRUE(r.cf);
     EXPECT_EQ(r.ax, 0x03);
-    EXPECT_EQ(m().critical_errors(), 0u);
+    EXPECT_EQ(m().dos().critical_errors(), 0u);
     // A mounted drive made not ready, then ready again.
-    m().set_drive_ready('C', false);
-    m().clear_faults();
-    EXPECT_TRUE(m().drive_ready('C'));
+    m().dos().set_drive_ready('C', false);
+    m().dos().clear_faults();
+    EXPECT_TRUE(m().dos().drive_ready('C'));
 }
 
 TEST(SimCriticalInstall, ASourceDiskNotReadyIsReportedWithoutDosAsking) {

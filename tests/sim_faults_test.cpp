@@ -9,7 +9,7 @@ class SimFaults : public SimTest {};
 
 TEST_F(SimFaults, DiskFullGivesShortWritesWithoutError) {
     put_file("OLD.BIN", std::string(100, 'o'));
-    m().set_drive_free_bytes('C', 10);
+    m().dos().set_drive_free_bytes('C', 10);
     native([&] {
         int32_t h = dos_create("NEW.BIN");
         ASSERT_GE(h, 0);
@@ -31,7 +31,7 @@ TEST_F(SimFaults, DiskFullGivesShortWritesWithoutError) {
         EXPECT_EQ(r.bx, 0);
     });
     EXPECT_EQ(get_file("NEW.BIN").size(), 110u);
-    m().clear_faults();
+    m().dos().clear_faults();
     native([&] {
         int32_t h = dos_open("NEW.BIN", 1);
         dos_seek(static_cast<uint16_t>(h), 2, 0);
@@ -44,16 +44,16 @@ TEST_F(SimFaults, WriteErrors) {
         int32_t bad = dos_create("BAD.TXT");
         int32_t good = dos_create("GOOD.TXT");
         ASSERT_GE(good, 0);
-        m().fail_writes_to("c:\\bad.txt");
+        m().dos().fail_writes_to("c:\\bad.txt");
         EXPECT_EQ(dos_write(static_cast<uint16_t>(bad), "x"), -0x1D);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(bad), "x"), -0x1D);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "ok"), 2);
-        m().fail_next_write();
+        m().dos().fail_next_write();
         EXPECT_EQ(dos_write(1, "console writes are no disk writes\r\n"), 35);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "no"), -0x1D);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "ok"), 2);
         // 59h tells the last error.
-        m().fail_next_write();
+        m().dos().fail_next_write();
         dos_write(static_cast<uint16_t>(good), "x");
         pc::Regs r = regs();
         r.ah = 0x59;
@@ -66,7 +66,7 @@ TEST_F(SimFaults, WriteErrors) {
 
 TEST_F(SimFaults, ReadErrorAfterSomeBytes) {
     put_file("DISK.DAT", std::string(100, 'd'));
-    m().fail_reads_of("C:\\DISK.DAT", 50);
+    m().dos().fail_reads_of("C:\\DISK.DAT", 50);
     native([&] {
         int32_t h = dos_open("disk.dat", 0);
         ASSERT_GE(h, 0);
@@ -83,7 +83,7 @@ TEST_F(SimFaults, ReadErrorAfterSomeBytes) {
 TEST_F(SimFaults, WriteProtectedDisk) {
     put_file("HERE.TXT", "here");
     std::filesystem::create_directories(host("DIR"));
-    m().set_write_protected('C', true);
+    m().dos().set_write_protected('C', true);
     native([&] {
         struct {
             const char* what;

@@ -144,7 +144,7 @@ TEST_F(SimFiles, ErrorCodesAreDosOnes) {
 // name need not exist, and a drive with no disk in it is not asked.
 TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
     put_file("SUB/IN.TXT", "i");
-    m().set_drive_ready('A', false);  // a floppy drive, empty
+    m().dos().set_drive_ready('A', false);  // a floppy drive, empty
     native([&] {
         ASSERT_EQ(dos_chdir("sub"), 0);
         struct {
@@ -200,7 +200,7 @@ TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
         r.di = static_cast<uint16_t>(x.off + 512);
         EXPECT_EQ(status(r), -0x03);
     });
-    EXPECT_EQ(m().critical_errors(), 0u);
+    EXPECT_EQ(m().dos().critical_errors(), 0u);
 }
 
 TEST_F(SimFiles, RenameAcrossDrivesIsNotSameDevice) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace simtest {
 
@@ -262,7 +262,7 @@ protected:
 // Owner/size/position of every block, for comparing chains.
 inline std::vector<std::string> chain_summary(sim::Machine& m) {
     std::vector<std::string> out;
-    for (const sim::McbInfo& b : m.mcb_chain())
+    for (const sim::McbInfo& b : m.dos().mcb_chain())
         out.push_back(std::to_string(b.mcb) + "/" + b.type + "/" + std::to_string(b.owner) + "/" + std::to_string(b.size));
     return out;
 }

@@ -276,7 +276,7 @@ TEST_F(SimKeyboardTest, CtrlBreak) {
     EXPECT_EQ(pc::peek8(0x40, 0x71) & 0x80, 0x80);
     EXPECT_EQ(buffer(), std::vector<uint16_t>{0x0000});
     EXPECT_EQ(flags() & 0x10, 0);  // Scroll Lock not toggled
-    EXPECT_EQ(dos_key(), 0x03);
+    EXPECT_EQ(dos_key(0x07), 0x03);  // raw input gives it as Ctrl-C's character
 }
 
 // DOS reads the BIOS buffer first (an extended key as 00h and its scan
@@ -458,3 +458,95 @@ TEST(KeyNamesTest, NamedKeysAreTheKeysOfTheUsLayout) {
 }
 
 }  // namespace
+
+// --- The hand: a front end's user typing while a program reads --------------------
+
+// Each reader asks the hand with whether it waits; what the hand queues is
+// typed through int 09h (a resident handler sees the make and break codes
+// and may take the key) and then read.  A poll is answered at once, keys
+// or none.
+TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
+    struct {
+        const char* reader;
+        bool waits;
+        std::function<int()> read;  // the character read, -1 for "none"
+    } cases[] = {
+        {"21h/08h", true, [] { return static_cast<int>(dos_key(0x08)); }},
+        {"21h/07h", true, [] { return static_cast<int>(dos_key(0x07)); }},
+        {"21h/01h", true, [] { return static_cast<int>(dos_key(0x01)); }},
+        {"int 16h/00h", true, [] { return static_cast<int>(int16(0x0000).al); }},
+        {"int 16h/10h", true, [] { return static_cast<int>(int16(0x1000).al); }},
+        {"21h/06h FFh", false,
+         [] {
+             pc::Regs r = regs();
+             r.ah = 0x06;
+             r.dl = 0xFF;
+             pc::intcall(0x21, &r, &r);
+             return (r.flags & pc::FLAG_ZF) ? -1 : static_cast<int>(r.al);
+         }},
+        {"21h/0Bh", false, [] { return dos_key(0x0B) == 0xFF ? 'k' : -1; }},
+        {"int 16h/01h", false,
+         [] {
+             pc::Regs r = int16(0x0100);
+             return (r.flags & pc::FLAG_ZF) ? -1 : static_cast<int>(r.al);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        hook_calls_ = 0;
+        hook_int09(0);
+        std::vector<bool> asked;
+        // The user types "k": before the first ask of a reader that waits,
+        // after the first of a poll (which finds nothing then).
+        m().keyboard().set_hand([&](bool wait) {
+            asked.push_back(wait);
+            if (c.waits || asked.size() == 2) m().keyboard().queue_text("k");
+        });
+        int got = -2, first = -2;
+        native([&] {
+            got = c.read();
+            if (!c.waits) {
+                first = got;
+                got = c.read();
+            }
+        });
+        m().keyboard().set_hand(nullptr);
+        EXPECT_EQ(got, 'k');
+        if (c.waits) {
+            EXPECT_EQ(asked, std::vector<bool>{true});
+        } else {
+            EXPECT_EQ(first, -1);  // none at once, never a blocking read
+            EXPECT_EQ(asked, (std::vector<bool>{false, false}));
+        }
+        EXPECT_EQ(hook_calls_, 2);  // the key's make and break codes through int 09h
+        m().keyboard().clear_buffer();
+        m().set_vector(0x09, old09_);
+    }
+}
+
+// A resident handler that takes the key: the program never sees it and
+// waits on for the next one the user types.
+TEST_F(SimKeyboardTest, AKeyTheResidentHandlerTakesIsNotRead) {
+    hook_int09('x');
+    int asks = 0;
+    m().keyboard().set_hand([&](bool) {
+        ++asks;
+        m().keyboard().queue_text(asks == 1 ? "x" : "y");
+    });
+    uint8_t got = 0;
+    native([&] { got = dos_key(0x08); });
+    m().keyboard().set_hand(nullptr);
+    EXPECT_EQ(got, 'y');
+    EXPECT_EQ(asks, 2);
+    EXPECT_EQ(hook_calls_, 4);
+}
+
+// A hand that has nothing more for a reader that waits: the run ends with
+// the machine's fault, as when a script runs dry.
+TEST_F(SimKeyboardTest, AHandWithNoMoreKeysEndsAWaitingRead) {
+    int asks = 0;
+    m().keyboard().set_hand([&](bool) { ++asks; });
+    EXPECT_THROW(native([&] { dos_key(0x08); }), sim::Fault);
+    m().keyboard().set_hand(nullptr);
+    EXPECT_EQ(asks, 1);
+}

@@ -8,7 +8,7 @@ using namespace simtest;
 class SimMemory : public SimTest {};
 
 sim::McbInfo block_at(sim::Machine& m, uint16_t seg) {
-    for (const sim::McbInfo& b : m.mcb_chain())
+    for (const sim::McbInfo& b : m.dos().mcb_chain())
         if (b.seg() == seg) return b;
     ADD_FAILURE() << "no block at " << seg;
     return {};
@@ -32,13 +32,13 @@ TEST_F(SimMemory, AllocateResizeFree) {
         EXPECT_EQ(block_at(m(), seg).size, 50);
         uint16_t maxp = 0;
         EXPECT_EQ(resize(seg, 0xFFFF, &maxp), -8);
-        EXPECT_EQ(maxp, 50 + 1 + m().largest_free_block());
+        EXPECT_EQ(maxp, 50 + 1 + m().dos().largest_free_block());
         EXPECT_EQ(resize(seg, maxp), 0);  // grows into the free block after it
         EXPECT_EQ(resize(seg, 100), 0);
 
         uint16_t largest = 0;
         EXPECT_EQ(alloc(0xFFFF, &largest), -8);
-        EXPECT_EQ(largest, m().largest_free_block());
+        EXPECT_EQ(largest, m().dos().largest_free_block());
         int32_t all = alloc(largest);
         ASSERT_GT(all, 0);
         EXPECT_EQ(alloc(1), -8);
@@ -80,7 +80,7 @@ TEST_F(SimMemory, AllocationStrategies) {
 
 TEST_F(SimMemory, ProcessEndFreesEverythingItOwned) {
     std::vector<std::string> before = chain_summary(m());
-    uint32_t free_before = m().free_paragraphs_total();
+    uint32_t free_before = m().dos().free_paragraphs_total();
     uint16_t child_psp = 0;
     native([&] {
         child_psp = psp();
@@ -90,14 +90,14 @@ TEST_F(SimMemory, ProcessEndFreesEverythingItOwned) {
         ASSERT_GT(c, 0);
         resize(static_cast<uint16_t>(c), 70);
     });
-    for (const sim::McbInfo& b : m().mcb_chain()) EXPECT_NE(b.owner, child_psp);
+    for (const sim::McbInfo& b : m().dos().mcb_chain()) EXPECT_NE(b.owner, child_psp);
     EXPECT_EQ(chain_summary(m()), before);
-    EXPECT_EQ(m().free_paragraphs_total(), free_before);
+    EXPECT_EQ(m().dos().free_paragraphs_total(), free_before);
 }
 
 TEST_F(SimMemory, FreeMemoryCanBeLimited) {
     std::vector<std::string> before = chain_summary(m());
-    m().set_free_paragraphs(1000);
+    m().dos().set_free_paragraphs(1000);
     for (int run = 0; run < 2; ++run) {
         native([&] {
             uint16_t largest = 0;
@@ -109,7 +109,7 @@ TEST_F(SimMemory, FreeMemoryCanBeLimited) {
         });
     }
     EXPECT_EQ(chain_summary(m()), before);
-    m().set_free_paragraphs(-1);
+    m().dos().set_free_paragraphs(-1);
     native([&] {
         uint16_t largest = 0;
         alloc(0xFFFF, &largest);
@@ -312,7 +312,7 @@ TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
         std::vector<uint16_t> headers;
         bounds_by_rule(m(), &headers);
         const uint16_t region = headers.back();
-        ASSERT_EQ(region, sim::Machine::ARENA_END - 1 - m().largest_free_block());
+        ASSERT_EQ(region, sim::Machine::ARENA_END - 1 - m().dos().largest_free_block());
 
         uint32_t seed = 12345;
         auto rnd = [&](uint32_t n) {
@@ -446,7 +446,7 @@ TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
                 break;
             case 13: {
                 what = "a program started and ended";
-                if (!m().mcb_chain_intact() || m().largest_free_block() < 0x400) break;
+                if (!m().dos().mcb_chain_intact() || m().dos().largest_free_block() < 0x400) break;
                 ASSERT_EQ(m().run_native("C:\\CHILD.EXE", "", [&] {
                     int32_t s = alloc(static_cast<uint16_t>(1 + rnd(0x40)));
                     if (s > 0) EXPECT_EQ(bounds_differences(m()), "") << "in the child";
@@ -456,7 +456,7 @@ TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
             }
             ASSERT_EQ(bounds_differences(m()), "") << "step " << step << ": " << what << " at " << std::hex << mcb;
             // A damaged chain leaves DOS unable to allocate; put it back now and then.
-            if (!m().mcb_chain_intact() && rnd(2) == 0) restore();
+            if (!m().dos().mcb_chain_intact() && rnd(2) == 0) restore();
         }
         restore();
         EXPECT_EQ(bounds_differences(m()), "");
@@ -474,7 +474,7 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
         int32_t a = alloc(16);
         ASSERT_GT(a, 0);
         uint16_t mine = static_cast<uint16_t>(a);
-        m().set_free_paragraphs(0x100);
+        m().dos().set_free_paragraphs(0x100);
         ASSERT_EQ(m().run_native("C:\CHILD.EXE", "", [&] {
             child_psp = psp();
             int32_t b = alloc(8);
@@ -484,14 +484,14 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
             expect_bound(child_block, 8, "the child's own block");
             expect_bound(child_psp, psp_paras, "the child's PSP and transfer buffer");
             int fillers = 0;
-            for (const sim::McbInfo& f : m().mcb_chain())
+            for (const sim::McbInfo& f : m().dos().mcb_chain())
                 if (f.owner == 8 && f.name == "SD") {
                     expect_bound(f.seg(), f.size, "a block DOS holds while memory is limited");
                     ++fillers;
                 }
             EXPECT_GT(fillers, 0);
         }), 0);
-        m().set_free_paragraphs(-1);
+        m().dos().set_free_paragraphs(-1);
         expect_bound(child_block, -1, "the ended child's block");
         expect_bound(child_psp, -1, "the ended child's PSP");
         expect_bound(mine, 16, "the parent's block after the child");
@@ -514,7 +514,7 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
 // telling it) would leave the check with an old chain, and the end of the
 // next program says so instead of going on with wrong bounds.
 TEST_F(SimBounds, AWriteIntoTheChainThatBypassedTheMachineEndsTheNextProgram) {
-    std::vector<sim::McbInfo> chain = m().mcb_chain();
+    std::vector<sim::McbInfo> chain = m().dos().mcb_chain();
     ASSERT_GE(chain.size(), 2u);
     uint8_t* owner = m().memory() + chain[0].mcb * 16u + 1;
     uint8_t was = owner[0];

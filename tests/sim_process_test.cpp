@@ -15,8 +15,8 @@ std::string far_string(uint16_t seg, uint16_t off, size_t n) {
 }
 
 TEST_F(SimProcess, PspAndEnvironmentLayout) {
-    m().set_env("PATH", "C:\\DOS;C:\\UTIL");
-    m().set_env("Blaster", "A220");
+    m().dos().set_env("PATH", "C:\\DOS;C:\\UTIL");
+    m().dos().set_env("Blaster", "A220");
     int code = m().run_native("C:\\Tools\\Prog.exe", " one  two", [&] {
         uint16_t p = psp();
         pc::Regs r = regs();
@@ -26,14 +26,14 @@ TEST_F(SimProcess, PspAndEnvironmentLayout) {
 
         EXPECT_EQ(pc::peek16(p, 0), 0x20CD);  // INT 20h
         sim::McbInfo mine{};
-        for (const sim::McbInfo& b : m().mcb_chain())
+        for (const sim::McbInfo& b : m().dos().mcb_chain())
             if (b.seg() == p) mine = b;
         EXPECT_EQ(mine.owner, p);
         EXPECT_EQ(mine.name, "PROG");
         EXPECT_EQ(pc::peek16(p, 2), p + mine.size);  // first segment after the program
         EXPECT_EQ(pc::peek8(p, 0x80), 9);
         EXPECT_EQ(far_string(p, 0x81, 10), " one  two\r");
-        EXPECT_EQ(pc::peek16(p, 0x16), m().shell_psp());  // parent
+        EXPECT_EQ(pc::peek16(p, 0x16), m().dos().shell_psp());  // parent
 
         // The transfer buffer lies in the program's own block.
         pc::Far x = pc::xfer();
@@ -46,7 +46,7 @@ TEST_F(SimProcess, PspAndEnvironmentLayout) {
                            "BLASTER=A220" + '\0' + '\0' + '\x01' + '\0' + "C:\\TOOLS\\PROG.EXE" + '\0';
         EXPECT_EQ(far_string(env, 0, want.size()), want);
         bool env_owned = false;
-        for (const sim::McbInfo& b : m().mcb_chain())
+        for (const sim::McbInfo& b : m().dos().mcb_chain())
             if (b.seg() == env) env_owned = b.owner == p;
         EXPECT_TRUE(env_owned);
 
@@ -69,8 +69,8 @@ TEST_F(SimProcess, PspAndEnvironmentLayout) {
 }
 
 TEST_F(SimProcess, EmptyEnvironmentStillCarriesTheProgramPath) {
-    m().set_env("COMSPEC", "");
-    m().set_env("PATH", "");
+    m().dos().set_env("COMSPEC", "");
+    m().dos().set_env("PATH", "");
     m().run_native("C:\\P.EXE", "", [&] {
         uint16_t env = pc::peek16(psp(), 0x2C);
         std::string want = std::string(2, '\0') + '\x01' + '\0' + "C:\\P.EXE" + '\0';
@@ -88,8 +88,8 @@ void hello_program() {
 
 TEST_F(SimProcess, ExecRunsARegisteredProgram) {
     m().register_program("HELLO", hello_program);
-    EXPECT_TRUE(m().is_registered("c:\\bin\\hello.exe"));
-    EXPECT_FALSE(m().is_registered("GOODBYE"));
+    EXPECT_TRUE(m().dos().is_registered("c:\\bin\\hello.exe"));
+    EXPECT_FALSE(m().dos().is_registered("GOODBYE"));
     EXPECT_EQ(m().exec("hello", " a b"), 7);
     EXPECT_EQ(m().exec("C:\\BIN\\HELLO", ""), 7);
     EXPECT_EQ(m().output(), "hi from hello: a b\r\nhi from hello:\r\n");
@@ -251,7 +251,9 @@ TEST_F(SimProcess, ConsoleOutputAndInput) {
             EXPECT_NE(std::string(f.what()).find("console input"), std::string::npos) << f.what();
         }
     });
-    EXPECT_EQ(m().output(), "one 2three err");
+    // The line read through handle 0 is echoed as typed, the Backspace
+    // taking its character back on the screen.
+    EXPECT_EQ(m().output(), "one 2three errabc\b \bd\r\n");
     EXPECT_EQ(sunk, m().output());
 }
 
@@ -336,6 +338,34 @@ TEST_F(SimProcess, VectorsLeadToHandlersAndChain) {
             }
         }
     });
+}
+
+// A handler set for a function replaces the built-in one for every caller
+// of int 21h, and the built-in one kept from function() serves again once
+// it is put back.
+TEST_F(SimProcess, ReplacedDosFunctionIsWhatInt21hCalls) {
+    sim::Callback builtin = m().dos().function(0x30);
+    ASSERT_TRUE(builtin);
+    int calls = 0;
+    m().dos().set_function(0x30, [&](pc::Regs& r) {
+        ++calls;
+        r.ax = 0x1406;
+    });
+    native([&] {
+        pc::Regs r = regs();
+        r.ah = 0x30;
+        call(r);
+        EXPECT_EQ(r.ax, 0x1406);
+    });
+    EXPECT_EQ(calls, 1);
+    m().dos().set_function(0x30, builtin);
+    native([&] {
+        pc::Regs r = regs();
+        r.ah = 0x30;
+        call(r);
+        EXPECT_EQ(r.al, 5);  // DOS 5.0
+    });
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "sim/environment.h"
+#include "sim/keyboard.h"
 #include "sim/shell.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/programs.h"
@@ -165,7 +166,7 @@ TEST_F(SimShellBuiltins, DirPausesAfterEachScreenful) {
     for (size_t i = 2; i < pause; i++) lines += out[i] == '\n';
     EXPECT_EQ(lines, 23u) << out;
     EXPECT_NE(out.find("32 file(s)"), std::string::npos) << out;
-    EXPECT_FALSE(m().console_input_ready());
+    EXPECT_FALSE(m().dos().console_input_ready());
     EXPECT_EQ(run("dir many").find("Press any key"), std::string::npos);
 }
 
@@ -306,7 +307,7 @@ TEST_F(SimShellBuiltins, CopyFromTheConsole) {
     m().feed_input("unfinished\r");
     EXPECT_THROW(run("copy con cut.txt"), sim::Fault);
     EXPECT_FALSE(host_exists("CUT.TXT"));
-    EXPECT_EQ(m().open_file_count(), 0u);
+    EXPECT_EQ(m().dos().open_file_count(), 0u);
 }
 
 // A copy over a file that does not fit on the disk leaves the old file as
@@ -314,7 +315,7 @@ TEST_F(SimShellBuiltins, CopyFromTheConsole) {
 TEST_F(SimShellBuiltins, CopyOntoAFullDiskKeepsTheOldFile) {
     put_file("OLD.TXT", "the good file\r\n");
     put_file("BIG.DAT", std::string(5000, 'b'));
-    m().set_drive_free_bytes('C', 1000);
+    m().dos().set_drive_free_bytes('C', 1000);
     EXPECT_EQ(run("copy big.dat old.txt"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
     EXPECT_EQ(get_file("OLD.TXT"), "the good file\r\n");
     EXPECT_EQ(run("copy big.dat new.dat"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
@@ -323,7 +324,7 @@ TEST_F(SimShellBuiltins, CopyOntoAFullDiskKeepsTheOldFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
     EXPECT_EQ(files, 2u);
     // A read-only destination is refused before anything is written.
-    m().set_drive_free_bytes('C', -1);
+    m().dos().set_drive_free_bytes('C', -1);
     chmod(host("OLD.TXT").c_str(), 0444);
     EXPECT_EQ(run("copy big.dat old.txt"), "Access denied\r\n        0 file(s) copied\r\n");
     EXPECT_EQ(get_file("OLD.TXT"), "the good file\r\n");
@@ -343,13 +344,13 @@ TEST_F(SimShellBuiltins, SetPathAndPrompt) {
         {"path ;", ""},
         {"path", "No Path\r\n"},
     });
-    EXPECT_EQ(m().env("GREETING"), "hello world");
-    EXPECT_EQ(m().env("MIXED"), "Case Kept");
+    EXPECT_EQ(m().dos().env("GREETING"), "hello world");
+    EXPECT_EQ(m().dos().env("MIXED"), "Case Kept");
     EXPECT_EQ(run("SET"), "COMSPEC=C:\\COMMAND.COM\r\nGREETING=hello world\r\nMIXED=Case Kept\r\n");
     run("SET GREETING=");
-    EXPECT_EQ(m().env("GREETING"), "");
+    EXPECT_EQ(m().dos().env("GREETING"), "");
     // The one environment: what the machine sets, SET shows.
-    m().set_env("FROMHOST", "1");
+    m().dos().set_env("FROMHOST", "1");
     EXPECT_NE(run("set").find("FROMHOST=1\r\n"), std::string::npos);
 
     struct {
@@ -368,7 +369,7 @@ TEST_F(SimShellBuiltins, SetPathAndPrompt) {
         EXPECT_EQ(run(p.prompt), "") << p.prompt;
         EXPECT_EQ(shell_->prompt(), p.shows) << p.prompt;
     }
-    EXPECT_EQ(m().env("PROMPT"), "");
+    EXPECT_EQ(m().dos().env("PROMPT"), "");
     // ECHO OFF at the prompt shows none, as in DOS.
     run("echo off");
     EXPECT_EQ(shell_->prompt(), "");
@@ -380,8 +381,8 @@ TEST_F(SimShellBuiltins, EnvironmentSpaceRunsOut) {
     std::string big(900, 'v');
     EXPECT_EQ(run("SET BIG=" + big), "");
     EXPECT_EQ(run("SET MORE=" + std::string(200, 'm')), "Out of environment space\r\n");
-    EXPECT_EQ(m().env("MORE"), "");
-    EXPECT_EQ(m().env("BIG"), big);
+    EXPECT_EQ(m().dos().env("MORE"), "");
+    EXPECT_EQ(m().dos().env("BIG"), big);
     EXPECT_EQ(run("PATH C:\\" + std::string(200, 'P')), "Out of environment space\r\n");
     // Room comes back when a variable goes.
     run("SET BIG=");
@@ -392,9 +393,9 @@ TEST_F(SimShellBuiltins, PauseWaitsForAKey) {
     m().feed_input(std::string("\0\x3B", 2) + "z");
     EXPECT_EQ(run("pause"), "Press any key to continue . . .\r\n");
     // An extended key is one key.
-    EXPECT_TRUE(m().console_input_ready());
+    EXPECT_TRUE(m().dos().console_input_ready());
     EXPECT_EQ(run("pause"), "Press any key to continue . . .\r\n");
-    EXPECT_FALSE(m().console_input_ready());
+    EXPECT_FALSE(m().dos().console_input_ready());
 }
 
 // The command line as DOS's buffered input edits it.
@@ -477,7 +478,7 @@ TEST_F(SimShellRedirection, OutputInputAndAppend) {
     EXPECT_EQ(get_file("IN.TXT"), "[hi \r\nmore\r\n]\r\n");
     EXPECT_NE(get_file("LIST.TXT").find("F        TXT"), std::string::npos);
     EXPECT_FALSE(host_exists("NUL"));
-    EXPECT_EQ(m().open_file_count(), 0u);
+    EXPECT_EQ(m().dos().open_file_count(), 0u);
 }
 
 // A program that fails under a redirection does not leave standard output
@@ -485,7 +486,7 @@ TEST_F(SimShellRedirection, OutputInputAndAppend) {
 TEST_F(SimShellRedirection, HandlesComeBackWhenAProgramFaults) {
     EXPECT_THROW(run("boom > out.txt"), sim::Fault);
     EXPECT_EQ(run("echo on the console"), "on the console\r\n");
-    EXPECT_EQ(m().open_file_count(), 0u);
+    EXPECT_EQ(m().dos().open_file_count(), 0u);
     EXPECT_EQ(get_file("OUT.TXT"), "");
 }
 
@@ -537,7 +538,7 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
     EXPECT_EQ(shell_->errorlevel(), 4);
 
     // PATH is searched after the current directory.
-    m().set_env("PATH", "C:\\NOPE;C:\\BIN");
+    m().dos().set_env("PATH", "C:\\NOPE;C:\\BIN");
     m().clear_execs();
     EXPECT_EQ(run("show a  b"), "[ a  b]\r\n");
     ASSERT_EQ(m().execs().size(), 1u);
@@ -595,7 +596,7 @@ protected:
 // COMMAND.COM lies on the boot drive for DIR and any program's search, and
 // COMSPEC names it; a file of that name already there is kept.
 TEST_F(SimCommandComTest, TheBootDriveHoldsCommandCom) {
-    EXPECT_EQ(m().env("COMSPEC"), "C:\\COMMAND.COM");
+    EXPECT_EQ(m().dos().env("COMSPEC"), "C:\\COMMAND.COM");
     std::string com = get_file("COMMAND.COM");
     ASSERT_GT(com.size(), 8u);
     EXPECT_EQ(com.substr(0, 8), std::string("\xBA\x08\x01\xB4\x09\xCD\x21\xC3", 8));
@@ -610,11 +611,11 @@ TEST_F(SimCommandComTest, TheBootDriveHoldsCommandCom) {
     char tmpl[] = "/tmp/q7sim-wp-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     m().mount('D', tmpl);
-    m().set_write_protected('D', true);
+    m().dos().set_write_protected('D', true);
     EXPECT_FALSE(sim::install_command_com_file(m(), 'D', &error));
     EXPECT_NE(error.find("COMMAND.COM"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
-    EXPECT_EQ(m().env("COMSPEC"), "C:\\COMMAND.COM");
+    EXPECT_EQ(m().dos().env("COMSPEC"), "C:\\COMMAND.COM");
     std::filesystem::remove_all(tmpl);
 }
 
@@ -628,12 +629,12 @@ TEST_F(SimCommandComTest, AChildShellHasAnEnvironmentOfItsOwn) {
     EXPECT_NE(out.find("\r\nC:\\>SET X=inner\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ENVSHOW\r\nX=inner\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("COMSPEC=C:\\COMMAND.COM\r\nPATH=\r\nX=inner\r\n"), std::string::npos) << out;
-    EXPECT_EQ(m().env("X"), "outer");
+    EXPECT_EQ(m().dos().env("X"), "outer");
     EXPECT_EQ(run("envshow"), "X=outer\r\n");
     EXPECT_EQ(run("command /c set x=gone"), "");
-    EXPECT_EQ(m().env("X"), "outer");
+    EXPECT_EQ(m().dos().env("X"), "outer");
     // Its memory (environment included) goes with it.
-    EXPECT_TRUE(m().mcb_chain_intact());
+    EXPECT_TRUE(m().dos().mcb_chain_intact());
     EXPECT_EQ(m().depth(), 0);
 }
 
@@ -655,6 +656,23 @@ TEST_F(SimCommandComTest, CtrlCHasTheShellsOwnHandler) {
     EXPECT_EQ(run("command /c ctrlc"), "the shell's handler\r\nstill here\r\n");
     EXPECT_EQ(m().vector(0x23).seg, before.seg);
     EXPECT_EQ(m().vector(0x23).off, before.off);
+}
+
+// Ctrl-C or Ctrl+Break typed on COMMAND.COM's command line drops the
+// line: "^C", a fresh prompt, and what is typed next is a line of its own;
+// the shell goes on.
+TEST_F(SimCommandComTest, CtrlCDropsTheLineBeingTyped) {
+    const sim::KeyStroke ctrl_c{sim::key::C, sim::MOD_CTRL}, ctrl_break{sim::key::SCROLLLOCK, sim::MOD_CTRL};
+    for (const sim::KeyStroke& k : {ctrl_c, ctrl_break}) {
+        SCOPED_TRACE(k.scan);
+        m().keyboard().queue_text("ECHO abc");
+        m().keyboard().queue({k});
+        m().keyboard().queue_text("ECHO hi\rEXIT\r");
+        std::string out = run("command");
+        EXPECT_NE(out.find("C:\\>ECHO abc^C\r\n\r\nC:\\>ECHO hi\r\nhi\r\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("abcECHO"), std::string::npos) << out;
+        EXPECT_EQ(m().depth(), 0);
+    }
 }
 
 TEST_F(SimCommandComTest, SwitchesAndExitCodes) {
@@ -680,7 +698,7 @@ TEST_F(SimCommandComTest, SwitchesAndExitCodes) {
         m().feed_input(c.keys);
         EXPECT_EQ(run(c.line), c.out) << c.line;
         EXPECT_EQ(shell_->errorlevel(), c.level) << c.line;
-        EXPECT_FALSE(m().console_input_ready()) << c.line;
+        EXPECT_FALSE(m().dos().console_input_ready()) << c.line;
     }
     // A small environment (/E) runs out.
     m().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
@@ -699,7 +717,7 @@ TEST_F(SimCommandComTest, CommandsFromAFile) {
               "\r\nC:\\>"
               "\r\nC:\\>X=3\r\n"
               "\r\nC:\\>");
-    EXPECT_EQ(m().env("X"), "");
+    EXPECT_EQ(m().dos().env("X"), "");
 }
 
 // The front end's machine commands run wherever a line runs: at the
@@ -750,7 +768,7 @@ TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
           "\x1A" "ECHO after the end\r\n");
     std::string out = run("T a b");
     EXPECT_EQ(out, "one=a two=b pct=% name=T\r\nlevel zero\r\nfirst is a\r\nfound myself\r\n");
-    EXPECT_EQ(m().env("FROMBATCH"), "b");
+    EXPECT_EQ(m().dos().env("FROMBATCH"), "b");
     // ECHO OFF lasts for the batch file only; with echo on each line is
     // shown after a blank line and the prompt.
     write("E.BAT", "ECHO hi\r\nGOTO nowhere\r\nECHO not reached\r\n");
@@ -775,11 +793,11 @@ TEST_F(SimShellBatch, ShiftCallChainsAndVariables) {
           "ECHO never\r\n");
     write("B.BAT", "ECHO in B %1 %2\r\nSET FROMB=hello\r\n");
     write("C.BAT", "ECHO in C [%1]\r\n");
-    m().set_env("PATH", "C:\\DOS");
+    m().dos().set_env("PATH", "C:\\DOS");
     EXPECT_EQ(run("a 1 2 3 4 5 6 7 8 9 10"),
               "a 1 2\r\n1 2 10\r\nin B x y\r\nback in A, B said hello and ; 50 done\r\nin C [C:\\DOS]\r\n");
     // The environment a batch file changes is the shell's.
-    EXPECT_EQ(m().env("FROMB"), "hello");
+    EXPECT_EQ(m().dos().env("FROMB"), "hello");
     EXPECT_EQ(run("echo"), "ECHO is on\r\n");
     // EXIT in a batch file ends the interpreter.
     write("X.BAT", "@ECHO OFF\r\nEXIT\r\nECHO never\r\n");
@@ -820,7 +838,7 @@ TEST_F(SimShellBatch, AutoexecRunsAtStart) {
     m().clear_output();
     EXPECT_TRUE(shell_->run_autoexec());
     EXPECT_EQ(m().output(), "booted\r\n");
-    EXPECT_EQ(m().env("PATH"), "C:\\;C:\\UTIL");
+    EXPECT_EQ(m().dos().env("PATH"), "C:\\;C:\\UTIL");
 }
 
 // --- q7pc ------------------------------------------------------------------------

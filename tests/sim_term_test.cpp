@@ -30,6 +30,19 @@ struct TempDir {
 
 std::string ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
+// The keys as DOS console input gives them (keys the PC lacks give nothing).
+std::string bytes_of(const std::vector<q7pc::TermKey>& keys) {
+    std::string out;
+    for (const q7pc::TermKey& k : keys)
+        if (k.key.scan) out += q7pc::key_bytes(k.key);
+    return out;
+}
+std::string bytes_of(const std::vector<sim::KeyStroke>& keys) {
+    std::string out;
+    for (const sim::KeyStroke& k : keys) out += q7pc::key_bytes(k);
+    return out;
+}
+
 TEST(SimTermKeys, TerminalSequencesArePcKeys) {
     struct {
         const char* in;
@@ -48,24 +61,24 @@ TEST(SimTermKeys, TerminalSequencesArePcKeys) {
     };
     for (auto& c : cases) {
         std::string in = c.in;
-        EXPECT_EQ(q7pc::decode_terminal_keys(in, true), c.out) << testing::PrintToString(std::string(c.in));
+        EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, true)), c.out) << testing::PrintToString(std::string(c.in));
         EXPECT_TRUE(in.empty());
     }
 }
 
 TEST(SimTermKeys, EscapeAloneWaitsForTheRestOfASequence) {
     std::string in = "x\x1b";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, false), "x");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, false)), "x");
     EXPECT_EQ(in, "\x1b");
     in += "[";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, false), "");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, false)), "");
     in += "B";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, false), ext(0x50));
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, false)), ext(0x50));
     EXPECT_TRUE(in.empty());
     in = "\x1b";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, true), "\x1b");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, true)), "\x1b");
     in = "\x1b\x1b";
-    EXPECT_EQ(q7pc::decode_terminal_keys(in, true), "\x1b\x1b");
+    EXPECT_EQ(bytes_of(q7pc::decode_terminal_keys(in, true)), "\x1b\x1b");
 }
 
 TEST(SimTermKeys, BraceNamesInPipedLines) {
@@ -82,14 +95,16 @@ TEST(SimTermKeys, BraceNamesInPipedLines) {
         {"", ""},
     };
     for (auto& c : cases) {
-        std::string out, error;
+        std::vector<sim::KeyStroke> out;
+        std::string error;
         EXPECT_TRUE(q7pc::decode_brace_keys(c.in, out, error)) << c.in << ": " << error;
-        EXPECT_EQ(out, c.out) << c.in;
+        EXPECT_EQ(bytes_of(out), c.out) << c.in;
     }
-    for (const char* bad : {"ab{NOSUCH}", "{UP", "{}"}) {
-        std::string out = "kept", error;
+    for (const char* bad : {"ab{NOSUCH}", "{UP", "{}", "caf\xc3\xa9"}) {
+        std::vector<sim::KeyStroke> out(1, sim::KeyStroke{sim::key::A, 0});
+        std::string error;
         EXPECT_FALSE(q7pc::decode_brace_keys(bad, out, error)) << bad;
-        EXPECT_EQ(out, "kept") << bad;
+        EXPECT_EQ(out.size(), 1u) << bad;  // nothing added
         EXPECT_FALSE(error.empty());
     }
 }
@@ -162,6 +177,60 @@ TEST(SimTermRenderer, RedrawsOnlyChangedCells) {
     EXPECT_EQ(r.render(q7pc::Screen::of(m)), "\x1b[?25h");
     r.invalidate();
     EXPECT_NE(r.render(q7pc::Screen::of(m)).find("\x1b[2J"), std::string::npos);
+}
+
+// A terminal of 24 rows: the bottom rows while the cursor is hidden (a
+// full-screen program's status line), the rows around it when it shows.
+TEST(SimTermRenderer, AShortTerminalShowsTheRowsThatMatter) {
+    sim::Machine m;
+    put(m, 0, 0, 'T', 0x07);
+    put(m, 24, 0, 'B', 0x07);
+    q7pc::Renderer r;
+    r.set_view_rows(24);
+    m.memory()[0x461] = 0x20;  // no cursor
+    std::string out = r.render(q7pc::Screen::of(m));
+    EXPECT_NE(out.find("\x1b[24;1HB"), std::string::npos);
+    EXPECT_EQ(out.find('T'), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[25;"), std::string::npos);  // nothing below the terminal's last row
+    EXPECT_EQ(r.terminal_row(24), 24);
+    EXPECT_EQ(r.terminal_row(0), 0);
+    m.memory()[0x461] = 0x06;  // the cursor back, on row 0
+    out = r.render(q7pc::Screen::of(m));
+    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;37;40mT"), std::string::npos);
+    EXPECT_EQ(r.terminal_row(0), 1);
+    EXPECT_EQ(r.terminal_row(24), 0);
+}
+
+// The session tells a screen that holds only console output from one that
+// a program drew otherwise by drawing the output on the screen before: the
+// drawing must be the console device's own.
+TEST(SimTermScreen, TeletypeDrawsAsTheConsoleDevice) {
+    std::string many;
+    for (int i = 0; i < 30; ++i) many += "line " + std::to_string(i) + "\r\n";
+    struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text and line ends", "C:\\>DIR\r\nhello\r\n\r\n"},
+        {"tabs", "a\tb\tc\r\n\t\tx"},
+        {"backspace and bell", "abc\b\bX\x07Y"},
+        {"a line longer than the screen", std::string(100, 'w') + "\r\n"},
+        {"scrolling", many},
+        {"a tab at the end of a row", std::string(78, '-') + "\tz"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Machine m;
+        put(m, 24, 3, 'q', 0x1E);  // a coloured cell that scrolls up with the rest
+        m.memory()[0x451] = 20;      // the cursor on row 20
+        q7pc::Screen expected = q7pc::Screen::of(m);
+        expected.teletype(c.bytes);
+        m.screen_write(c.bytes);
+        q7pc::Screen got = q7pc::Screen::of(m);
+        EXPECT_TRUE(expected.same_cells(got));
+        EXPECT_EQ(expected.cursor_row, got.cursor_row);
+        EXPECT_EQ(expected.cursor_col, got.cursor_col);
+    }
 }
 
 // --- INSTALL from a pipe -------------------------------------------------------------

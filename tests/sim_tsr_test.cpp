@@ -18,7 +18,7 @@ using namespace simtest;
 class SimTsrTest : public SimTest {
 protected:
     const sim::McbInfo* block(uint16_t seg) {
-        chain_ = m().mcb_chain();
+        chain_ = m().dos().mcb_chain();
         for (const sim::McbInfo& b : chain_)
             if (b.seg() == seg) return &b;
         return nullptr;
@@ -34,7 +34,7 @@ TEST_F(SimTsrTest, KeepsDxParagraphsAndTheRest) {
     struct {
         uint16_t dx, kept;
     } cases[] = {{0x120, 0x120}, {0x300, 0x300}, {3, 6}, {0xFFFF, 0x300}};
-    size_t files = m().open_file_count();
+    size_t files = m().dos().open_file_count();
     for (auto& c : cases) {
         uint16_t psp_seg = 0;
         int32_t other = 0;
@@ -75,11 +75,11 @@ TEST_F(SimTsrTest, KeepsDxParagraphsAndTheRest) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->owner, psp_seg);
         EXPECT_EQ(o->size, 0x20);
-        EXPECT_EQ(m().open_file_count(), ++files) << "the file stays open";
+        EXPECT_EQ(m().dos().open_file_count(), ++files) << "the file stays open";
     }
     // Later programs run beside the resident ones; the chain holds.
     EXPECT_EQ(native([] {}), 0);
-    EXPECT_TRUE(m().mcb_chain_intact());
+    EXPECT_TRUE(m().dos().mcb_chain_intact());
 }
 
 // A routine registered inside a block goes when the block is freed, when

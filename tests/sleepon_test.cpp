@@ -258,7 +258,7 @@ TEST(SleeponParse, DelayField) {
 // --- Install, second load, removal --------------------------------------------
 
 TEST_F(SleeponTest, InstallKeepsTheResidentBlockAndTheEnvironment) {
-    auto before = machine().mcb_chain();
+    auto before = machine().dos().mcb_chain();
     pc::Far old09 = machine().vector(0x09), old1c = machine().vector(0x1C);
     EXPECT_EQ(sleepon("/D12 10 10"), 0);
     EXPECT_EQ(output(), help_text());
@@ -291,7 +291,7 @@ TEST_F(SleeponTest, InstallKeepsTheResidentBlockAndTheEnvironment) {
     // Two blocks stay, both owned by the resident PSP: the environment and
     // the PSP's own block holding the image.
     uint16_t psp = r->resident_psp;
-    auto after = machine().mcb_chain();
+    auto after = machine().dos().mcb_chain();
     int owned = 0;
     for (const sim::McbInfo& b : after) {
         if (b.owner != psp) continue;
@@ -303,7 +303,7 @@ TEST_F(SleeponTest, InstallKeepsTheResidentBlockAndTheEnvironment) {
         }
     }
     EXPECT_EQ(owned, 2);
-    EXPECT_EQ(machine().mcb_chain_intact(), true);
+    EXPECT_EQ(machine().dos().mcb_chain_intact(), true);
     EXPECT_EQ(machine().depth(), 0);
 }
 
@@ -328,7 +328,7 @@ TEST_F(SleeponTest, RemoveGivesEverythingBack) {
     pc::Far k = machine().vector(0x09);
     ASSERT_EQ(sleepon(""), 0);
     ASSERT_NE(copy(), nullptr);
-    uint32_t free_installed = machine().free_paragraphs_total();
+    uint32_t free_installed = machine().dos().free_paragraphs_total();
     EXPECT_EQ(sleepon("/R"), 0);
     EXPECT_EQ(output(), "");
     EXPECT_EQ(copy(), nullptr);
@@ -337,7 +337,7 @@ TEST_F(SleeponTest, RemoveGivesEverythingBack) {
     EXPECT_EQ(machine().vector(0x09).seg, k.seg);
     EXPECT_EQ(machine().vector(0x09).off, k.off);
     EXPECT_EQ(simtest::chain_summary(machine()), chain);
-    EXPECT_GT(machine().free_paragraphs_total(), free_installed);
+    EXPECT_GT(machine().dos().free_paragraphs_total(), free_installed);
     // The other hook still runs, SLEEPON no more.
     hook_calls = 0;
     machine().advance_ticks(3);

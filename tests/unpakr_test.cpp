@@ -177,20 +177,20 @@ TEST_F(UnpakrTest, FaultsLeaveTheOldDestinationOrNothing) {
     const Row rows[] = {
         {"disk full", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { disk_full_after(20000); },
          "Fail to copy from C:\\BIG.BI_ to C:\\OUT.BIN", false},
-        {"write error", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { machine().fail_next_write(); },
+        {"write error", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { machine().dos().fail_next_write(); },
          "Fail to copy from C:\\BIG.BI_ to C:\\OUT.BIN", false},
         {"read error", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { read_error_on("BIG.BI_", 3000); },
          "Fail to copy from C:\\BIG.BI_ to C:\\OUT.BIN", false},
         {"compressed data cut short", "C:\\CUT.BI_", "C:\\OUT.BIN", [] {},
          "Fail to copy from C:\\CUT.BI_ to C:\\OUT.BIN", false},
-        {"write-protected disk", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { machine().set_write_protected('C', true); },
+        {"write-protected disk", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { machine().dos().set_write_protected('C', true); },
          "Fail to create C:\\OUT.BIN", false},
         {"little memory", "C:\\BIG.BI_", "C:\\OUT.BIN", [&] { set_free_paragraphs(300); },
          "Fail to copy from C:\\BIG.BI_ to C:\\OUT.BIN", false},
-        {"source drive not ready", "A:\\BIG.BI_", "C:\\OUT.BIN", [&] { machine().set_drive_ready('A', false); },
+        {"source drive not ready", "A:\\BIG.BI_", "C:\\OUT.BIN", [&] { machine().dos().set_drive_ready('A', false); },
          "Fail to open A:\\BIG.BI_", true},
         {"destination drive not ready", "C:\\BIG.BI_", "A:\\OUT.BIN",
-         [&] { machine().set_drive_ready('A', false); }, "Fail to create A:\\OUT.BIN", true},
+         [&] { machine().dos().set_drive_ready('A', false); }, "Fail to create A:\\OUT.BIN", true},
     };
     auto disk = [&] {
         std::map<std::string, std::string> all;

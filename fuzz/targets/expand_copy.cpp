@@ -12,7 +12,7 @@
 #include "expand/expand.h"
 #include "fuzz/harness.h"
 #include "rt/dos.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace q7fuzz {
 
@@ -82,7 +82,7 @@ void expand_copy_run(const uint8_t* data, size_t size) {
     // buffers shrink to a few KB, so its reads and writes fall elsewhere;
     // what it writes must not change.
     int32_t small_copied = 0;
-    pc.machine().set_free_paragraphs(LITTLE_MEMORY);
+    pc.machine().dos().set_free_paragraphs(LITTLE_MEMORY);
     pc.run([&] {
         ExpandResetState();
         int16_t h = rt::dos_open("C:\\IN.EX_", 0);

@@ -17,7 +17,7 @@
 #include "expand/expand.h"
 #include "fuzz/harness.h"
 #include "rt/dos.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace q7fuzz {
 
@@ -45,7 +45,7 @@ void expand_header_run(const uint8_t* data, size_t size) {
 
     Pc pc;
     pc.put("IN.EX_", file);
-    pc.machine().set_free_paragraphs(kind == 3 ? -1 : free_paras);
+    pc.machine().dos().set_free_paragraphs(kind == 3 ? -1 : free_paras);
     pc.run([&] {
         ExpandResetState();
         uint16_t free_before = largest_free_block();

@@ -22,7 +22,7 @@
 #include "fuzz/harness.h"
 #include "hztune/app/profile.h"
 #include "rt/dos.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace q7fuzz {
 
@@ -57,9 +57,9 @@ void hztune_profile_run(const uint8_t* data, size_t size) {
     Pc pc;
     pc.put("HZTUNE.CFG", file);
     const char* path = "C:\\HZTUNE.CFG";
-    if (fault == DISK_FULL) pc.machine().set_drive_free_bytes('C', (int64_t)room * 8);
-    if (fault == LITTLE_MEMORY) pc.machine().set_free_paragraphs(room);
-    if (fault == WRITE_ERROR) pc.machine().fail_writes_to("C:\\HZTUNE.$$$");
+    if (fault == DISK_FULL) pc.machine().dos().set_drive_free_bytes('C', (int64_t)room * 8);
+    if (fault == LITTLE_MEMORY) pc.machine().dos().set_free_paragraphs(room);
+    if (fault == WRITE_ERROR) pc.machine().dos().fail_writes_to("C:\\HZTUNE.$$$");
     int16_t written = 0;
     int16_t attr_after = -1;
     pc.run([&] {

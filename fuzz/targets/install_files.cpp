@@ -29,7 +29,7 @@
 #include "install/paths.h"
 #include "install/screen.h"
 #include "rt/console.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace q7fuzz {
 
@@ -108,12 +108,12 @@ std::string merged(const std::string& table, const std::string& entries) {
 
 void arm(sim::Machine& m, uint8_t fault, uint16_t size, const std::string& target) {
     switch (fault) {
-    case DISK_FULL: m.set_drive_free_bytes('C', size); break;
-    case WRITE_ERROR: m.fail_writes_to(target); break;
-    case READ_ERROR: m.fail_reads_of(target, size); break;
-    case WRITE_PROTECT: m.set_write_protected('C', true); break;
-    case NOT_READY: m.set_drive_ready('C', false); break;
-    case NEXT_WRITE: m.fail_next_write(); break;
+    case DISK_FULL: m.dos().set_drive_free_bytes('C', size); break;
+    case WRITE_ERROR: m.dos().fail_writes_to(target); break;
+    case READ_ERROR: m.dos().fail_reads_of(target, size); break;
+    case WRITE_PROTECT: m.dos().set_write_protected('C', true); break;
+    case NOT_READY: m.dos().set_drive_ready('C', false); break;
+    case NEXT_WRITE: m.dos().fail_next_write(); break;
     default: break;
     }
 }
@@ -125,7 +125,7 @@ void run_install(Pc& pc, uint8_t fault, uint16_t size, const std::string& target
                  const std::function<void()>& body) {
     sim::Machine& m = pc.machine();
     m.feed_input(std::string(esc ? "\x1b" : "") + KEYS_AHEAD);
-    if (fault == LITTLE_MEMORY) m.set_free_paragraphs(40 + size % 900);
+    if (fault == LITTLE_MEMORY) m.dos().set_free_paragraphs(40 + size % 900);
     pc.run([&] {
         ExpandResetState();
         install::InstallCriticalErrorHandler();
@@ -133,7 +133,7 @@ void run_install(Pc& pc, uint8_t fault, uint16_t size, const std::string& target
         uint16_t free_before = largest_free_block();
         arm(m, fault, size, target);
         body();
-        m.clear_faults();
+        m.dos().clear_faults();
         if (largest_free_block() != free_before) finding("memory kept");
         while (rt::kbhit()) rt::getch();
     });
@@ -144,7 +144,7 @@ void settings_edit(Reader& rd, uint8_t choice, uint8_t fault, uint16_t size, uin
     std::string file((const char*)rd.rest(), rd.left());
     static const char* const TARGETS[2] = {"C:\\3DS\\~TEMP.$$$", "C:\\3DS\\3DS.SET"};
     Pc pc;
-    std::filesystem::create_directories(pc.machine().host_root('C') + "/3DS");
+    std::filesystem::create_directories(pc.machine().dos().host_root('C') + "/3DS");
     pc.put("3DS/3DS.SET", file);
     int16_t r = 1;
     run_install(pc, fault, size, TARGETS[aim & 1], false,
@@ -173,7 +173,7 @@ void merge(Reader& rd, uint8_t choice, uint8_t fault, uint16_t size, uint8_t aim
     static const char* const TARGETS[4] = {"C:\\T\\GRDEV.DAT", "C:\\T\\GRDEV.BAK", "C:\\T\\GRDEV.$$$",
                                            "C:\\SRC\\GRDEV.DA_"};
     Pc pc;
-    const std::string root = pc.machine().host_root('C');
+    const std::string root = pc.machine().dos().host_root('C');
     std::filesystem::create_directories(root + "/T");
     std::filesystem::create_directories(root + "/SRC");
     if (table_there) pc.put("T/GRDEV.DAT", table);

@@ -1,4 +1,6 @@
 // The refresh-rate utility's entry and the saving of its settings.
+//
+// Defined in hztune.cpp.
 #pragma once
 
 #include <stdint.h>

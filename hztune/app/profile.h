@@ -20,6 +20,8 @@
 // was read, bare LF and lone CR line ends included, but for the one entry
 // added or replaced.  The temporary file takes the profile's place only once
 // it was written completely.
+//
+// Defined in profile.cpp.
 #pragma once
 
 #include <stdint.h>

@@ -4,6 +4,8 @@
 // program_rate, the memory class to test_resolution); the live Custom row
 // that rebuild_custom_row keeps is row 6 of the hardware side's
 // monitor_rate_table.
+//
+// Defined in state.cpp.
 #pragma once
 
 #include <stdint.h>

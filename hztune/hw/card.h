@@ -1,5 +1,7 @@
 // The card check: the board maker's signature in the video BIOS ROM, the
 // controller's chip class, and how much display memory the board has.
+//
+// Defined in card.cpp.
 #pragma once
 
 #include <stdint.h>

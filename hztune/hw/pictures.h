@@ -1,5 +1,7 @@
 // Test pictures: set a VBE mode with the programmed refresh rate and fill
 // the screen with a pattern until the user presses a key or a mouse button.
+//
+// Defined in pictures.cpp.
 #pragma once
 
 #include <stdint.h>

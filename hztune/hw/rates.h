@@ -2,6 +2,8 @@
 // monitor type, and their encoding into the BIOS flag registers CR52 (low
 // byte) and CR5B (high byte) that the video BIOS reads whenever it sets a
 // mode.
+//
+// Defined in rates.cpp.
 #pragma once
 
 #include <stdint.h>

@@ -7,6 +7,8 @@
 // both locks back as found, and unlock-and-lock access, pc::unlock_ext_regs,
 // then pc::crtc_read / crtc_write / crtc_modify, then pc::lock_ext_regs
 // (CR38 = CR39 = 0 afterwards).
+//
+// Defined in regs.cpp.
 #pragma once
 
 #include <stdint.h>

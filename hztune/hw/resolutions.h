@@ -5,6 +5,8 @@
 // colours takes 1.25 MB, more than a board with 1 MB of display memory has:
 // there its test uses the 16-colour planar mode and only its first custom
 // choice (45 Hz interlaced) is offered.
+//
+// Defined in resolutions.cpp.
 #pragma once
 
 #include <stdint.h>

@@ -8,15 +8,15 @@
 // of the program; DOS has put the previous vector back from PSP:0012h by
 // then.
 //
-// Only Machine's public interface is used.
+// Only the public interfaces of the Machine and its DOS are used.
 #include "pc/pc.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace pc {
 
 bool set_critical_error_answer(uint8_t answer) {
     sim::Machine& m = sim::Machine::current();
-    uint16_t psp = m.current_psp();
+    uint16_t psp = m.dos().current_psp();
     Far at{0x0048, psp};
     m.host_pointer(psp, 0x0048, 1)[0] = 0xCF;  // IRET
     m.set_callback(at, [answer](Regs& r) { r.al = answer; });

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace pc {
 
@@ -118,7 +118,7 @@ uint16_t data_seg() { return 0; }
 
 bool near_to_far(const void*, Far*) { return false; }
 
-Far xfer() { return M().xfer(); }
+Far xfer() { return M().dos().xfer(); }
 
 // The view of a FarBytes: kept by the program and written through later.
 uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len) { return M().view(seg, off, len); }

@@ -19,11 +19,11 @@
 // them when that block is freed (the end of a run that did not stay
 // resident, or a later run's removal through 21h/49h).
 //
-// Only Machine's public interface is used.
+// Only the public interfaces of the Machine and its DOS are used.
 #include <cstring>
 
 #include "pc/pc.h"
-#include "sim/machine.h"
+#include "sim/dos.h"
 
 namespace pc {
 
@@ -45,8 +45,8 @@ struct MakeCurrent {
 
 void resident_image(const void* image, uint16_t size, ResidentPlace* place) {
     sim::Machine& m = sim::Machine::current();
-    uint16_t psp = m.current_psp();
-    Far x = m.xfer();
+    uint16_t psp = m.dos().current_psp();
+    Far x = m.dos().xfer();
     if (x.seg != psp) sim::fault("resident image: the transfer buffer is not in the PSP's block");
     uint16_t first = static_cast<uint16_t>((x.off + XFER_SIZE + 15u) / 16);
     uint16_t paras = static_cast<uint16_t>(first + (size + 15u) / 16);

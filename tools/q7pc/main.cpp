@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/machine.h"
+#include "sim/dos.h"
 #include "sim/shell.h"
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/options.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             if (d.first == 'C') start = 'C';
         }
         machine.set_current_drive(start);
-        for (char d : options.no_disk) machine.set_drive_ready(d, false);
+        for (char d : options.no_disk) machine.dos().set_drive_ready(d, false);
     } catch (const sim::Fault& f) {
         std::fprintf(stderr, "q7pc: %s\n", f.what());
         return 2;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     // COMMAND.COM started.
     sim::register_command_com(machine, q7pc::machine_command);
     std::string error;
-    if (!sim::install_command_com_file(machine, machine.mounted('C') ? 'C' : start, &error))
+    if (!sim::install_command_com_file(machine, machine.dos().mounted('C') ? 'C' : start, &error))
         std::fprintf(stderr, "q7pc: %s\n", error.c_str());
     if (options.adapter) machine.attach_q7(*options.adapter);
     if (options.mouse) machine.attach_mouse();

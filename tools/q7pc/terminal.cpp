@@ -3,11 +3,15 @@
 #include "tools/q7pc/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,8 +33,6 @@ std::string key_bytes(const sim::KeyStroke& k) {
 }
 
 namespace {
-
-std::string ext(uint8_t scan, uint8_t mods = 0) { return key_bytes(sim::KeyStroke{scan, mods}); }
 
 // The key of "ESC [ n ~" (VT220 style).
 uint8_t tilde_key(int n) {
@@ -85,24 +87,41 @@ uint8_t csi_mods(int m) {
     return mods;
 }
 
+// The PC key of one byte the terminal sends as it is.
+sim::KeyStroke byte_key(unsigned char c) {
+    sim::KeyStroke k;
+    if (c == 0x7F || c == 0x08) return sim::KeyStroke{sim::key::BACKSPACE, 0};
+    if (c == '\n' || c == '\r') return sim::KeyStroke{sim::key::ENTER, 0};
+    if (c == 0x1B) return sim::KeyStroke{sim::key::ESC, 0};
+    if (c < 0x80 && sim::Keyboard::stroke_for_char(c, k)) return k;
+    return sim::KeyStroke{};
+}
+
 }  // namespace
 
-std::string decode_terminal_keys(std::string& in, bool complete) {
-    std::string out;
+std::vector<TermKey> decode_terminal_keys(std::string& in, bool complete) {
+    std::vector<TermKey> out;
     size_t i = 0;
+    auto emit = [&](sim::KeyStroke k, size_t len) {
+        out.push_back(TermKey{k, in.substr(i, len)});
+        i += len;
+    };
     while (i < in.size()) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         if (c != 0x1B) {
-            if (c == 0x7F || c == 0x08) out += '\b';
-            else if (c == '\n' || c == '\r') out += '\r';
-            else out += static_cast<char>(c);
-            ++i;
+            sim::KeyStroke k = byte_key(c);
+            size_t len = 1;
+            if (k.scan == 0 && c >= 0xC0) {  // a UTF-8 character: its bytes together
+                size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                if (i + want > in.size() && !complete) break;
+                len = std::min(want, in.size() - i);
+            }
+            emit(k, len);
             continue;
         }
         if (i + 1 >= in.size()) {
             if (!complete) break;
-            out += '\x1B';
-            ++i;
+            emit(sim::KeyStroke{sim::key::ESC, 0}, 1);
             continue;
         }
         char n = in[i + 1];
@@ -113,18 +132,19 @@ std::string decode_terminal_keys(std::string& in, bool complete) {
             if (n == '[' && j < in.size() && in[j] == '[') {
                 if (j + 1 >= in.size()) {
                     if (!complete) break;
-                    i = in.size();
+                    emit(sim::KeyStroke{}, in.size() - i);
                     continue;
                 }
                 char f = in[j + 1];
-                if (f >= 'A' && f <= 'E') out += ext(static_cast<uint8_t>(sim::key::F1 + (f - 'A')));
-                i = j + 2;
+                sim::KeyStroke k;
+                if (f >= 'A' && f <= 'E') k.scan = static_cast<uint8_t>(sim::key::F1 + (f - 'A'));
+                emit(k, j + 2 - i);
                 continue;
             }
             while (j < in.size() && (std::isdigit(static_cast<unsigned char>(in[j])) || in[j] == ';')) ++j;
             if (j >= in.size()) {
                 if (!complete) break;
-                i = in.size();
+                emit(sim::KeyStroke{}, in.size() - i);
                 continue;
             }
             std::string params = in.substr(i + 2, j - i - 2);
@@ -134,38 +154,48 @@ std::string decode_terminal_keys(std::string& in, bool complete) {
             if (!params.empty()) p1 = std::atoi(params.c_str());
             if (semi != std::string::npos) p2 = std::atoi(params.c_str() + semi + 1);
             uint8_t scan = final == '~' ? tilde_key(p1) : letter_key(final);
-            if (scan) out += ext(scan, csi_mods(p2));
-            i = j + 1;
+            emit(scan ? sim::KeyStroke{scan, csi_mods(p2)} : sim::KeyStroke{}, j + 1 - i);
             continue;
         }
         // ESC and a key: Alt with it.
         unsigned char a = static_cast<unsigned char>(n);
         sim::KeyStroke k;
-        if (sim::Keyboard::stroke_for_char(static_cast<uint8_t>(std::tolower(a)), k) && std::isalnum(a)) {
-            k.mods = sim::MOD_ALT;
-            out += key_bytes(k);
-        } else if (a == 0x1B) {
-            out += '\x1B';
-            i += 1;
-            continue;
+        if (a < 0x80 && std::isalnum(a) && sim::Keyboard::stroke_for_char(static_cast<uint8_t>(std::tolower(a)), k)) {
+            emit(sim::KeyStroke{k.scan, sim::MOD_ALT}, 2);
+        } else {
+            emit(sim::KeyStroke{sim::key::ESC, 0}, 1);  // Esc, then the byte after it on its own
         }
-        i += 2;
     }
     in.erase(0, i);
     return out;
 }
 
-bool decode_brace_keys(const std::string& line, std::string& out, std::string& error) {
-    std::string bytes;
+bool text_keys(const std::string& text, std::vector<sim::KeyStroke>& out, std::string& error) {
+    std::vector<sim::KeyStroke> keys;
+    for (unsigned char c : text) {
+        sim::KeyStroke k;
+        if (!sim::Keyboard::stroke_for_char(c, k)) {
+            char buf[64];
+            if (c >= 0x20 && c < 0x7F)
+                std::snprintf(buf, sizeof buf, "no key of the US keyboard types '%c'", c);
+            else
+                std::snprintf(buf, sizeof buf, "no key of the US keyboard types byte %02Xh", c);
+            error = buf;
+            return false;
+        }
+        keys.push_back(k);
+    }
+    out.insert(out.end(), keys.begin(), keys.end());
+    return true;
+}
+
+bool decode_brace_keys(const std::string& line, std::vector<sim::KeyStroke>& out, std::string& error) {
+    std::vector<sim::KeyStroke> keys;
     for (size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
-        if (c != '{') {
-            bytes += c;
-            continue;
-        }
-        if (i + 1 < line.size() && line[i + 1] == '{') {
-            bytes += '{';
-            ++i;
+        if (c != '{' || (i + 1 < line.size() && line[i + 1] == '{')) {
+            if (c == '{') ++i;
+            if (!text_keys(std::string(1, c), keys, error)) return false;
             continue;
         }
         size_t end = line.find('}', i + 1);
@@ -183,15 +213,22 @@ bool decode_brace_keys(const std::string& line, std::string& out, std::string& e
         }
         if (upper == "BS") upper = "BACKSPACE";
         sim::KeyStroke k;
-        std::string b;
-        if (!sim::Keyboard::parse(upper, k) || (b = key_bytes(k)).empty()) {
+        if (!sim::Keyboard::parse(upper, k) || key_bytes(k).empty()) {
             error = "no key is called {" + name + "}";
             return false;
         }
-        bytes += b;
+        keys.push_back(k);
         i = end;
     }
-    out += bytes;
+    out.insert(out.end(), keys.begin(), keys.end());
+    return true;
+}
+
+bool terminal_size(int fd, int& rows, int& cols) {
+    struct winsize w;
+    if (ioctl(fd, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return false;
+    rows = w.ws_row;
+    cols = w.ws_col;
     return true;
 }
 
@@ -215,6 +252,51 @@ Screen Screen::of(const sim::Machine& m) {
     return s;
 }
 
+void Screen::teletype(const std::string& bytes) {
+    if (rows <= 0 || cols <= 0) return;
+    int row = std::min(std::max(cursor_row, 0), rows), col = std::min(std::max(cursor_col, 0), cols - 1);
+    auto at = [&](int r, int c) -> Cell& { return cells[static_cast<size_t>(r * cols + c)]; };
+    auto put = [&](uint8_t c) {
+        switch (c) {
+        case 0x07:
+            return;
+        case 0x08:
+            if (col > 0) --col;
+            break;
+        case 0x0A:
+            ++row;
+            break;
+        case 0x0D:
+            col = 0;
+            break;
+        default:
+            if (row < rows) at(row, col).ch = c;
+            if (++col >= cols) {
+                col = 0;
+                ++row;
+            }
+            break;
+        }
+        if (row >= rows) {
+            uint8_t a = at(std::min(row - 1, rows - 1), std::min(col, cols - 1)).attr;
+            cells.erase(cells.begin(), cells.begin() + cols);
+            cells.insert(cells.end(), static_cast<size_t>(cols), Cell{' ', a});
+            row = rows - 1;
+        }
+    };
+    for (unsigned char c : bytes) {
+        if (c == '\t') {
+            int n = col;
+            do put(' ');
+            while (++n % 8 && n < cols);
+            continue;
+        }
+        put(c);
+    }
+    cursor_row = row;
+    cursor_col = col;
+}
+
 namespace {
 // The PC's colour numbers (blue = 1, red = 4) as ANSI's (red = 1, blue = 4).
 int ansi_colour(int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; }
@@ -230,17 +312,36 @@ std::string sgr(uint8_t attr) {
 }
 }  // namespace
 
+int Renderer::terminal_row(int row) const {
+    int view = view_rows_ > 0 && view_rows_ < last_.rows ? view_rows_ : last_.rows;
+    if (row < top_ || row >= top_ + view) return 0;
+    return row - top_ + 1;
+}
+
 std::string Renderer::render(const Screen& s) {
     std::string out;
-    bool full = !valid_ || last_.rows != s.rows || last_.cols != s.cols;
-    if (full) out += "\x1b[0m\x1b[2J";
+    // The rows in view: all of them, or as many as the terminal has.
+    int view = view_rows_ > 0 && view_rows_ < s.rows ? view_rows_ : s.rows;
+    int top = std::min(top_, s.rows - view);
+    if (view < s.rows) {
+        bool shown = s.cursor_visible;
+        if (!shown) top = s.rows - view;
+        else if (s.cursor_row < top) top = s.cursor_row;
+        else if (s.cursor_row >= top + view) top = s.cursor_row - view + 1;
+    } else {
+        top = 0;
+    }
+    bool full = !valid_ || last_.rows != s.rows || last_.cols != s.cols || top != top_;
+    if (full && clear_) out += "\x1b[0m\x1b[2J";
+    clear_ = false;
+    top_ = top;
     int attr = -1;
-    for (int r = 0; r < s.rows; ++r) {
+    for (int r = top; r < top + view; ++r) {
         int at = -1;  // column the terminal's cursor is at on this row, -1 unknown
         for (int c = 0; c < s.cols; ++c) {
             const Cell& cell = s.cells[static_cast<size_t>(r * s.cols + c)];
             if (!full && cell == last_.cells[static_cast<size_t>(r * s.cols + c)]) continue;
-            if (at != c) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
+            if (at != c) out += "\x1b[" + std::to_string(r - top + 1) + ";" + std::to_string(c + 1) + "H";
             if (cell.attr != attr) {
                 out += sgr(cell.attr);
                 attr = cell.attr;
@@ -250,11 +351,14 @@ std::string Renderer::render(const Screen& s) {
         }
     }
     if (!out.empty() || full) out += "\x1b[0m";
+    bool in_view = s.cursor_row >= top && s.cursor_row < top + view;
+    bool visible = s.cursor_visible && in_view;
     bool moved = full || !out.empty() || s.cursor_row != last_.cursor_row || s.cursor_col != last_.cursor_col;
-    if (s.cursor_visible && moved)
-        out += "\x1b[" + std::to_string(s.cursor_row + 1) + ";" + std::to_string(s.cursor_col + 1) + "H";
-    if (full || s.cursor_visible != last_.cursor_visible) out += s.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+    if (visible && moved)
+        out += "\x1b[" + std::to_string(s.cursor_row - top + 1) + ";" + std::to_string(s.cursor_col + 1) + "H";
+    if (full || visible != last_.cursor_visible) out += visible ? "\x1b[?25h" : "\x1b[?25l";
     last_ = s;
+    last_.cursor_visible = visible;
     valid_ = true;
     return out;
 }
@@ -268,8 +372,8 @@ bool saved_active = false;
 
 void restore_mode() {
     if (!saved_active) return;
-    tcsetattr(saved_fd, TCSAFLUSH, &saved_mode);
-    const char reset[] = "\x1b[0m\x1b[?25h\r\n";
+    tcsetattr(saved_fd, TCSADRAIN, &saved_mode);
+    const char reset[] = "\x1b[0m\x1b[?25h";
     ssize_t ignored = write(1, reset, sizeof reset - 1);
     (void)ignored;
     saved_active = false;
@@ -302,7 +406,7 @@ void RawTerminal::enter() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSAFLUSH, &raw) != 0) return;
+    if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return;  // keys typed ahead stay
     saved_active = true;
     active_ = true;
 }
@@ -313,22 +417,32 @@ void RawTerminal::leave() {
     active_ = false;
 }
 
-std::string RawTerminal::read_keys(int timeout_ms) {
-    std::string out;
+std::vector<TermKey> RawTerminal::read_keys(int timeout_ms, bool& eof) {
+    std::vector<TermKey> out;
+    eof = false;
     for (;;) {
         struct pollfd p = {fd_, POLLIN, 0};
         int wait = pending_.empty() ? timeout_ms : 30;  // the rest of an escape sequence comes at once
         int got = ::poll(&p, 1, wait);
+        if (got < 0 && errno == EINTR) continue;
         if (got > 0) {
-            char buf[64];
+            char buf[256];
             ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) return out;
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                eof = true;
+                std::vector<TermKey> rest = decode_terminal_keys(pending_, true);
+                out.insert(out.end(), rest.begin(), rest.end());
+                return out;
+            }
             pending_.append(buf, static_cast<size_t>(n));
-            out += decode_terminal_keys(pending_, false);
+            std::vector<TermKey> keys = decode_terminal_keys(pending_, false);
+            out.insert(out.end(), keys.begin(), keys.end());
             if (!out.empty() && pending_.empty()) return out;
             continue;
         }
-        out += decode_terminal_keys(pending_, true);
+        std::vector<TermKey> rest = decode_terminal_keys(pending_, true);
+        out.insert(out.end(), rest.begin(), rest.end());
         return out;
     }
 }

@@ -11,7 +11,7 @@
 //
 // The services read the chain from the machine's index of it
 // (sim/chain_index.h: the walk below without the names), which is told of
-// every header written here; Machine::mcb_chain() walks memory afresh.
+// every header written here; Dos::mcb_chain() walks memory afresh.
 #include <algorithm>
 
 #include "sim/dos.h"
@@ -28,34 +28,34 @@ uint32_t linear(uint16_t seg) { return static_cast<uint32_t>(seg) << 4; }
 
 }  // namespace
 
-void Dos::write_mcb(Machine& m, uint16_t mcb, char type, uint16_t owner, uint16_t size) {
-    uint8_t* p = mcb_ptr(m, mcb);
+void Dos::write_mcb(uint16_t mcb, char type, uint16_t owner, uint16_t size) {
+    uint8_t* p = mcb_ptr(m_, mcb);
     p[0] = static_cast<uint8_t>(type);
     p[1] = owner & 0xFF;
     p[2] = owner >> 8;
     p[3] = size & 0xFF;
     p[4] = size >> 8;
-    m.chain_.header_written(mcb);
+    m_.chain_index().header_written(mcb);
 }
 
-void Dos::set_mcb_owner(Machine& m, uint16_t mcb, uint16_t owner) {
-    uint8_t* p = mcb_ptr(m, mcb);
+void Dos::set_mcb_owner(uint16_t mcb, uint16_t owner) {
+    uint8_t* p = mcb_ptr(m_, mcb);
     p[1] = owner & 0xFF;
     p[2] = owner >> 8;
-    m.chain_.header_written(mcb);
+    m_.chain_index().header_written(mcb);
 }
 
-void Dos::set_mcb_name(Machine& m, uint16_t mcb, const std::string& name) {
-    uint8_t* p = mcb_ptr(m, mcb) + 8;
+void Dos::set_mcb_name(uint16_t mcb, const std::string& name) {
+    uint8_t* p = mcb_ptr(m_, mcb) + 8;
     for (size_t i = 0; i < 8; ++i) p[i] = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
 }
 
-bool Dos::walk(Machine& m, std::vector<McbInfo>& out) {
+bool Dos::walk(std::vector<McbInfo>& out) {
     out.clear();
     uint32_t mcb = Machine::FIRST_MCB;
     for (;;) {
         if (mcb >= Machine::ARENA_END) return false;
-        const uint8_t* p = mcb_ptr(m, static_cast<uint16_t>(mcb));
+        const uint8_t* p = mcb_ptr(m_, static_cast<uint16_t>(mcb));
         if (p[0] != 'M' && p[0] != 'Z') return false;
         McbInfo b;
         b.mcb = static_cast<uint16_t>(mcb);
@@ -74,9 +74,9 @@ using Block = ChainIndex::Block;
 
 // The chain vectors below stay as they are while headers are written, until
 // the next question to the index (sim/chain_index.h).
-void Dos::coalesce(Machine& m) {
-    const std::vector<Block>& chain = m.chain_.blocks();
-    if (!m.chain_.intact()) return;
+void Dos::coalesce() {
+    const std::vector<Block>& chain = m_.chain_index().blocks();
+    if (!m_.chain_index().intact()) return;
     for (size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].owner != 0) continue;
         size_t j = i;
@@ -86,25 +86,25 @@ void Dos::coalesce(Machine& m) {
             size += 1u + chain[j].size;
         }
         if (j != i) {
-            write_mcb(m, chain[i].mcb, chain[j].type, 0, static_cast<uint16_t>(size));
+            write_mcb(chain[i].mcb, chain[j].type, 0, static_cast<uint16_t>(size));
             i = j;
         }
     }
 }
 
-int32_t Dos::allocated_block_size(Machine& m, uint16_t seg) { return m.chain_.allocated_size(seg); }
+int32_t Dos::allocated_block_size(uint16_t seg) { return m_.chain_index().allocated_size(seg); }
 
-uint16_t Dos::allocate(Machine& m, uint16_t paras, uint16_t owner, uint16_t* seg, uint16_t* largest) {
-    coalesce(m);
-    const std::vector<Block>& chain = m.chain_.blocks();
-    if (!m.chain_.intact()) return E_MCB_DESTROYED;
+uint16_t Dos::allocate(uint16_t paras, uint16_t owner, uint16_t* seg, uint16_t* largest) {
+    coalesce();
+    const std::vector<Block>& chain = m_.chain_index().blocks();
+    if (!m_.chain_index().intact()) return E_MCB_DESTROYED;
     uint16_t big = 0;
     int pick = -1;
     for (size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].owner != 0) continue;
         big = std::max(big, chain[i].size);
         if (chain[i].size < paras) continue;
-        switch (m.alloc_strategy_ & 3) {
+        switch (alloc_strategy_ & 3) {
         case 0:  // first fit
             if (pick < 0) pick = static_cast<int>(i);
             break;
@@ -122,22 +122,22 @@ uint16_t Dos::allocate(Machine& m, uint16_t paras, uint16_t owner, uint16_t* seg
     }
     const Block b = chain[pick];
     if (b.size == paras) {
-        write_mcb(m, b.mcb, b.type, owner, paras);
+        write_mcb(b.mcb, b.type, owner, paras);
         *seg = b.seg();
-    } else if ((m.alloc_strategy_ & 3) >= 2) {
+    } else if ((alloc_strategy_ & 3) >= 2) {
         // Last fit takes the top of the block.
         uint16_t rest = static_cast<uint16_t>(b.size - paras - 1);
-        write_mcb(m, b.mcb, 'M', 0, rest);
+        write_mcb(b.mcb, 'M', 0, rest);
         uint16_t at = static_cast<uint16_t>(b.mcb + 1 + rest);
-        write_mcb(m, at, b.type, owner, paras);
+        write_mcb(at, b.type, owner, paras);
         *seg = static_cast<uint16_t>(at + 1);
     } else {
-        write_mcb(m, b.mcb, 'M', owner, paras);
-        write_mcb(m, static_cast<uint16_t>(b.seg() + paras), b.type, 0, static_cast<uint16_t>(b.size - paras - 1));
-        set_mcb_name(m, static_cast<uint16_t>(b.seg() + paras), "");
+        write_mcb(b.mcb, 'M', owner, paras);
+        write_mcb(static_cast<uint16_t>(b.seg() + paras), b.type, 0, static_cast<uint16_t>(b.size - paras - 1));
+        set_mcb_name(static_cast<uint16_t>(b.seg() + paras), "");
         *seg = b.seg();
     }
-    set_mcb_name(m, static_cast<uint16_t>(*seg - 1), "");
+    set_mcb_name(static_cast<uint16_t>(*seg - 1), "");
     return 0;
 }
 
@@ -149,27 +149,27 @@ int find_block(const std::vector<Block>& chain, uint16_t seg) {
 }
 }  // namespace
 
-uint16_t Dos::free_block(Machine& m, uint16_t seg) {
-    const std::vector<Block>& chain = m.chain_.blocks();
-    if (!m.chain_.intact()) return E_MCB_DESTROYED;
+uint16_t Dos::free_block(uint16_t seg) {
+    const std::vector<Block>& chain = m_.chain_index().blocks();
+    if (!m_.chain_index().intact()) return E_MCB_DESTROYED;
     int i = find_block(chain, seg);
     if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
     const Block b = chain[i];
-    write_mcb(m, b.mcb, b.type, 0, b.size);
-    m.drop_callbacks(linear(seg), linear(seg) + b.size * 16u);
-    coalesce(m);
+    write_mcb(b.mcb, b.type, 0, b.size);
+    m_.remove_callbacks(linear(seg), linear(seg) + b.size * 16u);
+    coalesce();
     return 0;
 }
 
-uint16_t Dos::resize(Machine& m, uint16_t seg, uint16_t paras, uint16_t* maxp) {
+uint16_t Dos::resize(uint16_t seg, uint16_t paras, uint16_t* maxp) {
     {
-        const std::vector<Block>& chain = m.chain_.blocks();
-        if (!m.chain_.intact()) return E_MCB_DESTROYED;
+        const std::vector<Block>& chain = m_.chain_index().blocks();
+        if (!m_.chain_index().intact()) return E_MCB_DESTROYED;
         int i = find_block(chain, seg);
         if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
     }
-    coalesce(m);
-    const std::vector<Block>& chain = m.chain_.blocks();
+    coalesce();
+    const std::vector<Block>& chain = m_.chain_index().blocks();
     int i = find_block(chain, seg);
     Block b = chain[i];
     uint32_t avail = b.size;
@@ -182,105 +182,109 @@ uint16_t Dos::resize(Machine& m, uint16_t seg, uint16_t paras, uint16_t* maxp) {
         *maxp = static_cast<uint16_t>(std::min<uint32_t>(avail, 0xFFFF));
         return E_NO_MEMORY;
     }
-    if (paras < b.size) m.drop_callbacks(linear(static_cast<uint16_t>(b.seg() + paras)), linear(b.seg()) + b.size * 16u);
+    if (paras < b.size) m_.remove_callbacks(linear(static_cast<uint16_t>(b.seg() + paras)), linear(b.seg()) + b.size * 16u);
     if (avail == paras) {
-        write_mcb(m, b.mcb, last_type, b.owner, paras);
+        write_mcb(b.mcb, last_type, b.owner, paras);
     } else {
-        write_mcb(m, b.mcb, 'M', b.owner, paras);
+        write_mcb(b.mcb, 'M', b.owner, paras);
         uint16_t at = static_cast<uint16_t>(b.seg() + paras);
-        write_mcb(m, at, last_type, 0, static_cast<uint16_t>(avail - paras - 1));
-        set_mcb_name(m, at, "");
+        write_mcb(at, last_type, 0, static_cast<uint16_t>(avail - paras - 1));
+        set_mcb_name(at, "");
     }
-    coalesce(m);
+    coalesce();
     return 0;
 }
 
-void Dos::free_owned_by(Machine& m, uint16_t psp) {
-    const std::vector<Block>& chain = m.chain_.blocks();
-    if (!m.chain_.intact()) return;
+void Dos::free_owned_by(uint16_t psp) {
+    const std::vector<Block>& chain = m_.chain_index().blocks();
+    if (!m_.chain_index().intact()) return;
     for (const Block& b : chain)
         if (b.owner == psp) {
-            write_mcb(m, b.mcb, b.type, 0, b.size);
-            m.drop_callbacks(linear(b.seg()), linear(b.seg()) + b.size * 16u);
+            write_mcb(b.mcb, b.type, 0, b.size);
+            m_.remove_callbacks(linear(b.seg()), linear(b.seg()) + b.size * 16u);
         }
-    coalesce(m);
+    coalesce();
 }
 
-std::vector<McbInfo> Machine::mcb_chain() {
+std::vector<McbInfo> Dos::mcb_chain() {
     std::vector<McbInfo> chain;
-    if (!Dos::walk(*this, chain)) fault("the memory control block chain is damaged");
+    if (!walk(chain)) fault("the memory control block chain is damaged");
     return chain;
 }
 
-bool Machine::mcb_chain_intact() {
+bool Dos::mcb_chain_intact() {
     // Every write into a header reaches the index; a fresh walk that finds
     // another chain means one did not, and the bounds checks since then
     // may have been wrong.
-    if (!chain_.chain_matches())
+    ChainIndex& index = m_.chain_index();
+    if (!index.chain_matches())
         fault("the memory control block chain was changed by a write the bounds check did not see");
-    return chain_.intact();
+    return index.intact();
 }
 
-uint16_t Machine::largest_free_block() {
+uint16_t Dos::largest_free_block() {
     uint16_t big = 0;
     for (const McbInfo& b : mcb_chain())
         if (b.owner == 0) big = std::max(big, b.size);
     return big;
 }
 
-uint32_t Machine::free_paragraphs_total() {
+uint32_t Dos::free_paragraphs_total() {
     uint32_t total = 0;
     for (const McbInfo& b : mcb_chain())
         if (b.owner == 0) total += b.size;
     return total;
 }
 
-void Dos::install_memory(Machine& m) {
-    // The whole arena is one free block at power-on.
-    write_mcb(m, Machine::FIRST_MCB, 'Z', 0, static_cast<uint16_t>(Machine::ARENA_END - Machine::FIRST_MCB - 1));
-    set_mcb_name(m, Machine::FIRST_MCB, "");
+// Power-on: the whole arena is one free block.
+void Dos::init_memory() {
+    write_mcb(Machine::FIRST_MCB, 'Z', 0, static_cast<uint16_t>(Machine::ARENA_END - Machine::FIRST_MCB - 1));
+    set_mcb_name(Machine::FIRST_MCB, "");
+}
 
-    // 48h: allocate BX paragraphs; AX = segment, or CF, AX=8, BX = largest.
-    m.set_dos_function(0x48, [&m](pc::Regs& r) {
-        uint16_t seg = 0, largest = 0;
-        uint16_t e = allocate(m, r.bx, m.current_psp(), &seg, &largest);
-        if (e) {
-            fail(m, r, e);
-            if (e == E_NO_MEMORY) r.bx = largest;
-            return;
-        }
-        r.ax = seg;
-        ok(r);
-    });
-    // 49h: free the block at ES.
-    m.set_dos_function(0x49, [&m](pc::Regs& r) {
-        uint16_t e = free_block(m, r.es);
-        if (e) return fail(m, r, e);
-        ok(r);
-    });
-    // 4Ah: resize the block at ES to BX paragraphs; on failure BX = most possible.
-    m.set_dos_function(0x4A, [&m](pc::Regs& r) {
-        uint16_t maxp = 0;
-        uint16_t e = resize(m, r.es, r.bx, &maxp);
-        if (e) {
-            fail(m, r, e);
-            if (e == E_NO_MEMORY) r.bx = maxp;
-            return;
-        }
-        ok(r);
-    });
-    // 58h: allocation strategy (00h get, 01h set; first, best or last fit).
-    m.set_dos_function(0x58, [&m](pc::Regs& r) {
-        if (r.al == 0) {
-            r.ax = m.alloc_strategy_;
-            return ok(r);
-        }
-        if (r.al == 1 && (r.bx & 0xFF) <= 2) {
-            m.alloc_strategy_ = static_cast<uint8_t>(r.bx);
-            return ok(r);
-        }
-        fail(m, r, E_INVALID_FUNCTION);
-    });
+// 48h: allocate BX paragraphs; AX = segment, or CF, AX=8, BX = largest.
+void Dos::dos_48h_allocate(pc::Regs& r) {
+    uint16_t seg = 0, largest = 0;
+    uint16_t e = allocate(r.bx, current_psp(), &seg, &largest);
+    if (e) {
+        fail(r, e);
+        if (e == E_NO_MEMORY) r.bx = largest;
+        return;
+    }
+    r.ax = seg;
+    ok(r);
+}
+
+// 49h: free the block at ES.
+void Dos::dos_49h_free(pc::Regs& r) {
+    uint16_t e = free_block(r.es);
+    if (e) return fail(r, e);
+    ok(r);
+}
+
+// 4Ah: resize the block at ES to BX paragraphs; on failure BX = most possible.
+void Dos::dos_4Ah_resize(pc::Regs& r) {
+    uint16_t maxp = 0;
+    uint16_t e = resize(r.es, r.bx, &maxp);
+    if (e) {
+        fail(r, e);
+        if (e == E_NO_MEMORY) r.bx = maxp;
+        return;
+    }
+    ok(r);
+}
+
+// 58h: allocation strategy (00h get, 01h set; first, best or last fit).
+void Dos::dos_58h_strategy(pc::Regs& r) {
+    if (r.al == 0) {
+        r.ax = alloc_strategy_;
+        return ok(r);
+    }
+    if (r.al == 1 && (r.bx & 0xFF) <= 2) {
+        alloc_strategy_ = static_cast<uint8_t>(r.bx);
+        return ok(r);
+    }
+    fail(r, E_INVALID_FUNCTION);
 }
 
 }  // namespace sim

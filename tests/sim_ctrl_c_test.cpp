@@ -1,0 +1,297 @@
+// Ctrl-C and Ctrl-Break on the simulated DOS: the console functions that
+// check for them, DOS's own int 23h ending the program, a program's own
+// handler that keeps it running, Ctrl+Break through the BIOS, and INSTALL
+// ended by a Ctrl-C typed while its menu waits.  Also the echo of console
+// line input.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/keyboard.h"
+#include "tests/pc_fixture.h"
+#include "tests/sim_helpers.h"
+
+namespace {
+
+using namespace simtest;
+
+class SimCtrlCTest : public SimTest {
+protected:
+    // Exit code and termination type (21h/4Dh) of the program just ended.
+    uint16_t last_end() {
+        pc::Regs r = regs();
+        r.ah = 0x4D;
+        call(r);
+        return r.ax;
+    }
+    // A program handler on int 23h, as a program sets one with 21h/25h: a
+    // host routine at PSP:0048 (holding an IRET).  `set_carry` asks DOS to
+    // end the program.
+    void own_handler(bool set_carry) {
+        uint16_t psp = m().dos().current_psp();
+        pc::Far at{0x0048, psp};
+        m().host_pointer(psp, 0x0048, 1)[0] = 0xCF;
+        m().set_callback(at, [this, set_carry](pc::Regs& r) {
+            ++handler_calls_;
+            if (set_carry) r.flags |= pc::FLAG_CF;
+        });
+        pc::Regs r = regs();
+        r.ax = 0x2523;
+        r.ds = at.seg;
+        r.dx = at.off;
+        call(r);
+    }
+    void ctrl_c() { m().type_key("Ctrl+C"); }
+
+    int handler_calls_ = 0;
+};
+
+// One console function called with Ctrl-C waiting.
+struct ConsoleCall {
+    const char* name;
+    std::function<void()> body;
+};
+
+void ah_call(uint8_t ah, uint8_t dl = 0) {
+    pc::Regs r = regs();
+    r.ah = ah;
+    r.dl = dl;
+    call(r);
+}
+
+void read_line_call() {
+    pc::Regs r = regs();
+    r.ah = 0x0A;
+    r.ds = pc::xfer().seg;
+    r.dx = pc::xfer().off;
+    pc::poke8(r.ds, r.dx, 20);
+    call(r);
+}
+
+void string_call() {
+    pc::Regs r = regs();
+    r.ah = 0x09;
+    r.ds = pc::xfer().seg;
+    r.dx = put("text$");
+    call(r);
+}
+
+const std::vector<ConsoleCall>& console_calls() {
+    static const std::vector<ConsoleCall> calls = {
+        {"0Bh status", [] { ah_call(0x0B); }},
+        {"01h read with echo", [] { ah_call(0x01); }},
+        {"08h read", [] { ah_call(0x08); }},
+        {"0Ah line input", read_line_call},
+        {"09h string output", string_call},
+        {"02h character output", [] { ah_call(0x02, 'x'); }},
+        {"0Ch flush and 08h read", [] {
+             pc::Regs r = regs();
+             r.ax = 0x0C08;
+             call(r);
+         }},
+        {"handle 0 read", [] { dos_read(0, 10); }},
+        {"handle 1 write", [] { dos_write(1, "text"); }},
+    };
+    return calls;
+}
+
+// Each checking function takes the Ctrl-C out, echoes "^C" CR LF and
+// calls DOS's int 23h, which ends the program: exit code 0, type 1.  The
+// text of an output function is not written.  0Ch reads after emptying the
+// buffer, so its Ctrl-C is one typed later (queued).
+TEST_F(SimCtrlCTest, EveryCheckingConsoleFunctionEndsTheProgram) {
+    for (const ConsoleCall& c : console_calls()) {
+        SCOPED_TRACE(c.name);
+        m().clear_output();
+        bool flushes = std::string(c.name).find("0Ch") == 0;
+        int code = native([&] {
+            if (flushes)
+                m().keyboard().queue({sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
+            else
+                ctrl_c();
+            c.body();
+            exit_with(9);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(last_end(), 0x0100);
+        EXPECT_EQ(m().output(), "^C\r\n");
+        EXPECT_TRUE(m().keyboard().buffer().empty());
+    }
+}
+
+// Ctrl-C from the console script is the same byte 03h.
+TEST_F(SimCtrlCTest, CtrlCFromTheScriptEndsTheProgram) {
+    for (uint8_t ah : {0x08, 0x0B}) {
+        SCOPED_TRACE(ah);
+        m().clear_output();
+        m().feed_input("\x03");
+        EXPECT_EQ(native([&] {
+                      ah_call(ah);
+                      exit_with(9);
+                  }),
+                  0);
+        EXPECT_EQ(last_end(), 0x0100);
+        EXPECT_EQ(m().output(), "^C\r\n");
+    }
+}
+
+// 06h and 07h give Ctrl-C as the character 03h and go on.
+TEST_F(SimCtrlCTest, DirectInputGivesTheCharacter) {
+    for (uint8_t ah : {0x06, 0x07}) {
+        SCOPED_TRACE(ah);
+        m().clear_output();
+        EXPECT_EQ(native([&] {
+                      ctrl_c();
+                      pc::Regs r = regs();
+                      r.ah = ah;
+                      r.dl = 0xFF;
+                      call(r);
+                      EXPECT_EQ(r.al, 0x03);
+                      exit_with(4);
+                  }),
+                  4);
+        EXPECT_EQ(last_end(), 0x0004);
+        EXPECT_EQ(m().output(), "");
+    }
+}
+
+// A program's own handler that returns with CF clear: the function starts
+// again and gets the next key; the program runs on.  When it ends, DOS
+// gives its own handler back.
+TEST_F(SimCtrlCTest, ProgramHandlerKeepsTheProgramRunning) {
+    pc::Far dos_handler = m().vector(0x23);
+    int code = native([&] {
+        own_handler(false);
+        ctrl_c();
+        m().type_text("x");
+        pc::Regs r = regs();
+        r.ah = 0x08;
+        call(r);
+        EXPECT_EQ(r.al, 'x');
+        // 0Ah starts again with an empty line.
+        m().type_text("ab");
+        ctrl_c();
+        m().type_text("cd\r");
+        r = regs();
+        r.ah = 0x0A;
+        r.ds = pc::xfer().seg;
+        r.dx = pc::xfer().off;
+        pc::poke8(r.ds, r.dx, 20);
+        call(r);
+        EXPECT_EQ(pc::peek8(r.ds, static_cast<uint16_t>(r.dx + 1)), 2);
+        EXPECT_EQ(pc::peek8(r.ds, static_cast<uint16_t>(r.dx + 2)), 'c');
+        // A poll with only a Ctrl-C waiting: handled, then nothing waits.
+        ctrl_c();
+        r = regs();
+        r.ah = 0x0B;
+        call(r);
+        EXPECT_EQ(r.al, 0x00);
+        exit_with(5);
+    });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(last_end(), 0x0005);
+    EXPECT_EQ(handler_calls_, 3);
+    EXPECT_EQ(m().output(), "^C\r\nab^C\r\ncd\r^C\r\n");
+    pc::Far now = m().vector(0x23);
+    EXPECT_EQ(now.seg, dos_handler.seg);
+    EXPECT_EQ(now.off, dos_handler.off);
+}
+
+// A handler that sets CF has DOS end the program.
+TEST_F(SimCtrlCTest, ProgramHandlerWithCarryEndsTheProgram) {
+    EXPECT_EQ(native([&] {
+                  own_handler(true);
+                  ctrl_c();
+                  ah_call(0x08);
+                  exit_with(9);
+              }),
+              0);
+    EXPECT_EQ(last_end(), 0x0100);
+    EXPECT_EQ(handler_calls_, 1);
+}
+
+// Ctrl-C ends the program that runs, not its parent.
+TEST_F(SimCtrlCTest, OnlyTheRunningProgramEnds) {
+    m().register_program("CHILD", [] {
+        ah_call(0x08);
+        exit_with(9);
+    });
+    EXPECT_EQ(native([&] {
+                  ctrl_c();
+                  m().exec("CHILD", "");
+                  EXPECT_EQ(last_end(), 0x0100);
+                  exit_with(6);
+              }),
+              6);
+}
+
+// Ctrl+Break: the BIOS sets the break flag, empties the buffer and raises
+// int 1Bh; DOS's next check ends the program.
+TEST_F(SimCtrlCTest, CtrlBreakEndsTheProgramAtTheNextCheck) {
+    int breaks = 0;
+    pc::Far at{0x0000, 0x0064};
+    m().set_callback(at, [&](pc::Regs&) { ++breaks; });
+    m().set_vector(0x1B, at);
+    bool checked = false;
+    EXPECT_EQ(native([&] {
+                  m().type_text("ab");
+                  m().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
+                  EXPECT_EQ(breaks, 1);
+                  EXPECT_EQ(pc::peek8(0x40, 0x71) & 0x80, 0x80);
+                  EXPECT_EQ(m().keyboard().buffer(), std::vector<uint16_t>{0x0000});
+                  checked = true;
+                  ah_call(0x0B);
+                  exit_with(9);
+              }),
+              0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(last_end(), 0x0100);
+    EXPECT_EQ(m().output(), "^C\r\n");
+}
+
+// 0Ah echoes each character as it is typed; Backspace takes one back on the
+// screen; a character with no room beeps; Enter echoes CR.
+TEST_F(SimCtrlCTest, LineInputEchoesAsTyped) {
+    native([&] {
+        m().type_text("ab\bcdef\r");
+        pc::Regs r = regs();
+        r.ah = 0x0A;
+        r.ds = pc::xfer().seg;
+        r.dx = pc::xfer().off;
+        pc::poke8(r.ds, r.dx, 4);  // room for 3 characters and the CR
+        call(r);
+        EXPECT_EQ(pc::peek8(r.ds, static_cast<uint16_t>(r.dx + 1)), 3);
+        std::string got;
+        for (int i = 0; i < 4; ++i) got += static_cast<char>(pc::peek8(r.ds, static_cast<uint16_t>(r.dx + 2 + i)));
+        EXPECT_EQ(got, "acd\r");
+    });
+    EXPECT_EQ(m().output(), "ab\b \bcd\a\a\r");
+}
+
+// INSTALL sets a critical-error handler but none for Ctrl-C: a Ctrl-C typed
+// while its menu waits ends it through DOS, and DOS gives back its memory,
+// its files and the vectors it set.
+class InstallCtrlCTest : public PcTest {};
+
+TEST_F(InstallCtrlCTest, CtrlCEndsInstallAtItsMenu) {
+    mkdir_host("FLOPPY");
+    machine().mount('A', host("FLOPPY"));
+    std::vector<std::string> chain = simtest::chain_summary(machine());
+    pc::Far v23 = machine().vector(0x23), v24 = machine().vector(0x24);
+    machine().keyboard().queue({sim::KeyStroke{sim::key::DOWN, 0}, sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
+    EXPECT_EQ(run("INSTALL", ""), 0);
+    pc::Regs r = regs();
+    r.ah = 0x4D;
+    pc::intcall(0x21, &r, &r);
+    EXPECT_EQ(r.ax, 0x0100);
+    EXPECT_NE(machine().output().find("^C\r\n"), std::string::npos);
+    EXPECT_EQ(machine().keyboard().queued(), 0u);
+    EXPECT_EQ(simtest::chain_summary(machine()), chain);
+    EXPECT_EQ(machine().dos().open_file_count(), 0u);
+    EXPECT_EQ(machine().vector(0x23).off, v23.off);
+    EXPECT_EQ(machine().vector(0x23).seg, v23.seg);
+    EXPECT_EQ(machine().vector(0x24).off, v24.off);
+    EXPECT_EQ(machine().vector(0x24).seg, v24.seg);
+}
+
+}  // namespace
