@@ -78,10 +78,11 @@ bool run_groups(Work& w, int32_t limit) {
     const pc::FarBytes input = w.in;
     const uint16_t in_end = w.in_end, out_fill = w.out_fill, out_size = w.out_size;
     const uint32_t produced = w.produced;
-    // Every window offset here is masked to 12 bits: one check that the
-    // view reaches the last of them stands for all of theirs, and lets the
-    // compiler drop theirs.  The write position is always below 4096; the
-    // mask says so to the compiler.
+    // Every window offset below is masked to 12 bits, so this one access
+    // checks what all of theirs would: a view shorter than the window
+    // faults here, and the compiler, knowing the view is long enough, drops
+    // the checks of the others.  The write position is always below 4096;
+    // the mask tells the compiler so.
     (void)window.get(WINDOW_MASK);
     const uint16_t start = (uint16_t)(w.wpos & WINDOW_MASK);
     uint16_t wpos = start, in_pos = w.in_pos, made = 0;
