@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     std::printf("  %-30s %8.1f MB/s  %7.3f s\n", "libmspack", mb / lib_time, lib_time);
     std::printf("  %-30s %8.1f MB/s  %7.3f s for a %.1f MB sample\n", "msexpand", sample_mb / msx_time,
                 msx_time, sample_mb);
-    std::printf("  ours / libmspack  %6.2f   (target: 3.00 or more)\n", lib_time / sim_time);
+    std::printf("  ours / libmspack  %6.2f   (target: 5.00 or more)\n", lib_time / sim_time);
     std::printf("  ours / msexpand   %6.2f\n\n", (mb / sim_time) / (sample_mb / msx_time));
 
     std::printf("Compression, median of %d runs\n", compress_runs);

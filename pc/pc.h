@@ -87,6 +87,12 @@ public:
     uint32_t size() const { return len_; }
     inline uint8_t get(uint16_t off) const;
     inline void set(uint16_t off, uint8_t v);
+    // Copies bytes off..off+n-1 of this view to to_off.. of `to` (the same
+    // view or another) as a string move does, one byte at a time upwards,
+    // so a destination just above its overlapping source repeats the bytes
+    // copied first.  Each range is checked once, as a whole, against its
+    // view.
+    void copy_to(uint16_t off, FarBytes& to, uint16_t to_off, uint16_t n) const;
 
 private:
     uint16_t seg_;

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
+#include <vector>
 
 #include "expand/expand.h"
 #include "rt/dos.h"
@@ -88,6 +90,37 @@ std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     for (auto& c : s) c = (char)(rng() & 0xFF);
     return s;
+}
+
+// A stream of `lead` literals, then `count` items a group at a time of one
+// kind: literals and matches mixed, literals only, matches of 18 bytes only
+// (a group's most input and output), or matches of any length only.  A
+// match comes from anywhere in the window or, one in four, from just
+// behind the write position, repeating what it writes.  After each item
+// `ends` gets the expanded size so far and `cuts` the size of the body,
+// where the stream may end.
+Builder random_items(size_t lead, size_t count, unsigned seed, std::vector<uint32_t>* ends,
+                     std::vector<size_t>* cuts) {
+    Builder b;
+    std::mt19937 rng(seed);
+    uint32_t made = 0;
+    unsigned kind = 1;
+    for (size_t i = 0; i < lead + count; i++) {
+        if (i >= lead && i % 8 == 0) kind = rng() % 4;
+        if (i < lead || kind == 1 || (kind == 0 && rng() % 2)) {
+            b.literal((uint8_t)rng());
+            made += 1;
+        } else {
+            uint8_t len = kind == 2 ? 18 : (uint8_t)(3 + rng() % 16);
+            uint16_t wpos = (uint16_t)((4080 + made) & 4095);
+            uint16_t pos = rng() % 4 ? (uint16_t)(rng() % 4096) : (uint16_t)((wpos - 1 - rng() % 4) & 4095);
+            b.match(pos, len);
+            made += len;
+        }
+        ends->push_back(made);
+        cuts->push_back(b.body().size());
+    }
+    return b;
 }
 
 TEST_F(ExpandTest, FilesFromTheReferenceCompressorExpandByteExactly) {
@@ -206,6 +239,64 @@ TEST_F(ExpandTest, UnwrittenWindowTailReadsAsBlanks) {
     std::string cmd = "msexpand < '" + dir() + "/TAIL.BI_' > '" + dir() + "/REF.BIN'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(get("REF.BIN"), get("OUT.BIN"));
+}
+
+// The limit is tested between items only: a header size that ends inside
+// an item lets that item finish and no more, wherever the item lies in its
+// group, and a size at the end of an item stops right there.
+TEST_F(ExpandTest, AHeaderSizeShortOfTheDataStopsAtTheEndOfItsItem) {
+    std::vector<uint32_t> ends;
+    std::vector<size_t> cuts;
+    Builder b = random_items(0, 1200, 5, &ends, &cuts);
+    const std::string all = testing_szdd::reference_expand(b.body());
+    ASSERT_EQ(all.size(), ends.back());
+    std::vector<uint32_t> sizes;
+    for (uint32_t size = 1; size <= 40; size++) sizes.push_back(size);
+    for (uint32_t size = 5000; size <= 6500; size++) sizes.push_back(size);  // some twenty groups
+    for (uint32_t size : sizes) {
+        SCOPED_TRACE(size);
+        uint32_t stop = *std::lower_bound(ends.begin(), ends.end(), size);
+        put("L.BI_", b.file(size));
+        EXPECT_EQ(copy("C:\\L.BI_", "C:\\OUT.BIN", false), stop == size ? (int32_t)size : EXPAND_E_DATA);
+        EXPECT_TRUE(get("OUT.BIN") == all.substr(0, stop)) << "stopped at " << get("OUT.BIN").size() << ", not " << stop;
+    }
+}
+
+// Groups meet the ends of the input and output buffers, and the end of the
+// data, at every offset: items of every kind behind a lead of 0 to 16
+// literals, cut after each of the last items, expand as byte by byte
+// through 1 KB and 32 KB buffers of a copy and through a stream read in
+// pieces.
+TEST_F(ExpandTest, GroupsMeetingTheEndsOfBuffersAndDataExpandByteExactly) {
+    for (int lead = 0; lead <= 16; lead++) {
+        std::vector<uint32_t> ends;
+        std::vector<size_t> cuts;
+        Builder b = random_items((size_t)lead, 1500, 40 + lead, &ends, &cuts);
+        for (size_t k = cuts.size() - 12; k <= cuts.size(); k++) {
+            std::string body = k == cuts.size() ? b.body() : b.body().substr(0, cuts[k - 1]);
+            std::string expect = testing_szdd::reference_expand(body);
+            std::string file = Builder::header((uint32_t)expect.size()) + body;
+            put("G.BI_", file);
+            SCOPED_TRACE("lead " + std::to_string(lead) + ", " + std::to_string(expect.size()) + " bytes");
+            // Room for the window and two 1 KB buffers only.
+            set_free_paragraphs(257 + 2 * 65 + 40);
+            EXPECT_EQ(copy("C:\\G.BI_", "C:\\OUT.BIN", false), (int32_t)expect.size());
+            EXPECT_TRUE(get("OUT.BIN") == expect) << "1 KB buffers";
+            clear_faults();
+            EXPECT_EQ(copy("C:\\G.BI_", "C:\\OUT.BIN", false), (int32_t)expect.size());
+            EXPECT_TRUE(get("OUT.BIN") == expect) << "32 KB buffers";
+            std::string read;
+            native([&] {
+                ExpandResetState();
+                int16_t h = ExpandOpenFile("C:\\G.BI_", 0);
+                ASSERT_GE(h, EXPAND_HANDLE_BASE);
+                std::mt19937 rng(lead);
+                for (int16_t n = 1; n > 0;) read += read_n(h, (int16_t)(1 + rng() % 1500), &n);
+                ExpandClose(h);
+            });
+            EXPECT_TRUE(read == expect) << "stream";
+        }
+    }
 }
 
 TEST_F(ExpandTest, MethodOtherThanAIsRefused) {

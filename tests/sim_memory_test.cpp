@@ -181,6 +181,60 @@ TEST_F(SimBounds, AccessesOutsideMemoryOrBlockFault) {
     });
 }
 
+// A block move between views (FarBytes::copy_to) checks each range, as a
+// whole, against its own view, which may be shorter than its block, and
+// copies nothing when either is out; it moves bytes upwards one at a time
+// as the string move on DOS does, so a destination just above its
+// overlapping source repeats the first bytes.
+TEST_F(SimBounds, ViewCopiesCheckBothRangesAndMoveUpwards) {
+    native([&] {
+        int32_t a = alloc(16), b = alloc(16);  // 256 bytes each
+        ASSERT_GT(b, 0);
+        pc::FarBytes va(static_cast<uint16_t>(a), 256), vb(static_cast<uint16_t>(b), 100), none;
+        auto fill = [&] {
+            for (uint16_t i = 0; i < 256; i++) va.set(i, static_cast<uint8_t>(i));
+            for (uint16_t i = 0; i < 100; i++) vb.set(i, 0xEE);
+        };
+        struct {
+            const char* what;
+            std::function<void()> copy;
+        } faults[] = {
+            {"source past its view", [&] { va.copy_to(200, vb, 0, 57); }},
+            {"destination past its view", [&] { va.copy_to(0, vb, 99, 2); }},
+            {"destination past a view shorter than its block", [&] { va.copy_to(0, vb, 0, 101); }},
+            {"inside one view, past its end", [&] { va.copy_to(0, va, 250, 7); }},
+            {"into an empty view", [&] { va.copy_to(0, none, 0, 1); }},
+        };
+        for (auto& c : faults) {
+            fill();
+            try {
+                c.copy();
+                ADD_FAILURE() << c.what << ": no fault";
+            } catch (const sim::Fault& f) {
+                EXPECT_NE(std::string(f.what()).find("view"), std::string::npos) << c.what << ": " << f.what();
+            }
+            bool untouched = true;
+            for (uint16_t i = 0; i < 256; i++) untouched = untouched && va.get(i) == i;
+            for (uint16_t i = 0; i < 100; i++) untouched = untouched && vb.get(i) == 0xEE;
+            EXPECT_TRUE(untouched) << c.what;
+        }
+
+        fill();
+        va.copy_to(156, vb, 0, 100);  // both ranges end at their view's end
+        EXPECT_EQ(pc::peek8(static_cast<uint16_t>(b), 0), 156);
+        EXPECT_EQ(pc::peek8(static_cast<uint16_t>(b), 99), 255);
+        va.copy_to(256, vb, 100, 0);  // nothing to move, nothing to check
+        va.copy_to(10, va, 12, 6);  // upwards over itself: 10 11 10 11 10 11
+        std::string up;
+        for (uint16_t i = 10; i < 18; i++) up += static_cast<char>('0' + va.get(i) % 10);
+        EXPECT_EQ(up, "01010101");
+        va.copy_to(31, va, 30, 5);  // downwards over itself: a plain move
+        std::string down;
+        for (uint16_t i = 30; i < 36; i++) down += static_cast<char>('0' + va.get(i) % 10);
+        EXPECT_EQ(down, "123455");
+    });
+}
+
 // DOS finds a handle through the table the PSP points at (PSP:34h, 20
 // entries by default); a program may move it, but not past the first
 // megabyte, which this machine does not have.

@@ -124,6 +124,11 @@ void copy_far(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff, uint16
         : "memory");
 }
 
+// DOS checks nothing: the string move of copy_far.
+void FarBytes::copy_to(uint16_t off, FarBytes& to, uint16_t to_off, uint16_t n) const {
+    copy_far(to.seg_, to_off, seg_, off, n);
+}
+
 void fill_far(uint16_t seg, uint16_t off, uint8_t v, uint16_t n) {
     asm volatile(
         "pushw %%es\n\t"

@@ -127,4 +127,25 @@ void view_fault(uint16_t seg, uint16_t off, uint32_t len) {
     sim::fault("access at offset %04X of the view %04X:0000, which is %u bytes long", off, seg, len);
 }
 
+// Both ranges are checked before anything is copied.  memmove gives what
+// the upward string move gives unless the destination starts inside the
+// source above it; then the bytes go one at a time.
+void FarBytes::copy_to(uint16_t off, FarBytes& to, uint16_t to_off, uint16_t n) const {
+    if (n == 0) return;
+    auto check = [n](const FarBytes& v, uint16_t at) {
+        if (static_cast<uint32_t>(at) + n > v.len_)
+            sim::fault("copy of %u bytes at offset %04X of the view %04X:0000, which is %u bytes long", n, at,
+                       v.seg_, v.len_);
+    };
+    check(*this, off);
+    check(to, to_off);
+    const uint8_t* s = base_ + off;
+    uint8_t* d = to.base_ + to_off;
+    if (d > s && d < s + n) {
+        for (uint16_t i = 0; i < n; ++i) d[i] = s[i];
+    } else {
+        std::memmove(d, s, n);
+    }
+}
+
 }  // namespace pc

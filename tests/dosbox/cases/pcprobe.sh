@@ -33,6 +33,7 @@ wrap-word: ok
 copy-near-far: ok
 copy-far: ok
 farbytes: ok
+farbytes-copy: ok
 free-blocks: ok
 near-to-far: ok
 xfer-file: ok

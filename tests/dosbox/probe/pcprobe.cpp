@@ -323,6 +323,18 @@ void check_far_memory() {
     ok = ok && v.get(0xFFFF) == 0x77;
     report("farbytes", ok);
 
+    // Block moves between views and inside one: upwards, one byte at a
+    // time, so an overlapping destination above its source repeats it.
+    pc::FarBytes va(a, 0x10000);
+    for (uint16_t i = 0; i < 64; i++) va.set(i, (uint8_t)i);
+    va.copy_to(8, v, 0xFFF0, 16);
+    ok = v.get(0xFFF0) == 8 && v.get(0xFFFF) == 23;
+    va.copy_to(10, va, 12, 6);
+    for (uint16_t i = 10; i < 18; i++) ok = ok && va.get(i) == (i % 2 ? 11 : 10);
+    va.copy_to(31, va, 30, 5);
+    ok = ok && va.get(30) == 31 && va.get(34) == 35 && va.get(35) == 35;
+    report("farbytes-copy", ok);
+
     pc::Regs r;
     pc::initregs(&r);
     r.ah = 0x49;
