@@ -523,7 +523,9 @@ TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
         EXPECT_EQ(t.last, r.last);
         EXPECT_EQ(on_disk(batch), r.batch);
         EXPECT_EQ(exists(cfg), r.cfg_stays);
-        if (!acad) EXPECT_EQ(get("3DS/3DS.SET"), settings);
+        if (!acad) {
+            EXPECT_EQ(get("3DS/3DS.SET"), settings);
+        }
     }
 }
 

@@ -301,8 +301,9 @@ TEST_P(InstallEditTest, EditsTheBufferAndTheFieldAlike) {
     screen([&] { result = EditLine(FIELD_LEFT, FIELD_ROW, buf, static_cast<int16_t>(c.width), FIELD); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(std::string(buf), c.want);
-    if (c.text.size() < static_cast<size_t>(c.width))
+    if (c.text.size() < static_cast<size_t>(c.width)) {
         for (size_t i = c.width; i < sizeof buf; i++) ASSERT_EQ(buf[i], '#') << "byte " << i << " written";
+    }
     ASSERT_EQ(reads(), fed());
     // The cursor is visible on the first character of the text while the
     // field is edited, hidden after it.

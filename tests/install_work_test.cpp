@@ -531,7 +531,9 @@ TEST_F(InstallWorkTest, ConfigurationProgramsAreFoundByTheirExtensionRules) {
             for (char& ch : path) ch = (char)toupper((unsigned char)ch);
             for (char& ch : want) ch = (char)toupper((unsigned char)ch);
             EXPECT_EQ(path, want);
-            if (want == "C:\\COMMAND.COM") EXPECT_EQ(ex[1].tail, " /c C:\\LEVEL2\\config.bat");
+            if (want == "C:\\COMMAND.COM") {
+                EXPECT_EQ(ex[1].tail, " /c C:\\LEVEL2\\config.bat");
+            }
         }
     }
 }
@@ -710,7 +712,9 @@ TEST_F(InstallWorkTest, AppendFailuresNameTheFileThatFailed) {
         EXPECT_EQ(sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78)), prompt(c.message));
         EXPECT_EQ(machine().beeps(), 1u);
         EXPECT_EQ(open_handles_after_last_run(), 0);
-        if (c.fault == Case::NO_SOURCE || c.fault == Case::PROTECTED) EXPECT_EQ(get("DST.TXT"), "head\r\n");
+        if (c.fault == Case::NO_SOURCE || c.fault == Case::PROTECTED) {
+            EXPECT_EQ(get("DST.TXT"), "head\r\n");
+        }
     }
 }
 

@@ -187,7 +187,8 @@ TEST_F(RtDosTest, ProgramSeesItsArgumentsAndPath) {
     EXPECT_EQ(seen[1], "first");
     EXPECT_EQ(seen[2], "second arg");
     // With no environment strings at all the path is still found.
-    for (auto vars = machine().dos().env_vars(); const auto& v : vars) machine().dos().set_env(v.first, "");
+    const auto vars = machine().dos().env_vars();
+    for (const auto& v : vars) machine().dos().set_env(v.first, "");
     seen.clear();
     EXPECT_EQ(run("ARGS", ""), 3);
     ASSERT_EQ(seen.size(), 1u);
