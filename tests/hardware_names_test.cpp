@@ -16,20 +16,8 @@ namespace {
 
 using namespace simtest;
 
-class NamedHardwareTest : public SimTest {
+class NamedHardwareTest : public SimQ7Fixture {
 protected:
-    void SetUp() override {
-        SimTest::SetUp();
-        q7_ = &m().attach_q7(sim::Q7Config::q7_2mb());
-    }
-    void fresh(const sim::Q7Config* config) {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
-        q7_ = config ? &m_->attach_q7(*config) : nullptr;
-    }
-    sim::Q7& q7() { return *q7_; }
     // The port traffic since the last clear, as the event log words it.
     std::vector<std::string> ports() {
         std::vector<std::string> out;
@@ -44,8 +32,6 @@ protected:
             if (it->kind == sim::EventKind::MODE_SET) return sim::describe(*it);
         return "";
     }
-
-    sim::Q7* q7_ = nullptr;
 };
 
 TEST_F(NamedHardwareTest, StandardModeCallsSetAndReportTheMode) {

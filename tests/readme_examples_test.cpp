@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/sim_helpers.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,10 +33,7 @@ std::vector<std::string> readme_examples() {
     return out;
 }
 
-struct Ran {
-    std::string out;
-    int status;
-};
+using Ran = simtest::Q7pcRun;
 
 Ran run_from_root(std::string command) {
     // This build's q7pc in place of the one the README names.
@@ -46,13 +45,7 @@ Ran run_from_root(std::string command) {
     std::string script = "cd '" + ROOT + "' || exit 99\n" + command + "\n";
     EXPECT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(fd);
-    FILE* p = popen(("sh " + std::string(tmpl) + " </dev/null 2>&1").c_str(), "r");
-    Ran r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Ran r = simtest::run_host_command("sh " + std::string(tmpl) + " </dev/null 2>&1");
     unlink(tmpl);
     return r;
 }

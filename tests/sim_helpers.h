@@ -20,6 +20,7 @@
 
 #include "pc/pc.h"
 #include "sim/dos.h"
+#include "sim/q7.h"
 
 namespace simtest {
 
@@ -202,14 +203,8 @@ struct Q7pcRun {
     int status;
 };
 
-inline Q7pcRun run_q7pc(const std::string& args, const std::string& script) {
-    char tmpl[] = "/tmp/q7pc-in-XXXXXX";
-    int fd = mkstemp(tmpl);
-    EXPECT_GE(fd, 0);
-    FILE* f = fdopen(fd, "w");
-    fwrite(script.data(), 1, script.size(), f);
-    fclose(f);
-    std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc " + args + " < " + tmpl + " 2>&1";
+// A host shell command's output and exit code (-1 when it did not exit).
+inline Q7pcRun run_host_command(const std::string& cmd) {
     FILE* p = popen(cmd.c_str(), "r");
     Q7pcRun r;
     char buf[4096];
@@ -217,6 +212,17 @@ inline Q7pcRun run_q7pc(const std::string& args, const std::string& script) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+inline Q7pcRun run_q7pc(const std::string& args, const std::string& script) {
+    char tmpl[] = "/tmp/q7pc-in-XXXXXX";
+    int fd = mkstemp(tmpl);
+    EXPECT_GE(fd, 0);
+    FILE* f = fdopen(fd, "w");
+    fwrite(script.data(), 1, script.size(), f);
+    fclose(f);
+    Q7pcRun r = run_host_command(std::string(Q7_OUT_DIR) + "/q7pc " + args + " < " + tmpl + " 2>&1");
     unlink(tmpl);
     return r;
 }
@@ -266,5 +272,24 @@ inline std::vector<std::string> chain_summary(sim::Machine& m) {
         out.push_back(std::to_string(b.mcb) + "/" + b.type + "/" + std::to_string(b.owner) + "/" + std::to_string(b.size));
     return out;
 }
+
+// SimTest with the 2 MB Q7 adapter attached; fresh() starts again with
+// another adapter (or none).
+class SimQ7Fixture : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        q7_ = &m().attach_q7(sim::Q7Config::q7_2mb());
+    }
+    void fresh(const sim::Q7Config* config) {
+        m_.reset();
+        m_ = std::make_unique<sim::Machine>();
+        m_->mount('C', dir_);
+        m_->set_current_drive('C');
+        q7_ = config ? &m_->attach_q7(*config) : nullptr;
+    }
+    sim::Q7& q7() { return *q7_; }
+    sim::Q7* q7_ = nullptr;
+};
 
 }  // namespace simtest

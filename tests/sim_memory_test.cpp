@@ -341,7 +341,9 @@ void expect_bound(uint16_t seg, int32_t paras, const char* what) {
         EXPECT_NO_THROW(pc::FarBytes(seg, 0x10000));  // no offset reaches past it
         return;
     }
-    if (end) EXPECT_NO_THROW(pc::peek8(seg, static_cast<uint16_t>(end - 1)));
+    if (end) {
+        EXPECT_NO_THROW(pc::peek8(seg, static_cast<uint16_t>(end - 1)));
+    }
     EXPECT_THROW(pc::peek8(seg, static_cast<uint16_t>(end)), sim::Fault);
     EXPECT_THROW(pc::FarBytes(seg, end + 1), sim::Fault);
     uint8_t two[2] = {};
@@ -503,7 +505,9 @@ TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
                 if (!m().dos().mcb_chain_intact() || m().dos().largest_free_block() < 0x400) break;
                 ASSERT_EQ(m().run_native("C:\\CHILD.EXE", "", [&] {
                     int32_t s = alloc(static_cast<uint16_t>(1 + rnd(0x40)));
-                    if (s > 0) EXPECT_EQ(bounds_differences(m()), "") << "in the child";
+                    if (s > 0) {
+                        EXPECT_EQ(bounds_differences(m()), "") << "in the child";
+                    }
                 }), 0);
                 break;
             }
@@ -529,7 +533,7 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
         ASSERT_GT(a, 0);
         uint16_t mine = static_cast<uint16_t>(a);
         m().dos().set_free_paragraphs(0x100);
-        ASSERT_EQ(m().run_native("C:\CHILD.EXE", "", [&] {
+        ASSERT_EQ(m().run_native("C:\\CHILD.EXE", "", [&] {
             child_psp = psp();
             int32_t b = alloc(8);
             ASSERT_GT(b, 0);
@@ -549,7 +553,7 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
         expect_bound(child_block, -1, "the ended child's block");
         expect_bound(child_psp, -1, "the ended child's PSP");
         expect_bound(mine, 16, "the parent's block after the child");
-        EXPECT_EQ(m().run_native("C:\TSR.EXE", "", [&] {
+        EXPECT_EQ(m().run_native("C:\\TSR.EXE", "", [&] {
             resident_psp = psp();
             pc::Regs r = regs();
             r.ax = 0x3100;

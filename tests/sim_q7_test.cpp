@@ -58,21 +58,8 @@ pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     return r;
 }
 
-class SimQ7Test : public SimTest {
+class SimQ7Test : public SimQ7Fixture {
 protected:
-    void SetUp() override {
-        SimTest::SetUp();
-        q7_ = &m().attach_q7(sim::Q7Config::q7_2mb());
-    }
-    // A fresh machine with this adapter (or none).
-    void fresh(const sim::Q7Config* config) {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
-        q7_ = config ? &m_->attach_q7(*config) : nullptr;
-    }
-    sim::Q7& q7() { return *q7_; }
     std::vector<sim::Event> events_of(sim::EventKind kind) {
         std::vector<sim::Event> out;
         for (const sim::Event& e : m().events())
@@ -84,7 +71,6 @@ protected:
         for (const sim::Event& e : events_of(sim::EventKind::CRTC_WRITE)) out.push_back(sim::describe(e));
         return out;
     }
-    sim::Q7* q7_ = nullptr;
 };
 
 TEST_F(SimQ7Test, ExtendedRegistersTakeWritesOnlyWhileBothLocksAreOpen) {
