@@ -429,7 +429,7 @@ bool Shell::run_command(const std::string& command) {
         r = regs();
         r.ah = 0x19;
         dos(r);
-        if (r.al != d) say("Invalid drive specification\r\n");
+        if (r.al != d) say("Invalid drive\r\n");
         return true;
     }
 

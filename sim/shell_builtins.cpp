@@ -162,7 +162,7 @@ bool Shell::cmd_cd(const std::string& rest) {
         r.dl = static_cast<uint8_t>(d + 1);
         r.si = xoff(X_PATH2);
         if (!dos(r)) {
-            say("Invalid drive specification\r\n");
+            say("Invalid drive\r\n");
             return true;
         }
         say(std::string(1, static_cast<char>('A' + d)) + ":\\" + m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 64) +
@@ -176,7 +176,7 @@ bool Shell::cmd_cd(const std::string& rest) {
         r.dl = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A' + 1);
         r.si = xoff(X_PATH2);
         if (!dos(r)) {
-            say("Invalid drive specification\r\n");
+            say("Invalid drive\r\n");
             return true;
         }
     }
@@ -184,7 +184,7 @@ bool Shell::cmd_cd(const std::string& rest) {
     pc::Regs r = regs();
     r.ah = 0x3B;
     r.dx = xoff(X_PATH);
-    if (!dos(r)) say(r.ax == 0x0F ? "Invalid drive specification\r\n" : "Invalid directory\r\n");
+    if (!dos(r)) say(r.ax == 0x0F ? "Invalid drive\r\n" : "Invalid directory\r\n");
     return true;
 }
 
@@ -288,7 +288,7 @@ bool Shell::cmd_vol(const std::string& rest) {
     uint8_t d = r.al;
     if (!a.empty()) {
         if (a.size() != 2 || a[1] != ':' || a[0] < 'A' || a[0] > 'Z') {
-            say("Invalid drive specification\r\n");
+            say("Invalid drive\r\n");
             return true;
         }
         d = static_cast<uint8_t>(a[0] - 'A');
@@ -298,7 +298,7 @@ bool Shell::cmd_vol(const std::string& rest) {
     r.dl = static_cast<uint8_t>(d + 1);
     dos(r);
     if (r.ax == 0xFFFF) {
-        say("Invalid drive specification\r\n");
+        say("Invalid drive\r\n");
         return true;
     }
     say("\r\n Volume in drive " + std::string(1, static_cast<char>('A' + d)) + " has no label\r\n");

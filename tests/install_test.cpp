@@ -242,7 +242,7 @@ TEST_F(InstallShellTest, CtrlDRunsCommandComOnAClearedScreenAndRedrawsTheMenu) {
     expect_menu(at(2), 2);
 }
 
-TEST_F(InstallShellTest, CommandComIsLookedForAlongPathNotThroughComspec) {
+TEST_F(InstallShellTest, CommandComIsLookedForAlongPathNotThroughItsVariable) {
     mkdir_host("DOS");
     mkdir_host("BIN");
     file("BIN/COMMAND.COM");

@@ -76,9 +76,9 @@ TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
         {"d:", ""},
         {"cd", "D:\\\r\n"},
         {"cd c:", "C:\\SUB\r\n"},
-        {"cd q:", "Invalid drive specification\r\n"},
-        {"cd q:\\x", "Invalid drive specification\r\n"},
-        {"q:", "Invalid drive specification\r\n"},
+        {"cd q:", "Invalid drive\r\n"},
+        {"cd q:\\x", "Invalid drive\r\n"},
+        {"q:", "Invalid drive\r\n"},
         {"cd", "D:\\\r\n"},
         {"c:", ""},
         {"cd", "C:\\SUB\r\n"},
@@ -110,8 +110,8 @@ TEST_F(SimShellBuiltins, EchoTypeAndExit) {
         {"ver", "\r\nDOS Version 5.00\r\n\r\n"},
         {"vol", "\r\n Volume in drive C has no label\r\n"},
         {"vol c:", "\r\n Volume in drive C has no label\r\n"},
-        {"vol q:", "Invalid drive specification\r\n"},
-        {"vol nonsense", "Invalid drive specification\r\n"},
+        {"vol q:", "Invalid drive\r\n"},
+        {"vol nonsense", "Invalid drive\r\n"},
     });
     EXPECT_TRUE(last_);
     run("exit");

@@ -42,7 +42,7 @@ void application() {
     m.intcall(0x21, r);
 }
 
-class InstallComspecTest : public InstallTest {
+class InstallCommandComTest : public InstallTest {
 protected:
     void SetUp() override {
         InstallTest::SetUp();
@@ -82,7 +82,7 @@ protected:
 
 // Generic CADD's CONFIG.BAT goes to COMSPEC with /c; its ECHO lines reach
 // the screen and the program it names runs in the destination.
-TEST_F(InstallComspecTest, GenericCaddRunsConfigBatThroughComspec) {
+TEST_F(InstallCommandComTest, GenericCaddRunsConfigBatThroughTheCommandInterpreter) {
     mkdir_host("LEVEL2");
     put("LEVEL2/CONFIG.BAT",
         "@ECHO OFF\r\n"
@@ -110,7 +110,7 @@ TEST_F(InstallComspecTest, GenericCaddRunsConfigBatThroughComspec) {
 // AutoShade's SHADEQ7.BAT /R and 3D Studio's 3DSQ7.BAT: each line shown as
 // it runs (echo is on), the variables set and expanded, the application
 // started in its directory with the batch file's arguments.
-TEST_F(InstallComspecTest, LaunchBatchFilesRunThroughComspec) {
+TEST_F(InstallCommandComTest, LaunchBatchFilesRunThroughTheCommandInterpreter) {
     struct Case {
         int entry;
         std::vector<std::string> files;
