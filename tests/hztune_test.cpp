@@ -131,6 +131,7 @@ TEST_F(HztuneTest, CardAndFontChecksComeFirst) {
         SCOPED_TRACE(c.what);
         attach_q7(c.chip, c.ext, false, c.signature);
         for (const char* tail : {"", "/?", "/C"}) {
+            if (c.accepted && std::string(tail) == "/C") keys("\x1b");  // Esc leaves the menus
             EXPECT_EQ(hztune(tail), 0);
             if (c.accepted) {
                 EXPECT_EQ(output().find("Invalid display card !"), std::string::npos);
@@ -166,6 +167,7 @@ TEST_F(HztuneTest, CommandLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
         profile(profile_text);
+        if (c.menus) keys("\x1b");  // Esc in the main menu
         EXPECT_EQ(hztune(c.tail), 0);
         std::string out = output();
         if (c.help) {
@@ -173,8 +175,8 @@ TEST_F(HztuneTest, CommandLine) {
             EXPECT_EQ(out.size(), 10u * 77 + 9 * 2);  // CR LF between lines
             EXPECT_NE(out.back(), '\n');
         } else if (c.menus) {
-            // The menus end at once for now: saved, programmed, summary
-            // without the hint to use /C.
+            // Esc leaves the menus: saved, programmed, summary without
+            // the hint to use /C.
             EXPECT_EQ(out.rfind(DONE, 0), 0u) << out;
             EXPECT_EQ(out.find(USE_C), std::string::npos);
         } else {
@@ -209,6 +211,7 @@ TEST_F(HztuneTest, FirstRunMarksTheProfileAndSavesTheChoices) {
     };
     for (const auto& c : cases) {
         profile(c.before);
+        keys("\x1b");
         EXPECT_EQ(hztune(), 0);
         EXPECT_EQ(get("UTIL/HZTUNE.CFG"), c.after);
         EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu road
@@ -216,18 +219,33 @@ TEST_F(HztuneTest, FirstRunMarksTheProfileAndSavesTheChoices) {
     // With 1 MB the 1280x1024 choice is written as 0.
     attach_q7(0xD1, 0x00, true);
     profile("[Custom]\r\n1280x1024=3\r\n");
+    keys("\x1b");
     EXPECT_EQ(hztune("/C"), 0);
     EXPECT_NE(get("UTIL/HZTUNE.CFG").find("1280x1024=0\r\n"), std::string::npos);
 }
 
+// Without the profile the run without menus says so in text; the menu run
+// says so on the graphics screen from its title panel, waits for a key and
+// goes back to the text mode.  Neither programs a rate or makes a profile.
 TEST_F(HztuneTest, WithoutAProfileNothingIsProgrammed) {
+    const std::string message = "Can't find HZTUNE.CFG file, exit to DOS.";
+    std::vector<std::string> drawn;
+    machine().set_text_trace([&](const sim::Machine::TextTrace& t) { drawn.push_back(t.text); });
     write_crtc(0x52, 0x20);
-    for (const char* tail : {"", "/C"}) {
-        EXPECT_EQ(hztune(tail), 0);
-        EXPECT_EQ(output(), "Can't find HZTUNE.CFG file, exit to DOS.\r\n");
-        EXPECT_EQ(crtc(0x52), 0x20);
-        EXPECT_FALSE(exists("UTIL/HZTUNE.CFG"));
-    }
+    EXPECT_EQ(hztune(), 0);
+    EXPECT_EQ(output(), message + "\r\n");
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(crtc(0x52), 0x20);
+    EXPECT_FALSE(exists("UTIL/HZTUNE.CFG"));
+
+    keys("x");
+    EXPECT_EQ(hztune("/C"), 0);
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(drawn, std::vector<std::string>{message});
+    EXPECT_FALSE(machine().dos().console_input_ready());  // the key was read
+    EXPECT_TRUE(text_mode_set());
+    EXPECT_EQ(crtc(0x52), 0x20);
+    EXPECT_FALSE(exists("UTIL/HZTUNE.CFG"));
 }
 
 // Console output with DOS's CR LF line ends as LF, so that the texts compare
@@ -238,8 +256,8 @@ std::string lf(std::string s) {
 }
 
 // The profile writer when the disk lets it down: what stays on disk, what
-// the user is told, the exit code.  HZTUNE /C takes the menu road (which
-// leaves the menus at once for now) and saves the settings on the way out.
+// the user is told, the exit code.  HZTUNE /C takes the menu road, Esc
+// leaves it at once and the settings are saved on the way out.
 TEST_F(HztuneTest, ProfileWriteFaults) {
     // [Init] first and a long tail, so that the first 512 bytes read hold
     // every setting and a read error can come part-way.
@@ -303,6 +321,7 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
         write_crtc(0x52, 0x00);
         write_crtc(0x5B, 0x00);
         row.fault();
+        keys("\x1b");
         EXPECT_EQ(hztune("/C"), 0);
         std::string out = lf(output());
         if (row.dos_asked) {
@@ -330,6 +349,7 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
     attach_q7(0xD1, 0x00, false);
     profile(first);
     disk_full_after(10);
+    keys("\x1b");
     EXPECT_EQ(hztune(), 0);
     EXPECT_EQ(lf(output()), summary + not_saved);
     EXPECT_EQ(get("UTIL/HZTUNE.CFG"), first);
@@ -339,6 +359,7 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
 // marker in a section of its own, which the next run finds.
 TEST_F(HztuneTest, AProfileEndingInAnOpenHeaderIsMarkedOnce) {
     profile("[Monitor]\r\nType=2\r\n[Init");
+    keys("\x1b");
     EXPECT_EQ(hztune(), 0);
     EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu road
     EXPECT_NE(get("UTIL/HZTUNE.CFG").find("[Init]\r\nIsInit=1\r\n"), std::string::npos);

@@ -5,13 +5,17 @@
 #include "hztune/app/hztune.h"
 
 #include "gfx/fonts.h"
+#include "hztune/app/menu.h"
 #include "hztune/app/profile.h"
+#include "hztune/app/screens.h"
 #include "hztune/app/state.h"
 #include "hztune/app/texts.h"
+#include "hztune/app/widgets.h"
 #include "hztune/hw/card.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "pc/pc.h"
+#include "rt/dos.h"
 #include "rt/path.h"
 #include "rt/printf.h"
 #include "rt/string.h"
@@ -20,11 +24,6 @@
 namespace hztune {
 
 namespace {
-
-
-// The main menu's labels, seven characters each; without DDC the fourth
-// becomes "Exit".
-char menu_labels[5][8];
 
 char font_path[rt::MAX_PATH];
 char profile_path[rt::MAX_PATH];
@@ -35,11 +34,10 @@ bool settings_unsaved;
 
 void reset_state() {
     reset_app_state();
-    mouse_present = 0;
+    reset_widgets();
     settings_unsaved = false;
     reset_rate_state();
-    const char* labels[5] = {"Monitor", "Custom ", "Test   ", "DDC    ", "Exit   "};
-    for (int i = 0; i < 5; i++) rt::strcpy(menu_labels[i], labels[i]);
+    reset_menu_labels();
 }
 
 // A stored value outside 0..limit-1 becomes 0.  (Negative values come from a
@@ -78,6 +76,7 @@ int run_without_menus() {
 
 int leave_menus() {
     save_profile();
+    leave_graphics_screen();
     program_all_rates(app.monitor_type);
     rt::printf("Set the refresh rate completely !\n");
     print_summary();
@@ -85,13 +84,48 @@ int leave_menus() {
     return 0;
 }
 
-// The graphic menus are not part of this build yet: the menu run leaves
-// them at once, as Esc in the main menu would.
-int menu_run() { return leave_menus(); }
+// The graphic menus: the main menu bar until Esc or Exit, each item's
+// screen in between.  Both ends save the settings alike.
+int menu_run() {
+    enter_graphics_screen();
+    reset_mouse();
+    title_panel();
+    status_panel();
+    for (;;) {
+        int16_t r = select_in_main_menu();
+        if (r == PICK_CANCEL || r == MENU_EXIT || (r == MENU_DDC && app.menu_count < MENU_ITEMS)) break;
+        if (r < MENU_MONITOR || r > MENU_DDC) continue;  // Up arrow: the bar again
+        app.menu_selection = r;
+        draw_main_menu_bar(MENU_OPEN_FILL);
+        switch (r) {
+        case MENU_MONITOR: monitor_screen(); break;
+        case MENU_CUSTOM: custom_screen(); break;
+        case MENU_TEST: test_screen(); break;
+        default: show_ddc_screen(); break;
+        }
+        // The screens may have moved the selection (Left and Right in a
+        // pull-down): the bar shows where it is now.
+        draw_main_menu_bar(MENU_HIGHLIGHT_FILL);
+    }
+    return leave_menus();
+}
+
+// A profile that is not there at all (rather than one that cannot be read).
+bool profile_missing() {
+    int16_t h = rt::dos_open(profile_path, rt::DOS_READ);
+    if (h >= 0) {
+        rt::dos_close(h);
+        return false;
+    }
+    uint16_t e = rt::dos_error();
+    return e == rt::DOSERR_FILE_NOT_FOUND || e == rt::DOSERR_PATH_NOT_FOUND;
+}
 
 }  // namespace
 
 const char* profile_file() { return profile_path; }
+
+void end_program() { rt::exit(0); }
 
 int16_t save_profile() {
     char v[8];
@@ -139,6 +173,9 @@ int hztune_main(int argc, char** argv) {
     app.memory_class = memory_class();
     load_settings();
     if (!profile_readable(profile_path)) {
+        // Without a profile the menu run goes as far as its title panel,
+        // which says so on the graphics screen and ends the program.
+        if (option && profile_missing()) return menu_run();
         // No profile, or one that fails to read part-way: the values just
         // read may be defaults standing in for what the file holds, so
         // nothing is programmed and nothing is written over it.

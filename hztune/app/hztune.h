@@ -14,5 +14,7 @@ int hztune_main(int argc, char** argv);
 int16_t save_profile();
 // The profile's full path, beside the program.
 const char* profile_file();
+// Ends the program from inside the menus (exit status 0, as every end).
+[[noreturn]] void end_program();
 
 }  // namespace hztune
