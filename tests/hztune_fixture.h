@@ -152,7 +152,7 @@ private:
         machine().set_text_trace([this](const sim::Machine::TextTrace& t) {
             texts_.push_back(TracedText{t.x, t.y, t.colour, t.height, t.width, t.text});
         });
-        machine().set_input_wanted([this](bool) { next_step(); });
+        machine().set_input_wanted([this](bool wait) { next_step(wait); });
         forget_cursor_findings();
         watch_cursor();
     }
@@ -180,14 +180,21 @@ private:
 
     // The program wants input and has none: the next step, unless the
     // mouse is still going through the last one.
-    void next_step() {
+    void next_step(bool wait) {
+        if (machine().depth() == 0) return;  // a test looking, not the program
         if (machine().mouse() && machine().mouse()->steps_left() > 0) return;
         if (next_ >= steps_.size()) return;
         take_shot();
         MenuStep& s = steps_[next_++];
         if (s.before) s.before();
         if (!s.mouse.empty()) machine().mouse()->script(s.mouse);
-        if (!s.keys.empty()) machine().feed_input(s.keys);
+        // Typed once the program asks: a program that first throws away
+        // the keys waiting (a test picture) still gets them.  A read that
+        // waits takes them at once.
+        if (!s.keys.empty()) {
+            if (wait) machine().feed_input(s.keys);
+            else machine().feed_input_later(s.keys, 1);
+        }
     }
 
     void watch_cursor() {
