@@ -110,6 +110,7 @@ protected:
         next_ = 0;
         shots.clear();
         texts_.clear();
+        machine().clear_events();  // this run's events only
         return run("C:\\UTIL\\HZTUNE.EXE", tail);
     }
 
