@@ -179,8 +179,8 @@ void compare_with_reading(const Fixture& fx, const Reading& r, const std::string
         if (c >> 6 == 0) {
             // Aspect code 00: 1:1 in the EDID versions before 1.3, 16:10 from
             // 1.3 on.  The page reads every block the old way, height =
-            // width; edid-decode gives 16:10 (or, for a size no display
-            // mode has, 1:1).
+            // width; edid-decode gives 16:10, whatever the version (and 1:1
+            // for 03h 00h, 272x272, which it finds in no mode table).
             EXPECT_EQ(h, w);
             EXPECT_TRUE(t.h == t.w * 10 / 16 || t.h == t.w) << "edid-decode's height " << t.h;
         } else {
