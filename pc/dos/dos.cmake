@@ -91,6 +91,10 @@ set_target_properties(dos_PCBIG PROPERTIES
   EXCLUDE_FROM_ALL ON
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
+# Probe of the runtime's console calls without Ctrl-C check and its int 23h
+# handler, for the DOSBox tests.
+add_dos_program(BRKPROBE brkprobe_main ${CMAKE_SOURCE_DIR}/tests/dosbox/console/brkprobe.cpp LIBS q7rt)
+
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
