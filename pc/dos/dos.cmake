@@ -101,6 +101,19 @@ endif()
 
 if(HZTUNE_SOURCES)
   add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
+  # HZTDBX.EXE, for the DOSBox tests only (not on the disk): HZTUNE built
+  # from the same sources with the board signature (eight hex digits, the
+  # bytes in memory order) and the chip class (a name of hztune/hw/card.h)
+  # that DOSBox's SVGA BIOS has: zeros at C000:7FF0, CR30 E1h with CR2E 11h.
+  set(Q7_HZTUNE_DOSBOX_ID "00000000" CACHE STRING "HZTDBX's board signature, 8 hex digits")
+  set(Q7_HZTUNE_DOSBOX_CHIP "CHIP_E0_11" CACHE STRING "HZTDBX's chip class, a CHIP_ name of hztune/hw/card.h")
+  if(NOT Q7_HZTUNE_DOSBOX_CHIP MATCHES "^CHIP_[0-9A-Z_]+$")
+    message(FATAL_ERROR "HZTDBX chip class '${Q7_HZTUNE_DOSBOX_CHIP}': a CHIP_ name of hztune/hw/card.h expected")
+  endif()
+  q7_sleepon_id_bytes(q7_hztdbx_id_bytes "${Q7_HZTUNE_DOSBOX_ID}")
+  add_dos_program(HZTDBX hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
+  target_compile_definitions(dos_HZTDBX PRIVATE "Q7_HZTUNE_BOARD_ID=${q7_hztdbx_id_bytes}"
+                                                Q7_HZTUNE_CHIP=${Q7_HZTUNE_DOSBOX_CHIP})
 endif()
 
 if(VMSEL_SOURCES)
