@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hztune/app/menu.h"
 #include "hztune/app/state.h"
+#include "sim/keyboard.h"
 #include "tests/hztune_fixture.h"
 
 namespace {
@@ -30,6 +32,18 @@ const std::string SUMMARY_56K = "Set the refresh rate completely !\r\n"
                                 "        1280x1024 45i Hz\r\n";
 
 const std::string PICK_56K = DOWN + DOWN + DOWN + ENTER;
+const std::string OPEN_CUSTOM_FROM_MONITOR = RIGHT + ENTER;
+
+// SAVED_56K after 60 Hz (the 640x480 column's first button) was picked on
+// the Custom screen.
+const std::string SAVED_56K_THEN_CUSTOM =
+    "[Title]\r\nText=Q7 Refresh Rates\r\n[Version]\r\nNumber=1.00\r\n[Monitor]\r\nType=6\r\n"
+    "[Custom]\r\n640x480=0\r\n800x600=3\r\n1024x768=2\r\n1280x1024=0\r\n[Init]\r\nIsInit=1\r\n";
+const std::string SUMMARY_56K_THEN_CUSTOM = "Set the refresh rate completely !\r\n"
+                                            "        640x480    60 Hz\r\n"
+                                            "        800x600    75 Hz\r\n"
+                                            "        1024x768   70 Hz\r\n"
+                                            "        1280x1024 45i Hz\r\n";
 
 class MenuRunTest : public HztuneScreenTest {
 protected:
@@ -146,6 +160,64 @@ TEST_F(MenuRunTest, TheFirstRunOpensTheMenus) {
     EXPECT_EQ(run_menus({{ENTER}, {PICK_56K}, {ESC}}, ""), 0);
     EXPECT_EQ(saved_profile(), SAVED_56K);
     EXPECT_EQ(output(), SUMMARY_56K);
+}
+
+pc::Regs dos_call(uint16_t ax, uint8_t dl = 0) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = ax;
+    r.dl = dl;
+    pc::intcall(0x21, &r, &r);
+    return r;
+}
+
+bool same(pc::Far a, pc::Far b) { return a.seg == b.seg && a.off == b.off; }
+
+// Ctrl-C and Ctrl-Break typed in the bar, in a list, in the custom screen
+// and on a test picture, with the user's BREAK ON: DOS does not end
+// HZTUNE, no "^C" reaches the screen, the keys are ignored (the picture
+// takes one as its key).  While the menus run int 23h leads to HZTUNE's
+// handler; every road out gives back the vector and BREAK.
+TEST_F(MenuRunTest, CtrlCAndCtrlBreakInsideTheMenus) {
+    auto ctrl_c = [this] { machine().type_key("Ctrl+C"); };
+    auto ctrl_break = [this] { machine().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL); };
+    struct {
+        const char* what;
+        std::vector<MenuStep> leave;
+        std::string output;
+        bool saved;
+    } roads[] = {
+        {"Esc", {{ESC}}, SUMMARY_56K_THEN_CUSTOM, true},
+        // The Test list's first picture, the profile gone before it ends:
+        // the message at the title panel, Ctrl-C as the key that ends the
+        // program.
+        {"the profile removed before a title panel",
+         {{RIGHT + ENTER}, {ENTER}, {"", {}, [this] { std::remove(host("UTIL/HZTUNE.CFG").c_str()); }},
+          {"", {}, [this] { machine().type_key("Ctrl+C"); }}, {"\x03"}},
+         "", false},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        profile(PROFILE);
+        pc::Far dos_handler = machine().vector(0x23);
+        native([] { dos_call(0x3301, 1); });  // BREAK ON
+        std::vector<pc::Far> during;
+        auto look = [&] { during.push_back(machine().vector(0x23)); };
+        std::vector<MenuStep> steps = {{"", {}, ctrl_c},          {"", {}, ctrl_break}, {ENTER},
+                                       {"", {}, ctrl_c},          {PICK_56K, {}, look}, {OPEN_CUSTOM_FROM_MONITOR},
+                                       {"", {}, ctrl_break},      {UP + UP + ENTER},    {"", {}, ctrl_c},
+                                       {ESC, {}, look}};
+        for (const auto& s : road.leave) steps.push_back(s);
+        EXPECT_EQ(run_menus(steps), 0);
+        EXPECT_EQ(steps_taken(), steps.size());
+        EXPECT_EQ(output(), road.output);
+        if (road.saved) EXPECT_EQ(saved_profile(), SAVED_56K_THEN_CUSTOM);
+        ASSERT_EQ(during.size(), 2u);
+        for (const pc::Far& v : during) EXPECT_FALSE(same(v, dos_handler));
+        EXPECT_TRUE(same(machine().vector(0x23), dos_handler));
+        native([] { EXPECT_NE(dos_call(0x3300).dl, 0); });  // BREAK ON again
+        EXPECT_EQ(machine().screen_text().find("^C"), std::string::npos);
+    }
 }
 
 // The bar's labels: five of seven characters, or with four items "Exit"

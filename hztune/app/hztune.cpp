@@ -15,6 +15,7 @@
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "pc/pc.h"
+#include "rt/console.h"
 #include "rt/dos.h"
 #include "rt/path.h"
 #include "rt/printf.h"
@@ -77,6 +78,7 @@ int run_without_menus() {
 int leave_menus() {
     save_profile();
     leave_graphics_screen();
+    rt::restore_break();
     program_all_rates(app.monitor_type);
     rt::printf("Set the refresh rate completely !\n");
     print_summary();
@@ -85,8 +87,14 @@ int leave_menus() {
 }
 
 // The graphic menus: the main menu bar until Esc or Exit, each item's
-// screen in between.  Both ends save the settings alike.
+// screen in between.  Both ends save the settings alike.  While they run
+// DOS may not end the program on a Ctrl-C or Ctrl-Break (it would stay in
+// graphics mode with its fonts loaded): int 23h only returns, and the keys
+// are read without DOS's check.  The vector and the BREAK setting are given
+// back once the screen is in text mode again, or by rt::exit on the road
+// that ends at the title panel.
 int menu_run() {
+    rt::ignore_break();
     enter_graphics_screen();
     reset_mouse();
     title_panel();

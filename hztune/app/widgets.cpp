@@ -158,12 +158,15 @@ void reset_widgets() {
 
 // --- Keys -------------------------------------------------------------------
 
-bool key_waiting() { return rt::kbhit(); }
+// Through the console calls that DOS does not check for Ctrl-C: inside the
+// menus Ctrl-C and Ctrl-Break arrive as the key 03h, which no widget takes,
+// and DOS neither ends the program nor echoes "^C" onto the screen.
+bool key_waiting() { return rt::console_key_ready(); }
 
 int16_t read_key() {
-    uint8_t c = rt::getch();
+    uint8_t c = rt::console_read_key();
     if (c != pc::CHAR_EXTENDED) return c;
-    return (int16_t)(KEY_EXTENDED + rt::getch());
+    return (int16_t)(KEY_EXTENDED + rt::console_read_key());
 }
 
 // --- Screen and mouse -------------------------------------------------------

@@ -114,9 +114,10 @@ int16_t select_in_list(int16_t count, int16_t current, int16_t x, int16_t y, int
 // shadow and the fill colour, the inside left as it is.
 void draw_frame(int16_t x, int16_t y, int16_t width, int16_t height, int16_t fill);
 
-// Keyboard input through the console: whether a key is waiting, and the
-// next key (a character, or KEY_EXTENDED + scan code for a key that has
-// none).  A key is a whole key: both bytes of an extended one are read.
+// Keyboard input through the console, without DOS's Ctrl-C check: whether
+// a key is waiting, and the next key (a character, or KEY_EXTENDED + scan
+// code for a key that has none).  A key is a whole key: both bytes of an
+// extended one are read.  Ctrl-C and Ctrl-Break are the key 03h.
 enum : int16_t { KEY_EXTENDED = 0x100 };
 bool key_waiting();
 int16_t read_key();
