@@ -8,6 +8,7 @@
 #include "hztune/hw/ddc.h"
 #include "hztune/hw/ddc_page.h"
 #include "hztune/hw/edid.h"
+#include "pc/pc.h"
 
 namespace hztune {
 
@@ -35,11 +36,16 @@ int16_t mouse_buttons() {
 
 }  // namespace
 
+// The block is read into the transfer buffer (real-mode memory, where the
+// bus code stores it) and kept in edid_block; the page is built from it.
 void show_ddc_screen() {
-    if (read_edid(0, edid_block, EDID_BLOCK_SIZE))
+    pc::Far buffer = pc::xfer();
+    if (read_edid(0, buffer, EDID_BLOCK_SIZE)) {
+        pc::copy_from_far(edid_block, buffer.seg, buffer.off, EDID_BLOCK_SIZE);
         build_ddc_page(&ddc_page, edid_block);
-    else
+    } else {
         build_old_monitor_notice(&ddc_page);
+    }
     draw_page(ddc_page);
     wait_dismiss();
     clear_work_area();
