@@ -95,6 +95,11 @@ set_target_properties(dos_PCBIG PROPERTIES
 # handler, for the DOSBox tests.
 add_dos_program(BRKPROBE brkprobe_main ${CMAKE_SOURCE_DIR}/tests/dosbox/console/brkprobe.cpp LIBS q7rt)
 
+# A user at the keyboard for the DOSBox tests of HZTUNE's menus: keys typed
+# one at a time into a child program (tests/dosbox/keyfeed/).
+add_dos_program(KEYFEED keyfeed_main ${CMAKE_SOURCE_DIR}/tests/dosbox/keyfeed/keyfeed.cpp
+  ${CMAKE_SOURCE_DIR}/tests/dosbox/keyfeed/keyfeed_isr.S LIBS q7rt)
+
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
