@@ -24,6 +24,10 @@
 #include "sim/q7.h"
 #include "tests/q7_fixture.h"
 
+// Everything here in its own namespace: other fixtures of the same test
+// program have types of the same names (INSTALL's Shot).
+namespace hzt {
+
 struct TracedText {
     int x, y, colour, height, width;
     std::string text;
@@ -227,3 +231,5 @@ private:
 };
 
 inline std::string HztuneScreenTest::font_file() { return "fonts"; }
+
+}  // namespace hzt

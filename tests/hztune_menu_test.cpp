@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace hzt;
+
 const std::string PROFILE =
     "[Title]\r\nText=Q7 Refresh Rates\r\n[Version]\r\nNumber=1.00\r\n[Monitor]\r\nType=1\r\n"
     "[Custom]\r\n640x480=1\r\n800x600=1\r\n1024x768=0\r\n1280x1024=0\r\n[Init]\r\nIsInit=1\r\n";

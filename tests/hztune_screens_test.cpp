@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace hzt;
+
 using hztune::app;
 
 enum { LIGHT = 15, SHADOW = 8, GREY = 7 };

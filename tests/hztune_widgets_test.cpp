@@ -23,6 +23,8 @@
 
 namespace {
 
+using namespace hzt;
+
 using hztune::app;
 
 const char* const LABELS[] = {"A", "B", "C", "D", "E"};
