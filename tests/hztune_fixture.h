@@ -192,7 +192,14 @@ private:
         take_shot();
         MenuStep& s = steps_[next_++];
         if (s.before) s.before();
-        if (!s.mouse.empty()) machine().mouse()->script(s.mouse);
+        // The hand, too, moves once the program looks: first a moment with
+        // no button down, so that a program that waits for the buttons to
+        // be let go before it looks for a click (a test picture, the DDC
+        // page) sees the click as a fresh one.
+        if (!s.mouse.empty()) {
+            machine().mouse()->script({sim::release});
+            machine().mouse()->script(s.mouse);
+        }
         // Typed once the program asks: a program that first throws away
         // the keys waiting (a test picture) still gets them.  A read that
         // waits takes them at once.

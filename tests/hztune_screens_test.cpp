@@ -611,4 +611,95 @@ TEST_F(ScreensTest, AProfileRemovedDuringTheRunEndsItAtTheNextTitlePanel) {
     }
 }
 
+// --- DDC screen ---------------------------------------------------------------
+
+class DdcScreenTest : public ScreensTest {
+protected:
+    // show_ddc_screen or wait_dismiss in the graphics screen of a fresh
+    // process, the status panel's state set up as the menus have it.
+    void in_menus(std::vector<MenuStep> steps, void (*screen)(), bool mouse = true) {
+        native_steps(std::move(steps), [&] {
+            hztune::reset_app_state();
+            hztune::reset_widgets();
+            hztune::reset_rate_state();
+            app.memory_class = 512;
+            app.monitor_type = 4;
+            hztune::enter_graphics_screen();
+            if (mouse) hztune::reset_mouse();
+            screen();
+        });
+    }
+};
+
+// Without a block to read: the framed old-monitor notice, until a key;
+// then the work area cleared and the status panel drawn again.
+TEST_F(DdcScreenTest, TheOldMonitorNotice) {
+    in_menus({{"k"}}, hztune::show_ddc_screen);
+    const Shot& s = shot(0);
+    // The frame (149, 129)-(498, 336) with its divider at 159/160.
+    expect_pixels(s, {{149, 129, SHADOW}, {149, 300, SHADOW}, {400, 129, SHADOW}, {150, 130, SHADOW},
+                      {150, 300, SHADOW}, {400, 130, SHADOW}, {400, 160, SHADOW}, {498, 129, LIGHT},
+                      {498, 336, LIGHT}, {400, 336, LIGHT}, {149, 336, LIGHT}, {497, 130, LIGHT},
+                      {497, 300, LIGHT}, {400, 335, LIGHT}, {150, 335, LIGHT}, {400, 159, LIGHT},
+                      {148, 300, GREY}, {499, 300, GREY}, {400, 128, GREY}, {400, 337, GREY}},
+                  "old-monitor notice");
+    EXPECT_TRUE(s.drew({185, 140, 4, 15, 8, "Display Data Channel (DDC) Information"}));
+    EXPECT_TRUE(s.drew({185, 200, 5, 15, 8, "THIS  IS  AN  OLD  TYPE  MONITOR."}));
+    EXPECT_EQ(cursor_shows(), 1);  // while it waited
+    // Afterwards: the notice gone, the status panel back.
+    EXPECT_EQ(pixel(149, 129), GREY);
+    EXPECT_EQ(pixel(9, 399), SHADOW);
+    std::vector<std::string> status;
+    for (const auto& t : texts_since_last_shot())
+        if (t.y == 443) status.push_back(t.text);
+    EXPECT_EQ(status, (std::vector<std::string>{"64K", " 75 Hz", " 75 Hz", " 75 Hz", " 60 Hz"}));
+}
+
+// wait_dismiss: keys that wait when it starts are dropped, a button held
+// must be let go first; then one key, or one press and its release.
+TEST_F(DdcScreenTest, WaitDismiss) {
+    using sim::MOUSE_LEFT;
+    struct {
+        const char* what;
+        std::string waiting;  // keys typed before the page
+        std::vector<sim::MouseStep> held;  // the hand before the page
+        std::vector<MenuStep> steps;
+        size_t steps_taken;
+    } rows[] = {
+        {"a key", "", {}, {{"x"}}, 1},
+        {"keys waiting are dropped", "ab\r", {}, {{"x"}}, 1},
+        {"an extended key waiting is dropped whole", std::string("\0\x48", 2), {}, {{DOWN}}, 1},
+        {"a click", "", {}, {{"", click(10, 10)}}, 1},
+        {"a press held over several polls", "", {}, {{"", {sim::move_to(10, 10, MOUSE_LEFT), sim::hold(MOUSE_LEFT, 5),
+                                                             sim::release}}},
+         1},
+        {"a button held when the page opens", "", {sim::hold(MOUSE_LEFT, 4), sim::release},
+         {{"", click(10, 10)}}, 1},
+        {"the right button", "", {}, {{"", click(10, 10, sim::MOUSE_RIGHT)}}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        board(false);
+        if (!row.waiting.empty()) machine().feed_input(row.waiting);
+        if (!row.held.empty()) machine().mouse()->script(std::vector<sim::MouseStep>(row.held));
+        in_menus(row.steps, hztune::wait_dismiss);
+        EXPECT_EQ(steps_taken(), row.steps_taken);
+        EXPECT_EQ(shots.size(), row.steps_taken);
+        // Every key read, every mouse step taken: nothing was left over
+        // for after the page.
+        EXPECT_FALSE(machine().dos().console_input_ready());
+        EXPECT_EQ(machine().mouse()->steps_left(), 0u);
+        EXPECT_EQ(cursor_shows(), 1);
+    }
+}
+
+TEST_F(DdcScreenTest, WaitDismissWithoutAMouse) {
+    board(false, false);
+    machine().feed_input("q");
+    in_menus({{ESC}}, hztune::wait_dismiss, false);
+    EXPECT_EQ(steps_taken(), 1u);
+    EXPECT_FALSE(machine().dos().console_input_ready());
+    EXPECT_EQ(mouse_calls(), 0);
+}
+
 }  // namespace
