@@ -34,10 +34,10 @@ const std::string BUILD = fs::path(Q7_OUT_DIR).parent_path().string();
 const std::string TREE = BUILD + "/disk";
 const std::string IMAGE = BUILD + "/disk.img";
 
-// Where a file's content comes from: a DOS program of the build, a text file
-// of the project (kept with LF line ends, on the disk with CR LF), or a
-// stand-in for a file of the adapter's maker.
-enum Kind { DOS_PROGRAM, PROJECT_TEXT, STAND_IN };
+// Where a file's content comes from: a DOS program of the build, the font
+// file the build makes, a text file of the project (kept with LF line ends,
+// on the disk with CR LF), or a stand-in for a file of the adapter's maker.
+enum Kind { DOS_PROGRAM, FONT_FILE, PROJECT_TEXT, STAND_IN };
 
 struct DiskFile {
     int entry;              // the installer's menu entry that copies it
@@ -55,7 +55,7 @@ const DiskFile FILES[] = {
     {1, "UTILITY", "SLEEPON.EX_", "SLEEPON.EXE", DOS_PROGRAM, "SLEEPON.EXE"},
     {1, "UTILITY", "HZTUNE.EX_", "HZTUNE.EXE", DOS_PROGRAM, "HZTUNE.EXE"},
     {1, "UTILITY", "HZTUNE.CF_", "HZTUNE.CFG", PROJECT_TEXT, "content/UTILITY/HZTUNE.CFG"},
-    {1, "UTILITY", "HZTUNE.IN_", "HZTUNE.INI", PROJECT_TEXT, "content/UTILITY/HZTUNE.INI"},
+    {1, "UTILITY", "HZTUNE.IN_", "HZTUNE.INI", FONT_FILE, "HZTUNE.INI"},
     {2, "LOTUS123", "123D600.DR_", "123D600.DRV", STAND_IN, nullptr},
     {2, "LOTUS123", "123D768.DR_", "123D768.DRV", STAND_IN, nullptr},
     {2, "LOTUS123", "123S600.DR_", "123S600.DRV", STAND_IN, nullptr},
@@ -205,6 +205,13 @@ TEST_F(DiskTest, EachFileExpandsToItsContent) {
         switch (f.kind) {
         case DOS_PROGRAM:
             EXPECT_TRUE(data == read_file(BUILD + "/dos/" + f.origin)) << "differs from the DOS build";
+            break;
+        case FONT_FILE:
+            // The DOS build's, and the host build's that the host tests
+            // register: one file.
+            EXPECT_TRUE(data == read_file(BUILD + "/dos/" + f.origin)) << "differs from the DOS build";
+            EXPECT_TRUE(data == read_file(BUILD + "/host/" + f.origin)) << "differs from the host build";
+            EXPECT_EQ(data.substr(0, 2), "MZ");
             break;
         case PROJECT_TEXT:
             EXPECT_EQ(data, crlf(read_file(SOURCE + "/disk/" + f.origin)));

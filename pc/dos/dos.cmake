@@ -97,6 +97,8 @@ endif()
 
 if(HZTUNE_SOURCES)
   add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
+  # Its font file, beside it.
+  include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
 endif()
 
 if(VMSEL_SOURCES)
