@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "expand/expand.h"
+#include "gfx/fonts.h"
 #include "hztune/app/profile.h"
 #include "install/paths.h"
+#include "tests/fon_builder.h"
 #include "tests/pc_fixture.h"
 #include "tools/pakr/pakr.h"
 
@@ -273,6 +275,43 @@ TEST_F(DiskTest, HztuneProfileReadsAsTheProgramExpects) {
     // The installed profile says the program has not run yet.
     std::string fresh = read_file(TREE + "/../disk-stage/UTILITY/HZTUNE.CFG");
     EXPECT_NE(fresh.find("[Init]\r\nIsInit=0\r\n"), std::string::npos);
+}
+
+// The font file as INSTALL puts it beside HZTUNE: expanded from the disk it
+// registers all its fonts, HZTUNE's option strings find theirs, and HZTUNE
+// started from there loads every one of them (each font's block asked for;
+// this PC has no Q7 board, so the program ends at the card check after).
+TEST_F(DiskTest, TheExpandedFontFileRegistersAndHztuneLoadsIt) {
+    mkdir_host("UTIL");
+    ASSERT_EQ(run("UNPAKR", "A:\\UTILITY\\HZTUNE.IN_ C:\\UTIL\\HZTUNE.INI"), 0) << output();
+    std::vector<fon::FileFont> fonts = fon::fonts_in(get("UTIL/HZTUNE.INI"));
+    ASSERT_EQ(fonts.size(), 6u);
+    int16_t count = 0;
+    std::vector<int16_t> selected;
+    native([&] {
+        gfx::reset_fonts();
+        count = gfx::register_font_file("C:\\UTIL\\HZTUNE.INI");
+        for (const char* o : {"t'tms rmn'h15w8b", "t'tms rmn'h26w16b", "t'tms rmn'h12w6b"}) {
+            gfx::FontInfo fi{};
+            gfx::select_font(o);
+            gfx::font_info(gfx::selected_font(), &fi);
+            selected.push_back(fi.height);
+        }
+        gfx::unregister_fonts();
+    });
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(selected, (std::vector<int16_t>{15, 26, 12}));
+
+    std::multiset<uint16_t> want, asked;
+    for (const fon::FileFont& f : fonts) want.insert((uint16_t)((f.size + 15) / 16));
+    sim::Callback alloc = machine().dos().function(0x48);
+    machine().dos().set_function(0x48, [&](pc::Regs& r) {
+        asked.insert(r.bx);
+        alloc(r);
+    });
+    EXPECT_EQ(run("C:\\UTIL\\HZTUNE.EXE", ""), 0);
+    EXPECT_EQ(output(), "Invalid display card !\r\n");
+    for (uint16_t p : want) EXPECT_EQ(asked.count(p), want.count(p)) << p << " paragraphs";
 }
 
 // INSTALL appends these to the application's own tables in text mode: every

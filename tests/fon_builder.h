@@ -238,4 +238,36 @@ inline std::string file(const std::vector<std::string>& resources, Layout* where
     return s;
 }
 
+// The fonts of a well-formed .FON file as its headers say, read here on
+// their own: the resource table's font records, each resource's header
+// fields.
+struct FileFont {
+    uint16_t version, height, avg_width, ascent;
+    uint32_t size;
+    std::string face;
+};
+inline std::vector<FileFont> fonts_in(const std::string& data) {
+    std::vector<FileFont> out;
+    size_t ne = get32(data, 0x3C);
+    size_t rt = ne + get16(data, ne + 0x24);
+    uint16_t shift = get16(data, rt);
+    for (size_t pos = rt + 2; get16(data, pos) != 0;) {
+        uint16_t type = get16(data, pos), count = get16(data, pos + 2);
+        pos += 8;
+        for (uint16_t i = 0; i < count; i++, pos += 12) {
+            if (type != 0x8008) continue;
+            size_t at = (size_t)get16(data, pos) << shift;
+            FileFont f;
+            f.version = get16(data, at + F_VERSION);
+            f.size = get32(data, at + F_SIZE);
+            f.height = get16(data, at + F_PIX_HEIGHT);
+            f.avg_width = get16(data, at + F_AVG_WIDTH);
+            f.ascent = get16(data, at + F_ASCENT);
+            f.face = data.c_str() + at + get32(data, at + F_FACE);
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
 }  // namespace fon

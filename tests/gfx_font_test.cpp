@@ -78,37 +78,6 @@ fon::Font sized_font(const std::string& face, uint16_t height, uint16_t avg_widt
     return f;
 }
 
-// The fonts of a .FON file as its headers say, read here on their own:
-// the resource table's font records, each resource's header fields.
-struct FileFont {
-    uint16_t version, height, avg_width, ascent;
-    uint32_t size;
-    std::string face;
-};
-std::vector<FileFont> fonts_in(const std::string& data) {
-    std::vector<FileFont> out;
-    size_t ne = fon::get32(data, 0x3C);
-    size_t rt = ne + fon::get16(data, ne + 0x24);
-    uint16_t shift = fon::get16(data, rt);
-    for (size_t pos = rt + 2; fon::get16(data, pos) != 0;) {
-        uint16_t type = fon::get16(data, pos), count = fon::get16(data, pos + 2);
-        pos += 8;
-        for (uint16_t i = 0; i < count; i++, pos += 12) {
-            if (type != 0x8008) continue;
-            size_t at = (size_t)fon::get16(data, pos) << shift;
-            FileFont f;
-            f.version = fon::get16(data, at + fon::F_VERSION);
-            f.size = fon::get32(data, at + fon::F_SIZE);
-            f.height = fon::get16(data, at + fon::F_PIX_HEIGHT);
-            f.avg_width = fon::get16(data, at + fon::F_AVG_WIDTH);
-            f.ascent = fon::get16(data, at + fon::F_ASCENT);
-            f.face = data.c_str() + at + fon::get32(data, at + fon::F_FACE);
-            out.push_back(f);
-        }
-    }
-    return out;
-}
-
 class FontTest : public Q7Test {
 protected:
     void SetUp() override {
@@ -163,7 +132,7 @@ protected:
 
 TEST_F(FontTest, TheBuiltFileRegistersItsTmsRmnStrikes) {
     put("HZTUNE.INI", built_);
-    std::vector<FileFont> file = fonts_in(built_);
+    std::vector<fon::FileFont> file = fon::fonts_in(built_);
     ASSERT_EQ(file.size(), 6u);
     in_process([&] {
         Chain before = chain_of(machine());
@@ -201,7 +170,7 @@ TEST_F(FontTest, TheBuiltFileRegistersItsTmsRmnStrikes) {
         for (const auto& b : during)
             if (std::find(before.begin(), before.end(), b) == before.end() && std::get<2>(b) != 0)
                 sizes.insert(std::get<3>(b));
-        for (const FileFont& f : file) want.insert((uint16_t)((f.size + 15) / 16));
+        for (const fon::FileFont& f : file) want.insert((uint16_t)((f.size + 15) / 16));
         EXPECT_EQ(sizes, want);
         gfx::unregister_fonts();
         EXPECT_EQ(gfx::font_count(), 0);
@@ -798,7 +767,7 @@ TEST_F(FontTest, ADirectoryOrAReadErrorIsAReadError) {
 
 TEST_F(FontTest, LittleMemoryGivesBackWhatWasTaken) {
     put("HZTUNE.INI", built_);
-    std::vector<FileFont> file = fonts_in(built_);
+    std::vector<fon::FileFont> file = fon::fonts_in(built_);
     // Room for the first three fonts only (and the blocks' headers).
     int32_t room = 0;
     for (int i = 0; i < 3; i++) room += (int32_t)((file[i].size + 15) / 16 + 1);
@@ -876,7 +845,7 @@ TEST_F(FontTest, EveryHztuneRunRegistersTheFontsAfresh) {
     put("UTIL/HZTUNE.INI", built_);
     put("UTIL/HZTUNE.CFG", "[Monitor]\r\nType=5\r\n[Init]\r\nIsInit=1\r\n");
     std::multiset<uint16_t> want;
-    for (const FileFont& f : fonts_in(built_)) want.insert((uint16_t)((f.size + 15) / 16));
+    for (const fon::FileFont& f : fon::fonts_in(built_)) want.insert((uint16_t)((f.size + 15) / 16));
     std::multiset<uint16_t> asked;
     sim::Callback alloc = machine().dos().function(0x48);
     machine().dos().set_function(0x48, [&](pc::Regs& r) {

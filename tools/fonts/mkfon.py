@@ -42,6 +42,8 @@ import os
 import struct
 import sys
 
+# The build runs this from the source tree: no __pycache__ left there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pcf  # noqa: E402
 
