@@ -20,3 +20,11 @@ add_custom_command(OUTPUT ${Q7_FONT_FILE}
   COMMENT "HZTUNE.INI from the X11 Times Roman fonts"
   VERBATIM)
 add_custom_target(hztune_font_file ALL DEPENDS ${Q7_FONT_FILE})
+
+# The converter's own tests (tools/fonts/test_mkfon.py): bdftopcf and
+# fontforge read and write the fonts on the other side.
+if(NOT Q7_DOS)
+  add_test(NAME fonts.converter
+    COMMAND ${Python3_EXECUTABLE} -B -m unittest test_mkfon
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tools/fonts)
+endif()
