@@ -151,7 +151,7 @@ int16_t load_font(const FontFile& f, uint32_t off, uint32_t len) {
     if (font_table.count >= MAX_FONTS) return FONT_TABLE_FULL;
     if (len < FNT2_HEADER) return FONT_FILE_DAMAGED;
     uint8_t hdr[FNT3_HEADER];
-    int16_t r = read_at(f, off, hdr, (uint16_t)(len < FNT3_HEADER ? len : FNT3_HEADER));
+    int16_t r = read_at(f, off, hdr, (uint16_t)(len < FNT3_HEADER ? len : (uint32_t)FNT3_HEADER));
     if (r < 0) return r;
     uint16_t version = u16(hdr + FNT_VERSION);
     if (version == 0x100) return FONT_FILE_UNSUPPORTED;

@@ -99,6 +99,8 @@ if(HZTUNE_SOURCES)
   add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
   # Its font file, beside it.
   include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
+  # The fonts on a real VGA, for the DOSBox tests.
+  add_dos_program(FONTPRB fontprb_main ${CMAKE_SOURCE_DIR}/tests/dosbox/fonts/fontprb.cpp ${GFX_SOURCES} LIBS q7rt)
 endif()
 
 if(VMSEL_SOURCES)
