@@ -48,3 +48,28 @@ t_fonts_register_and_draw() {
     expect_file HZTUNE.TXT 'Invalid display card !\r\n'
     case_end
 }
+
+# The disk's HZTUNE.IN_, expanded by UNPAKR.EXE on DOS, is the font file
+# FONTPRB registers (needs the built disk, as the install case does).
+t_fonts_from_the_disk() {
+    case_begin fonts-from-the-disk
+    case_floppy
+    local disk=$Q7_BUILD/disk
+    if [ ! -f "$disk/UTILITY/HZTUNE.IN_" ]; then
+        fail "no built disk in $disk (make disk)"
+    else
+        cp -r "$disk"/. "$A"/
+    fi
+    install_exe FONTPRB.EXE
+    bat "A:\\UNPAKR.EXE A:\\UTILITY\\HZTUNE.IN_ C:\\HZTUNE.INI>UNPAKR.TXT"
+    bat "FONTPRB C:\\HZTUNE.INI PLANES.BIN>OUT.TXT"
+    case_run
+    expect "the expanded file is the build's" cmp -s "$Q7_DOS_BIN/HZTUNE.INI" "$(cpath HZTUNE.INI)"
+    local got
+    got=$(tr -d '\r' <"$(cpath OUT.TXT)" 2>/dev/null)
+    grep -qx 'registered: 6' <<<"$got" || fail "OUT.TXT: $(head -1 <<<"$got")"
+    grep -qx 'memory: ok' <<<"$got" || fail "OUT.TXT: memory not given back"
+    python3 -B "$fonts_src/tests/dosbox/fonts/render.py" "$Q7_DOS_BIN/HZTUNE.INI" "$CASE_DIR/want.bin" &&
+        cmp -s "$CASE_DIR/want.bin" "$(cpath PLANES.BIN)" || fail "PLANES.BIN differs from the text drawn from the file"
+    case_end
+}
