@@ -62,6 +62,7 @@ target_link_libraries(pakr PRIVATE q7pakr)
 # libmspack: the reference SZDD decompressor for tests and benchmarks.
 find_library(MSPACK mspack REQUIRED)
 include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
+include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
 
 enable_testing()
 find_package(GTest REQUIRED)

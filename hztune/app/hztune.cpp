@@ -35,6 +35,7 @@ bool settings_unsaved;
 
 void reset_state() {
     reset_app_state();
+    gfx::reset_fonts();
     mouse_present = 0;
     settings_unsaved = false;
     reset_rate_state();

@@ -117,6 +117,10 @@ if(HZTUNE_SOURCES)
   add_dos_program(HZTDBX hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
   target_compile_definitions(dos_HZTDBX PRIVATE "Q7_HZTUNE_BOARD_ID=${q7_hztdbx_id_bytes}"
                                                 Q7_HZTUNE_CHIP=${Q7_HZTUNE_DOSBOX_CHIP})
+  # Its font file, beside it.
+  include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
+  # The fonts on a real VGA, for the DOSBox tests.
+  add_dos_program(FONTPRB fontprb_main ${CMAKE_SOURCE_DIR}/tests/dosbox/fonts/fontprb.cpp ${GFX_SOURCES} LIBS q7rt)
 endif()
 
 if(VMSEL_SOURCES)
