@@ -216,14 +216,15 @@ void Q7::attr_write(uint8_t v) {
     }
     switch (i) {
     case pc::ATTR_MODE_CONTROL: {
-        // Bits 0 graphics, 1 monochrome, 3 blinking, 6 256-colour: the
-        // mode's kind.  Line graphics, panning compatibility and the
-        // palette bits 5-4 select (bit 7) are free.
-        uint8_t kind = v & 0x4B, want = ar_mode_control_kind();
-        if (kind != want)
-            fault("attribute mode control = %02Xh: the simulated VGA shows mode %02Xh with bits 6, 3, 1, 0 = %02Xh "
-                  "only",
-                  v, mode_->number, want);
+        // Bits 0 graphics, 1 monochrome, 6 256-colour and, in graphics
+        // modes, 3 blinking: the mode's kind.  Line graphics, panning
+        // compatibility and the palette bits 5-4 select (bit 7) are free,
+        // and so is blinking in a text mode (the front end's to show).
+        uint8_t bits = model == MemoryModel::TEXT ? 0x43 : 0x4B;
+        uint8_t want = ar_mode_control_kind();
+        if ((v & bits) != want)
+            fault("attribute mode control = %02Xh: the simulated VGA shows mode %02Xh with bits %02Xh = %02Xh only",
+                  v, mode_->number, bits, want);
         break;
     }
     case pc::ATTR_OVERSCAN:
