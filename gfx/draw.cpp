@@ -96,7 +96,7 @@ void draw_shape(ListFn list, const Shape& s) {
     runs.start_listing();
     list(s, runs);
     if (!runs.any()) return;
-    begin_draw(pen.colour);
+    begin_masked(pen.colour);
     if (runs.seen(0xFF)) {
         runs.start_drawing(0xFF);
         list(s, runs);
@@ -107,7 +107,7 @@ void draw_shape(ListFn list, const Shape& s) {
         runs.start_drawing((uint8_t)mask);
         list(s, runs);
     }
-    end_draw();
+    end_masked();
 }
 
 // x1 <= x2, y1 <= y2.

@@ -14,7 +14,8 @@
 // keep their colour) and one write under a bit mask.  Every byte is
 // written once, and the bit mask is set once for each distinct mask a
 // shape needs (the bytes are drawn grouped by mask), so a full-screen fill
-// is 38,400 writes and three port writes.  Between calls the VGA is left
+// is 38,400 writes and three port writes.  (Glyph bytes, which come one at
+// a time, go through write mode 3 instead: gfx/planes.h.)  Between calls the VGA is left
 // as a mode set leaves it (map mask 0Fh, write mode 0, function copy, bit
 // mask FFh, enable set/reset 0), which the layer relies on.
 //

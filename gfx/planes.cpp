@@ -10,31 +10,22 @@ namespace {
 // What the bit mask register holds while a shape is drawn.
 uint8_t bit_mask = 0xFF;
 
+enum : uint8_t { WRITE_MODE_0 = 0x00, WRITE_MODE_3 = 0x03 };
+
+// A byte whose pixels do not all change needs the latches loaded first.
+void write_masked(uint16_t offset, uint8_t value, bool whole) {
+    if (!whole) (void)pc::peek8(pc::VGA_WINDOW_SEG, offset);
+    pc::poke8(pc::VGA_WINDOW_SEG, offset, value);
+}
+
 }  // namespace
 
 void begin_draw(int16_t colour) {
     pc::gc_set16(pc::GC_SET_RESET, (uint8_t)(colour & 0x0F));
-    pc::gc_set16(pc::GC_ENABLE_SET_RESET, 0x0F);
-    bit_mask = 0xFF;
+    pc::gc_set16(pc::GC_MODE, WRITE_MODE_3);
 }
 
-void end_draw() {
-    set_bit_mask(0xFF);
-    pc::gc_set16(pc::GC_ENABLE_SET_RESET, 0x00);
-}
-
-void set_bit_mask(uint8_t mask) {
-    if (mask == bit_mask) return;
-    pc::gc_set16(pc::GC_BIT_MASK, mask);
-    bit_mask = mask;
-}
-
-// Under set/reset on every plane the written value does not matter; a
-// partial byte needs the latches loaded first.
-void write_byte(uint16_t offset) {
-    if (bit_mask != 0xFF) (void)pc::peek8(pc::VGA_WINDOW_SEG, offset);
-    pc::poke8(pc::VGA_WINDOW_SEG, offset, 0xFF);
-}
+void end_draw() { pc::gc_set16(pc::GC_MODE, WRITE_MODE_0); }
 
 void draw_bits(int16_t x, int16_t y, uint8_t bits) {
     if (!bits || y < 0 || y >= 480) return;
@@ -45,21 +36,35 @@ void draw_bits(int16_t x, int16_t y, uint8_t bits) {
     uint16_t row = (uint16_t)((uint16_t)y * ROW_BYTES);
     uint8_t left = (uint8_t)(bits >> shift);
     uint8_t right = shift ? (uint8_t)(bits << (8 - shift)) : 0;
-    if (left && column >= 0) {
-        set_bit_mask(left);
-        write_byte((uint16_t)(row + column));
-    }
-    if (right && column + 1 < (int16_t)ROW_BYTES) {
-        set_bit_mask(right);
-        write_byte((uint16_t)(row + column + 1));
-    }
+    if (left && column >= 0) write_masked((uint16_t)(row + column), left, left == 0xFF);
+    if (right && column + 1 < (int16_t)ROW_BYTES) write_masked((uint16_t)(row + column + 1), right, false);
+}
+
+void begin_masked(int16_t colour) {
+    pc::gc_set16(pc::GC_SET_RESET, (uint8_t)(colour & 0x0F));
+    pc::gc_set16(pc::GC_ENABLE_SET_RESET, 0x0F);
+    bit_mask = 0xFF;
+}
+
+void set_bit_mask(uint8_t mask) {
+    if (mask == bit_mask) return;
+    pc::gc_set16(pc::GC_BIT_MASK, mask);
+    bit_mask = mask;
+}
+
+// Under set/reset on every plane the written value does not matter.
+void write_byte(uint16_t offset) { write_masked(offset, 0xFF, bit_mask == 0xFF); }
+
+void end_masked() {
+    set_bit_mask(0xFF);
+    pc::gc_set16(pc::GC_ENABLE_SET_RESET, 0x00);
 }
 
 void restore_rest_state() {
     pc::seq_set16(pc::SEQ_MAP_MASK, 0x0F);
     pc::gc_set16(pc::GC_ENABLE_SET_RESET, 0x00);
     pc::gc_set16(pc::GC_DATA_ROTATE, 0x00);
-    pc::gc_set16(pc::GC_MODE, 0x00);
+    pc::gc_set16(pc::GC_MODE, WRITE_MODE_0);
     pc::gc_set16(pc::GC_BIT_MASK, 0xFF);
     bit_mask = 0xFF;
 }

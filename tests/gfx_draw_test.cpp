@@ -1,8 +1,8 @@
 // The graphics layer's drawing on the simulated VGA: the pixels of
 // rectangles and lines (clipping at the edges and far off the screen,
 // reversed corners, the line rule and its symmetry), the display memory and
-// port traffic against the least a VGA needs, the pen, BIOS-font text and
-// the road back to the start-up mode.
+// port traffic against the least for the way they write, the pen,
+// BIOS-font text and the road back to the start-up mode.
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,7 +182,7 @@ TEST_F(GfxDrawTest, ShapesCoverExactlyTheirPixelsOnTheScreen) {
     }
 }
 
-TEST_F(GfxDrawTest, ShapesCostTheLeastAVgaNeeds) {
+TEST_F(GfxDrawTest, ShapesCostTheLeastThroughSetResetAndTheBitMask) {
     for (const ShapeCase& s : SHAPES) {
         SCOPED_TRACE(s.what);
         Cost got = measure([&] { draw(s); });
@@ -344,13 +344,13 @@ TEST_F(GfxDrawTest, DrawBitsPutsAByteOfPixelsAnywhereAndClips) {
                 if (c.y >= 0 && c.y < 480 && want.at(col * 8 + b, c.y)) m = static_cast<uint8_t>(m | 0x80 >> b);
             if (m) masks.push_back(m);
         }
-        EXPECT_EQ(describe(got), describe(gfxref::minimum_in_order(masks)));
+        EXPECT_EQ(describe(got), describe(gfxref::minimum_byte_by_byte(masks)));
     }
     EXPECT_TRUE(memory_past_the_planes_untouched());
 }
 
 // A line of console-font glyphs at an odd x, as font text draws them: each
-// glyph row two bytes, the bit mask written only where it changes.
+// glyph row two bytes, each byte one write, three port writes in all.
 TEST_F(GfxDrawTest, AGlyphRunCostsOneWritePerByteAndAMaskPerChange) {
     const sim::ConsoleFont& font = sim::ConsoleFont::standard();
     const std::string text = "Tms Rmn";
@@ -376,7 +376,7 @@ TEST_F(GfxDrawTest, AGlyphRunCostsOneWritePerByteAndAMaskPerChange) {
                 if (bits & (0x80 >> b)) want.set(x + b, y0 + row);
         }
     EXPECT_EQ(differences(want, 1), "");
-    EXPECT_EQ(describe(got), describe(gfxref::minimum_in_order(masks)));
+    EXPECT_EQ(describe(got), describe(gfxref::minimum_byte_by_byte(masks)));
 }
 
 // --- Text in the BIOS font -----------------------------------------------------------

@@ -106,22 +106,19 @@ inline Cost minimum(const Pixels& p) {
     return c;
 }
 
-// The least for a sequence of byte writes that must go in the given order
-// (a glyph through draw_bits, between begin_draw and end_draw): the bit
-// mask changes whenever the next mask differs from the one before,
-// starting and ending at FFh.
-inline Cost minimum_in_order(const std::vector<uint8_t>& masks) {
+// The least for bytes that come one at a time in the caller's order (a
+// glyph through draw_bits): each byte with a lit pixel written once, read
+// first unless lit whole; no grouping by mask is possible, so the byte
+// itself must be the mask (write mode 3): set/reset and the write mode
+// before, the write mode back after, whatever the bytes.
+inline Cost minimum_byte_by_byte(const std::vector<uint8_t>& masks) {
     Cost c;
-    uint8_t held = 0xFF;
     for (uint8_t m : masks) {
         if (!m) continue;
         c.writes++;
         if (m != 0xFF) c.reads++;
-        if (m != held) c.ports++;
-        held = m;
     }
-    if (held != 0xFF) c.ports++;
-    c.ports += 3;  // begin_draw's two, end_draw's one
+    c.ports = 3;
     return c;
 }
 
