@@ -91,6 +91,11 @@ set_target_properties(dos_PCBIG PROPERTIES
   EXCLUDE_FROM_ALL ON
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
+# The graphics layer's scene for the DOSBox plane comparison (not on the
+# disk).
+add_dos_program(GFXSCENE gfxscene::gfxscene_main ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp
+  ${GFX_SOURCES} LIBS q7rt)
+
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
