@@ -5,6 +5,7 @@
 #include "hztune/app/hztune.h"
 
 #include "gfx/fonts.h"
+#include "gfx/gfx.h"
 #include "hztune/app/profile.h"
 #include "hztune/app/state.h"
 #include "hztune/app/texts.h"
@@ -34,6 +35,7 @@ char profile_path[rt::MAX_PATH];
 bool settings_unsaved;
 
 void reset_state() {
+    gfx::reset_state();
     reset_app_state();
     gfx::reset_fonts();
     mouse_present = 0;

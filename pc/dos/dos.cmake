@@ -95,6 +95,11 @@ set_target_properties(dos_PCBIG PROPERTIES
 # handler, for the DOSBox tests.
 add_dos_program(BRKPROBE brkprobe_main ${CMAKE_SOURCE_DIR}/tests/dosbox/console/brkprobe.cpp LIBS q7rt)
 
+# The graphics layer's scene for the DOSBox plane comparison (not on the
+# disk).
+add_dos_program(GFXSCENE gfxscene::gfxscene_main ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp
+  ${GFX_SOURCES} LIBS q7rt)
+
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
