@@ -2,6 +2,8 @@
 // PC: the planes it writes are the ones its scene leaves in display memory
 // (read back through the read map select), it goes back to the start-up
 // mode, and a file it cannot write is reported and not left behind.
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -21,7 +23,18 @@ protected:
     }
 };
 
+// The font file the build makes, which the scene draws every strike of.
+std::string built_font_file() {
+    std::ifstream f(std::string(Q7_OUT_DIR) + "/HZTUNE.INI", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 TEST_F(GfxSceneTest, ThePlanesFileHoldsWhatTheSceneLeavesInDisplayMemory) {
+    std::string fonts = built_font_file();
+    ASSERT_FALSE(fonts.empty()) << "no HZTUNE.INI in " << Q7_OUT_DIR;
+    // Without the font file first: the scene's font text is then missing.
+    ASSERT_EQ(run("GFXSCENE", "NOFONTS.BIN"), 0);
+    put("HZTUNE.INI", fonts);
     rt::video_set_mode(0x01);  // a start-up mode of its own
     ASSERT_EQ(run("GFXSCENE", "PLANES.BIN"), 0);
     EXPECT_EQ(output(), "restored mode 01\r\n");
@@ -29,6 +42,7 @@ TEST_F(GfxSceneTest, ThePlanesFileHoldsWhatTheSceneLeavesInDisplayMemory) {
     EXPECT_TRUE(all_memory_freed_after_last_run());
     std::string file = get("PLANES.BIN");
     ASSERT_EQ(file.size(), 4u * 38400u);
+    EXPECT_TRUE(file != get("NOFONTS.BIN")) << "the font text drew nothing";
     // The scene once more, straight into display memory.
     gfx::reset_state();
     gfx::set_video_mode(gfx::MODE_640x480x16);

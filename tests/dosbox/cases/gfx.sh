@@ -20,6 +20,10 @@ t_gfx_scene_planes_match_the_simulation() {
     case_begin gfx-scene-planes-match-the-simulation
     install_exe GFXSCENE.EXE
     local host=$Q7_BUILD/host/gfxscene sim=$CASE_DIR/sim
+    # Its font text: every strike of the build's font file.
+    [ -f "$Q7_DOS_BIN/HZTUNE.INI" ] || fail "HZTUNE.INI: not built in $Q7_DOS_BIN"
+    cp "$Q7_DOS_BIN/HZTUNE.INI" "$C/HZTUNE.INI"
+    mkdir -p "$sim" && cp "$Q7_DOS_BIN/HZTUNE.INI" "$sim/HZTUNE.INI"
     [ -x "$host" ] || fail "no host build of gfxscene in $Q7_BUILD/host (make host)"
     bat "GFXSCENE PLANES.BIN>OUT.TXT"
     bat_rc RC.TXT

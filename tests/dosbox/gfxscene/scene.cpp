@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "gfx/fonts.h"
 #include "gfx/gfx.h"
 #include "gfx/planes.h"
 #include "pc/pc.h"
@@ -105,9 +106,27 @@ const Text TEXTS[] = {
     {28, 1, 7, "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 123456789 !#$%*+=/?:;,.<>()[]"},
 };
 
-// The fonts of HZTUNE.INI come with the font layer (gfx/fonts.h); until
-// it is there the scene has no font text.
-void draw_font_text() {}
+// Text in every strike of the font file HZTUNE.INI in the current
+// directory, each strike selected by its exact size, over what the
+// scene drew before; the larger strikes run off the right edge.  Without the file the scene has no font text (and the planes then
+// differ from those of a run that has it).
+void draw_font_text() {
+    if (gfx::register_font_file("HZTUNE.INI") <= 0) return;
+    int16_t y = 250;
+    for (int16_t i = 0; i < gfx::font_count(); i++) {
+        gfx::FontInfo f;
+        if (!gfx::font_info(i, &f)) continue;
+        char options[48];
+        rt::snprintf(options, sizeof options, "t'%s'h%dw%d", f.face, (int)f.height, (int)f.avg_width);
+        if (!gfx::select_font(options)) continue;
+        gfx::set_colour((int16_t)(9 + i % 6));
+        gfx::move_to((int16_t)(330 - 24 * i), y);
+        gfx::out_text("Refresh 72 Hz, AaBbQqWwYy");
+        gfx::out_text(" |~{}");
+        y = (int16_t)(y + f.height + 2);
+    }
+    gfx::unregister_fonts();
+}
 
 bool save_planes(const char* name) {
     uint16_t block;
