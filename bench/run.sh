@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# make bench: the corpus, then one run of the SZDD benchmark.
+# make bench: the graphics layer's traffic per primitive, then the corpus
+# and one run of the SZDD benchmark.
 #   run.sh BUILD [EXPAND_RUNS [COMPRESS_RUNS]]
 set -eu
 build=$1
 work=$build/bench
 mkdir -p "$work"
+"$build/host/q7gfxbench"
+echo
 bash "$(dirname "$0")/make-corpus.sh" "$work/corpus.bin"
 echo
 exec "$build/host/q7bench" "$work/corpus.bin" "$work" "${2:-5}" "${3:-3}"

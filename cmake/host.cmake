@@ -62,6 +62,7 @@ target_link_libraries(pakr PRIVATE q7pakr)
 # libmspack: the reference SZDD decompressor for tests and benchmarks.
 find_library(MSPACK mspack REQUIRED)
 include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
+include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
 
 enable_testing()
 find_package(GTest REQUIRED)
@@ -71,6 +72,12 @@ target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
 target_link_libraries(q7tests PRIVATE q7pakr ${MSPACK})
 # The terminal layer of q7pc, tested on its own.
 target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/q7pc/terminal.cpp)
+# The graphics layer's scene of the DOSBox plane comparison: tested here,
+# and run on the simulated PC by gfxscene for the DOSBox case.
+target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp)
+add_executable(gfxscene ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/host.cpp
+                        ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp)
+target_link_libraries(gfxscene PRIVATE q7gfx)
 add_dependencies(q7tests pakr)
 target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
 include(GoogleTest)

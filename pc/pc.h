@@ -93,7 +93,9 @@ Far interrupt_return();
 // text drawn (font text at its top left, BIOS-font text at the text cursor).
 // On DOS it is an empty inline function (no code); on the simulated PC it
 // goes to the machine's text-trace sink (sim::Machine::set_text_trace).
-// Declared by each backend's half.
+// TRACES_TEXT (a constant: false on DOS) tells a caller whether work done
+// only for the trace, such as asking the BIOS where its cursor is, is
+// worth doing.  Declared by each backend's half.
 
 // A fast byte view of one block of real-mode memory (seg:0 .. seg:len-1, len
 // at most 64 KB), for hot loops such as the expander's decoder.  On the

@@ -93,6 +93,18 @@ enum : uint8_t {
     GC_MODE_READ_COMPARE = 0x08,
 };
 
+// Attribute controller registers (through ATTR_INDEX: index, then data).
+enum : uint8_t {
+    ATTR_PALETTE_LAST = 0x0F,   // 00h-0Fh: the palette, pixel value to DAC entry
+    ATTR_MODE_CONTROL = 0x10,
+    ATTR_OVERSCAN = 0x11,
+    ATTR_PLANE_ENABLE = 0x12,
+    ATTR_PANNING = 0x13,
+    ATTR_COLOUR_SELECT = 0x14,
+    ATTR_PALETTE_SOURCE = 0x20, // index bit: 1 the display reads the palette,
+                                // 0 the CPU may load it (the screen is blank)
+};
+
 // --- The Q7 controller's extended CRT controller registers -------------------
 //
 // CR2Dh and above, except the two locks, are extended registers.  They take

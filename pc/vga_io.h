@@ -37,6 +37,11 @@ inline void gc_write(uint8_t index, uint8_t value) {
     outb(GC_INDEX, index);
     outb(GC_DATA, value);
 }
+// One 16-bit write to the index port, index low and value high: the
+// sequencer and the graphics controller take it as the index, then the
+// data (one OUT instead of two).
+inline void seq_set16(uint8_t index, uint8_t value) { outw(SEQ_INDEX, (uint16_t)(index | value << 8)); }
+inline void gc_set16(uint8_t index, uint8_t value) { outw(GC_INDEX, (uint16_t)(index | value << 8)); }
 
 // DAC: the first entry to load, then three values per entry.
 inline void dac_start_write(uint8_t entry) { outb(DAC_WRITE_INDEX, entry); }

@@ -24,6 +24,23 @@ void video_set_mode(uint8_t mode) { video_call(VIDEO_SET_MODE, mode); }
 
 void video_teletype(uint8_t ch) { video_call(VIDEO_TELETYPE, ch); }
 
+void video_teletype_colour(uint8_t ch, uint8_t colour) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ah = VIDEO_TELETYPE;
+    r.al = ch;
+    r.bl = colour;
+    pc::intcall(VIDEO_INT, &r, &r);
+}
+
+CursorPos video_cursor() {
+    pc::Regs r = video_call(VIDEO_GET_CURSOR, 0);
+    CursorPos p;
+    p.row = r.dh;
+    p.column = r.dl;
+    return p;
+}
+
 VideoState video_get_mode() {
     pc::Regs r = video_call(VIDEO_GET_MODE, 0);
     VideoState s;

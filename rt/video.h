@@ -5,6 +5,8 @@
 //
 //   video_set_mode      10h AH=00h  AL = mode (bit 7: keep display memory)
 //   video_teletype      10h AH=0Eh  AL = character on page 0 (07h rings the bell)
+//   video_teletype_colour  the same with BL = the colour (graphics modes)
+//   video_cursor        10h AH=03h  BH = 0: DH row, DL column of page 0
 //   video_get_mode      10h AH=0Fh  AL mode, AH columns, BH active page
 //   vbe_mode_info       10h AX=4F01h CX = mode, ES:DI = 256-byte block
 //   vbe_set_mode        10h AX=4F02h BX = mode (bit 15: keep display memory)
@@ -27,7 +29,7 @@ namespace rt {
 enum : uint8_t { VIDEO_INT = 0x10 };
 
 // Functions of the standard BIOS (AH).
-enum : uint8_t { VIDEO_SET_MODE = 0x00, VIDEO_TELETYPE = 0x0E, VIDEO_GET_MODE = 0x0F };
+enum : uint8_t { VIDEO_SET_MODE = 0x00, VIDEO_GET_CURSOR = 0x03, VIDEO_TELETYPE = 0x0E, VIDEO_GET_MODE = 0x0F };
 
 // Standard BIOS modes the programs set.
 enum : uint8_t {
@@ -63,6 +65,12 @@ struct VideoState {
 
 void video_set_mode(uint8_t mode);
 void video_teletype(uint8_t ch);
+void video_teletype_colour(uint8_t ch, uint8_t colour);
+struct CursorPos {
+    uint8_t row;     // DH
+    uint8_t column;  // DL
+};
+CursorPos video_cursor();
 VideoState video_get_mode();
 
 uint16_t vbe_mode_info(uint16_t mode, uint16_t seg, uint16_t off);

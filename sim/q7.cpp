@@ -74,9 +74,11 @@ void Q7::map_ports() {
     m_.map_port(pc::CRTC_INDEX, [this] { return cr_index_; }, [this](uint8_t v) { cr_index_ = v; });
     m_.map_port(pc::CRTC_DATA, [this] { return crtc_data_read(); }, [this](uint8_t v) { crtc_data_write(v); });
     m_.map_port(pc::SEQ_INDEX, [this] { return sr_index_; }, [this](uint8_t v) { sr_index_ = v; });
-    m_.map_port(pc::SEQ_DATA, [this] { return sr_[sr_index_]; }, [this](uint8_t v) { sr_[sr_index_] = v; });
+    m_.map_port(pc::SEQ_DATA, [this] { return sr_[sr_index_]; }, [this](uint8_t v) { seq_data_write(v); });
     m_.map_port(pc::GC_INDEX, [this] { return gr_index_; }, [this](uint8_t v) { gr_index_ = v & 0x0F; });
-    m_.map_port(pc::GC_DATA, [this] { return gr_[gr_index_]; }, [this](uint8_t v) { gr_[gr_index_] = v; });
+    m_.map_port(pc::GC_DATA, [this] { return gr_[gr_index_]; }, [this](uint8_t v) { gc_data_write(v); });
+    m_.map_port(pc::ATTR_INDEX, [this] { return ar_index_; }, [this](uint8_t v) { attr_write(v); });
+    m_.map_port(pc::ATTR_DATA_READ, [this] { return attr_data_read(); }, nullptr);
     m_.map_port(pc::DAC_PIXEL_MASK, [this] { return dac_mask_; }, [this](uint8_t v) { dac_mask_ = v; });
     m_.map_port(
         pc::DAC_READ_INDEX, [this] { return static_cast<uint8_t>(dac_reading_ ? 0x03 : 0x00); },
@@ -148,10 +150,135 @@ uint8_t Q7::general_input() const {
 // Bit 3 vertical retrace, bit 0 display disabled (retrace, or every other
 // read for the horizontal blanking).
 uint8_t Q7::input_status() {
+    ar_flip_ = false;  // the attribute controller expects an index next
     uint32_t pos = status_reads_++ % FRAME_READS;
     bool retrace = pos >= FRAME_READS - RETRACE_READS;
     return static_cast<uint8_t>((retrace ? pc::STATUS_VRETRACE : 0) |
                                 ((retrace || (pos & 1)) ? pc::STATUS_DISPLAY_OFF : 0));
+}
+
+// --- Sequencer, graphics controller, attribute controller -------------------------
+
+namespace {
+
+const char* const SEQ_NAMES[] = {"reset", "clocking mode", "map mask", "character map select", "memory mode"};
+const char* const GC_NAMES[] = {"set/reset",  "enable set/reset", "colour compare", "data rotate", "read map select",
+                                "mode",       "miscellaneous",    "colour don't care", "bit mask"};
+
+}  // namespace
+
+// The map mask is the sequencer's one register that drawing changes; the
+// others shape the timing and the memory map, which only a mode set changes
+// here.
+void Q7::seq_data_write(uint8_t v) {
+    uint8_t i = sr_index_;
+    if (i == pc::SEQ_MAP_MASK) {
+        sr_[i] = v;
+        return;
+    }
+    if (i >= sr_mode_.size()) fault("sequencer register %02Xh = %02Xh: the VGA has registers 00h-04h", i, v);
+    if (v != sr_mode_[i])
+        fault("sequencer %s register (SR%u) = %02Xh: the simulated VGA carries out only mode %02Xh's own %02Xh",
+              SEQ_NAMES[i], i, v, mode_->number, sr_mode_[i]);
+    sr_[i] = v;
+}
+
+void Q7::gc_data_write(uint8_t v) {
+    uint8_t i = gr_index_;
+    if (i > pc::GC_BIT_MASK) fault("graphics controller register %02Xh = %02Xh: the VGA has registers 00h-08h", i, v);
+    // Odd/even addressing and the shift-register modes (bits 6-4 of the
+    // mode register) and the memory map (miscellaneous) stay the mode's.
+    bool ok = i == pc::GC_MODE ? (v & 0x70) == (gr_mode_[i] & 0x70) : i != pc::GC_MISC || v == gr_mode_[i];
+    if (!ok)
+        fault("graphics controller %s register (GR%u) = %02Xh: the simulated VGA carries out only mode %02Xh's "
+              "own %02Xh there",
+              GC_NAMES[i], i, v, mode_->number, gr_mode_[i]);
+    gr_[i] = v;
+}
+
+void Q7::attr_write(uint8_t v) {
+    if (!ar_flip_) {
+        ar_index_ = v & 0x3F;
+        ar_flip_ = true;
+        return;
+    }
+    ar_flip_ = false;
+    uint8_t i = ar_index_ & 0x1F;
+    const MemoryModel model = mode_->model;
+    bool graphics = model == MemoryModel::PLANAR || model == MemoryModel::PACKED8 || model == MemoryModel::CGA;
+    if (i <= pc::ATTR_PALETTE_LAST) {
+        if (ar_index_ & pc::ATTR_PALETTE_SOURCE)
+            fault("attribute palette register %u = %02Xh while the display reads the palette (index bit 5 set): "
+                  "a VGA takes palette writes only with bit 5 clear",
+                  i, v);
+        ar_[i] = v & 0x3F;
+        return;
+    }
+    switch (i) {
+    case pc::ATTR_MODE_CONTROL: {
+        // Bits 0 graphics, 1 monochrome, 6 256-colour and, in graphics
+        // modes, 3 blinking: the mode's kind.  Line graphics, panning
+        // compatibility and the palette bits 5-4 select (bit 7) are free,
+        // and so is blinking in a text mode (the front end's to show).
+        uint8_t bits = model == MemoryModel::TEXT ? 0x43 : 0x4B;
+        uint8_t want = ar_mode_control_kind();
+        if ((v & bits) != want)
+            fault("attribute mode control = %02Xh: the simulated VGA shows mode %02Xh with bits %02Xh = %02Xh only",
+                  v, mode_->number, bits, want);
+        break;
+    }
+    case pc::ATTR_OVERSCAN:
+    case pc::ATTR_PLANE_ENABLE:
+    case pc::ATTR_COLOUR_SELECT:
+        break;
+    case pc::ATTR_PANNING:
+        if (graphics && (v & 0x0F))
+            fault("attribute horizontal panning = %02Xh in graphics mode %02Xh: panning is not modelled", v,
+                  mode_->number);
+        break;
+    default:
+        fault("attribute controller register %02Xh = %02Xh: the VGA has registers 00h-14h", i, v);
+    }
+    ar_[i] = v;
+}
+
+uint8_t Q7::attr_data_read() const {
+    uint8_t i = ar_index_ & 0x1F;
+    return i <= pc::ATTR_COLOUR_SELECT ? ar_[i] : 0xFF;
+}
+
+uint8_t Q7::ar_mode_control_kind() const {
+    switch (mode_->model) {
+    case MemoryModel::TEXT: return 0x00;
+    case MemoryModel::PACKED8: return 0x41;
+    default: return 0x01;
+    }
+}
+
+// Outside the planar modes the window is plain memory: the VGA's write
+// path would act on it, but the model does not carry that out.
+void Q7::check_plain_window(const char* access, uint16_t off) const {
+    bool plain = sr_[pc::SEQ_MAP_MASK] == sr_mode_[pc::SEQ_MAP_MASK];
+    for (uint8_t i = 0; i <= pc::GC_BIT_MASK; ++i)
+        if (i != pc::GC_READ_MAP && i != pc::GC_COLOR_COMPARE && gr_[i] != gr_mode_[i]) plain = false;
+    if (!plain)
+        fault("%s A000:%04X in mode %02Xh with the map mask or the graphics controller changed (SR2 %02Xh, "
+              "GR0-8 %02X %02X %02X %02X %02X %02X %02X %02X %02X): only the planar modes carry them out",
+              access, off, mode_->number, sr_[pc::SEQ_MAP_MASK], gr_[0], gr_[1], gr_[2], gr_[3], gr_[4], gr_[5],
+              gr_[6], gr_[7], gr_[8]);
+}
+
+std::array<uint8_t, 3> Q7::rgb_of(uint8_t pixel) const {
+    uint8_t index = pixel;
+    if (mode_->model != MemoryModel::PACKED8) {
+        uint8_t entry = ar_[pixel & ar_[pc::ATTR_PLANE_ENABLE] & 0x0F];
+        uint8_t select = ar_[pc::ATTR_COLOUR_SELECT];
+        if (ar_[pc::ATTR_MODE_CONTROL] & 0x80) entry = static_cast<uint8_t>((entry & 0x0F) | (select & 0x03) << 4);
+        index = static_cast<uint8_t>((entry & 0x3F) | (select & 0x0C) << 4);
+    }
+    const std::array<uint8_t, 3>& c = dac_[index & dac_mask_];
+    return {static_cast<uint8_t>(c[0] * 255 / 63), static_cast<uint8_t>(c[1] * 255 / 63),
+            static_cast<uint8_t>(c[2] * 255 / 63)};
 }
 
 // --- DAC --------------------------------------------------------------------------
@@ -176,16 +303,20 @@ uint8_t Q7::dac_data_read() {
 // --- Display memory -----------------------------------------------------------------
 
 uint8_t Q7::window_read(uint16_t off) {
+    ++window_counts_.reads;
     if (mode_->model == MemoryModel::PLANAR) return planar_read(bank_ * (WINDOW_SIZE / 4) + off);
+    check_plain_window("a read of", off);
     uint32_t a = window_base() + off;
     return a < vram_.size() ? vram_[a] : 0xFF;
 }
 
 void Q7::window_write(uint16_t off, uint8_t v) {
+    ++window_counts_.writes;
     if (mode_->model == MemoryModel::PLANAR) {
         planar_write(bank_ * (WINDOW_SIZE / 4) + off, v);
         return;
     }
+    check_plain_window("a write to", off);
     uint32_t a = window_base() + off;
     if (a < vram_.size())
         vram_[a] = v;
@@ -228,6 +359,9 @@ void Q7::planar_write(uint32_t p, uint8_t v) {
     uint8_t write_mode = gr_[pc::GC_MODE] & pc::GC_MODE_WRITE_MASK;
     uint8_t function = (gr_[pc::GC_DATA_ROTATE] >> 3) & 3;
     uint8_t mask = gr_[pc::GC_BIT_MASK];
+    // Write modes 0 and 3 rotate the CPU byte right first.
+    uint8_t count = gr_[pc::GC_DATA_ROTATE] & 7;
+    if (write_mode == 0 || write_mode == 3) v = static_cast<uint8_t>(count ? (v >> count | v << (8 - count)) : v);
     for (int i = 0; i < 4; ++i) {
         if (!(map_mask() & (1 << i))) continue;
         uint8_t bit = static_cast<uint8_t>(1 << i);
@@ -279,15 +413,20 @@ std::vector<uint8_t> Q7::picture() const {
     return out;
 }
 
-bool Q7::write_png(const std::string& path) const {
+std::vector<uint8_t> Q7::rgb_picture() const {
     std::vector<uint8_t> pix = picture();
-    std::vector<uint8_t> rgb;
-    rgb.reserve(pix.size() * 3);
-    for (uint8_t c : pix) {
-        uint8_t index = static_cast<uint8_t>(c & dac_mask_);
-        for (int k = 0; k < 3; ++k) rgb.push_back(static_cast<uint8_t>(dac_[index][k] * 255 / 63));
-    }
-    return write_png_rgb(path, mode_->width, mode_->height, rgb);
+    std::vector<uint8_t> rgb(pix.size() * 3, 0);
+    if (!display_enabled()) return rgb;
+    // Each pixel value's colour once, then the picture through the table.
+    std::array<std::array<uint8_t, 3>, 256> colour;
+    for (int v = 0; v < 256; ++v) colour[v] = rgb_of(static_cast<uint8_t>(v));
+    for (size_t i = 0; i < pix.size(); ++i)
+        for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = colour[pix[i]][k];
+    return rgb;
+}
+
+bool Q7::write_png(const std::string& path) const {
+    return write_png_rgb(path, mode_->width, mode_->height, rgb_picture());
 }
 
 }  // namespace sim

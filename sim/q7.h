@@ -35,13 +35,50 @@
 // planar modes (12h, 106h) a byte address covers eight pixels in four
 // planes: planar address p = bank * 16 KB + offset (a 64 KB window of planar
 // addresses spans four banks of display memory) and plane i of it is display
-// memory byte 4p + i.  Writes follow the VGA graphics controller (3CEh/3CFh)
-// in write modes 0, 1 and 2 with set/reset, the logical function and the bit
-// mask (rotation is not modelled), into the planes the sequencer's map mask
-// (3C4h index 2) enables; reads load the latches and give the plane that
-// GR4 selects (read mode 0) or the colour compare (read mode 1).  Text modes
-// keep their characters in ordinary memory at B800; their A000 window, like
-// that of the other modes, is linear display memory.
+// memory byte 4p + i.  Text modes keep their characters in ordinary memory
+// at B800; their A000 window, like that of the other modes, is linear
+// display memory.
+//
+// The VGA's write path in the planar modes.  A read of the window loads the
+// four latches with the byte of each plane and gives the plane that the
+// read map select (GR4) names (read mode 0), or the colour compare of GR2
+// and GR7 (read mode 1).  A write goes to the planes that the sequencer's
+// map mask (SR2) enables; per plane, the data is: write mode 0 the CPU byte
+// rotated right by GR3's count, or the set/reset bit (GR0) where enable
+// set/reset (GR1) has the plane; write mode 1 the latch itself; write mode 2
+// bit i of the CPU byte for plane i; write mode 3 the set/reset bit, under
+// the bit mask ANDed with the rotated CPU byte.  Then the logical function
+// of GR3 (copy, AND, OR, XOR) with the latch, and the bit mask (GR8): where
+// it is 0 the latch goes back unchanged.
+//
+// What the model does not carry out it refuses: a port write that would set
+// the sequencer's reset, clocking, character map or memory mode register, or
+// the graphics controller's odd/even, shift-register or miscellaneous
+// settings, to anything but the mode's own value; a write to a register
+// index the VGA does not have; and, outside the planar modes, a window
+// access while the map mask or the graphics controller is not as the mode
+// set left it (there the window is plain memory).  Each is a Fault naming
+// the register.
+//
+// Attribute controller (3C0h).  Writes to 3C0h alternate between the index
+// (bits 4-0, bit 5 the palette address source) and the data of that
+// register; a read of 3DAh puts the flip-flop back to the index.  3C0h reads
+// give the index, 3C1h the data.  Registers: 00h-0Fh the palette (six bits,
+// written only while bit 5 of the index is 0; a write with it set, which a
+// VGA loses, is a Fault), 10h mode control, 11h overscan, 12h colour plane
+// enable, 13h horizontal panning, 14h colour select.  In the 16-colour modes
+// a pixel value, ANDed with the colour plane enable, picks a palette
+// register; its six bits, with bits 5-4 replaced by colour select bits 1-0
+// when mode control bit 7 is set, and colour select bits 3-2 as bits 7-6,
+// form the DAC entry.  256-colour modes give the pixel to the DAC as it is.
+// The DAC's pixel mask applies in both.  While bit 5 of the index is 0 the
+// display shows black.  A mode control setting other than the mode's own
+// kind (graphics, colour, no blinking, 256-colour or not), or panning in a
+// graphics mode, is a Fault.
+//
+// The counts of window reads and writes (window_counts()) are for
+// benchmarks of drawing code; every byte access through the A000 window is
+// one, whatever the mode.
 //
 // A byte view (pc::FarBytes, Machine::host_pointer) of the window is a raw
 // pointer into display memory at the bank selected when the view is made; a
@@ -52,7 +89,8 @@
 // DAC: 3C8h write index, 3C7h read index, 3C9h data (red, green, blue, six
 // bits each, index advancing after each triple), 3C6h pixel mask.  Reading
 // 3C8h gives the write index (unless CR55 bit 2 is set).  A mode set loads
-// entries 0-31 (vga_bios.cpp); the others keep their contents.  Port 3CDh keeps what is written.  Port 3DAh
+// the standard colours (vga_bios.cpp): entries 0-63 in the text and
+// 16-colour modes, all 256 in the 256-colour modes.  Port 3CDh keeps what is written.  Port 3DAh
 // reports vertical retrace (bit 3) from a virtual clock that the reads of
 // 3DAh themselves advance: a frame is FRAME_READS reads, the last
 // RETRACE_READS of them in retrace.
@@ -162,7 +200,22 @@ public:
     uint8_t seq(uint8_t index) const { return sr_[index]; }
     uint8_t map_mask() const { return sr_[pc::SEQ_MAP_MASK] & 0x0F; }
     uint8_t gc(uint8_t index) const { return gr_[index & 0x0F]; }
+    std::array<uint8_t, 4> latches() const { return latch_; }
+    // The attribute controller: register 00h..14h, the index with the
+    // palette address source (bit 5), and whether the next 3C0h write is
+    // data.
+    uint8_t attr(uint8_t index) const { return ar_[index & 0x1F]; }
+    uint8_t attr_index() const { return ar_index_; }
+    bool attr_expects_data() const { return ar_flip_; }
+    // The display reads the palette (bit 5 of the attribute index); while it
+    // does not, the screen is black.
+    bool display_enabled() const { return ar_index_ & pc::ATTR_PALETTE_SOURCE; }
     std::array<uint8_t, 3> palette(int entry) const { return dac_[static_cast<uint8_t>(entry)]; }
+    // The colour that a pixel value of the current mode shows (a text
+    // attribute's colour nibble in a text mode): through the attribute
+    // palette (not in 256-colour modes), the DAC's pixel mask and the DAC,
+    // eight bits a component.
+    std::array<uint8_t, 3> rgb_of(uint8_t pixel) const;
     uint8_t dac_write_index() const { return dac_write_; }
     uint8_t port_3cd() const { return port_3cd_; }
 
@@ -180,6 +233,13 @@ public:
     unsigned bank() const { return bank_; }
     uint32_t window_base() const { return bank_ * WINDOW_SIZE; }
     uint32_t dropped_writes() const { return dropped_; }
+    // Byte accesses through the A000 window since power-on or the last
+    // clear_window_counts().
+    struct WindowCounts {
+        uint64_t reads = 0, writes = 0;
+    };
+    const WindowCounts& window_counts() const { return window_counts_; }
+    void clear_window_counts() { window_counts_ = WindowCounts{}; }
     uint8_t window_read(uint16_t off);
     void window_write(uint16_t off, uint8_t v);
     uint8_t* window_view(uint16_t off, uint32_t len);
@@ -193,10 +253,24 @@ public:
     uint8_t pixel(int x, int y) const;
     // Every pixel of the screen, row by row.
     std::vector<uint8_t> picture() const;
-    // The current graphics screen through the DAC as an RGB PNG (a 16-colour
-    // pixel value is taken as its DAC entry); false when the file cannot be
-    // written.  Fault in a text or CGA mode.
+    // The screen as the monitor shows it: rgb_of() of every pixel, three
+    // bytes each, row by row (all black while the display does not read
+    // the palette).  Fault in a text or CGA mode.
+    std::vector<uint8_t> rgb_picture() const;
+    // rgb_picture() as an RGB PNG; false when the file cannot be written.
     bool write_png(const std::string& path) const;
+
+    // --- BIOS characters in graphics modes (the text services) ----------------
+    // Glyph c of the 8x16 console font in character cell (row, col) of the
+    // current graphics mode: the glyph's pixels in `colour`, the rest of
+    // the cell colour 0; in a 16-colour mode bit 7 of `colour` XORs the
+    // glyph's pixels onto the cell instead, leaving the rest.  Cells off
+    // the screen are not drawn.  Fault in a mode whose character cell is
+    // not 8x16 pixels (the BIOS font of this adapter has that size only).
+    void draw_glyph(int row, int col, uint8_t c, uint8_t colour);
+    // The character rows top..bottom moved up by n (0 or more than the
+    // window: all blank), the rows freed painted colour 0, whole lines.
+    void scroll_glyph_rows(int top, int bottom, int n);
 
     // Whether 4F01h reports `mode` as supported by the hardware.
     bool hardware_supports(const VideoMode& mode) const;
@@ -226,6 +300,14 @@ private:
     void dac_data_write(uint8_t v);
     uint8_t planar_read(uint32_t p);
     void planar_write(uint32_t p, uint8_t v);
+    // The VGA registers (sequencer, graphics and attribute controllers).
+    void seq_data_write(uint8_t v);
+    void gc_data_write(uint8_t v);
+    void attr_write(uint8_t v);
+    uint8_t attr_data_read() const;
+    uint8_t ar_mode_control_kind() const;
+    void check_plain_window(const char* access, uint16_t off) const;
+    void load_mode_registers(const VideoMode& mode);
     void write_rom();
 
     // vga_bios.cpp
@@ -249,6 +331,13 @@ private:
     std::array<uint8_t, 16> gr_{};
     uint8_t gr_index_ = 0;
     std::array<uint8_t, 4> latch_{};
+    // The register values the mode set left, for the checks above.
+    std::array<uint8_t, 5> sr_mode_{};
+    std::array<uint8_t, 16> gr_mode_{};
+    std::array<uint8_t, 32> ar_{};
+    uint8_t ar_index_ = 0;
+    bool ar_flip_ = false;
+    WindowCounts window_counts_;
     std::array<std::array<uint8_t, 3>, 256> dac_{};
     uint8_t dac_write_ = 0, dac_read_ = 0, dac_part_ = 0, dac_mask_ = 0xFF;
     bool dac_reading_ = false;

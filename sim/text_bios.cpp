@@ -53,7 +53,9 @@ Geometry geometry(const uint8_t* mem) {
 
 class Text {
 public:
-    explicit Text(Machine& m) : m_(m), mem_(m.memory()), g_(geometry(mem_)), text_(textbios::text_mode(m)) {}
+    explicit Text(Machine& m)
+        : m_(m), mem_(m.memory()), g_(geometry(mem_)), text_(textbios::text_mode(m)),
+          glyphs_(text_ ? nullptr : m.q7()) {}
 
     uint8_t active_page() const { return mem_[PAGE_AT] & 7; }
     void cursor(uint8_t page, int& row, int& col) const {
@@ -69,7 +71,13 @@ public:
         uint32_t a = TEXT_BASE + (page & 7) * g_.page_size + (static_cast<uint32_t>(row) * g_.cols + col) * 2u;
         return a + 1 < TEXT_END ? a : 0;
     }
-    void put(uint8_t page, int row, int col, uint8_t ch, int attr) {
+    // In a graphics mode of the adapter the character is drawn on page 0
+    // in `colour`.
+    void put(uint8_t page, int row, int col, uint8_t ch, int attr, uint8_t colour) {
+        if (glyphs_) {
+            if (page == 0) glyphs_->draw_glyph(row, col, ch, colour);
+            return;
+        }
         if (!text_) return;
         uint32_t a = cell(page, row, col);
         if (!a) return;
@@ -94,7 +102,7 @@ public:
             }
         };
         auto blank_row = [&](int r) {
-            for (int c = left; c <= right; ++c) put(page, r, c, ' ', attr);
+            for (int c = left; c <= right; ++c) put(page, r, c, ' ', attr, 0);
         };
         if (n == height) {
             for (int r = top; r <= bottom; ++r) blank_row(r);
@@ -108,8 +116,9 @@ public:
         }
     }
     // The control characters of teletype output, and any other character
-    // written with `attr` (-1: keep the cell's).
-    void tty(uint8_t page, uint8_t c, int attr) {
+    // written with `attr` (-1: keep the cell's), in a graphics mode drawn in
+    // `colour`.
+    void tty(uint8_t page, uint8_t c, int attr, uint8_t colour) {
         int row, col;
         cursor(page, row, col);
         switch (c) {
@@ -126,12 +135,17 @@ public:
             col = 0;
             break;
         default:
-            put(page, row, col, c, attr);
+            put(page, row, col, c, attr, colour);
             if (++col >= g_.cols) {
                 col = 0;
                 ++row;
             }
             break;
+        }
+        if (row >= g_.rows && glyphs_) {
+            // The whole screen up one character row, the new one colour 0.
+            if (page == 0) glyphs_->scroll_glyph_rows(0, g_.rows - 1, 1);
+            row = g_.rows - 1;
         }
         if (row >= g_.rows) {
             int last = g_.rows - 1;
@@ -146,6 +160,7 @@ public:
     uint8_t* mem_;
     Geometry g_;
     bool text_;
+    Q7* glyphs_;  // the adapter, in a graphics mode
 };
 
 void plain_vga(Machine& m, pc::Regs& r) {
@@ -202,7 +217,7 @@ void install(Machine& m) {
 
 void teletype(Machine& m, uint8_t c) {
     Text t(m);
-    t.tty(t.active_page(), c, -1);
+    t.tty(t.active_page(), c, -1, 0);
 }
 
 bool service(Machine& m, pc::Regs& r) {
@@ -248,12 +263,12 @@ bool service(Machine& m, pc::Regs& r) {
         for (uint32_t i = 0; i < r.cx && first + i < cells; ++i) {
             uint32_t at = first + i;
             t.put(r.bh, static_cast<int>(at / t.g_.cols), static_cast<int>(at % t.g_.cols), r.al,
-                  r.ah == 0x09 ? r.bl : -1);
+                  r.ah == 0x09 ? r.bl : -1, r.bl);
         }
         return true;
     }
     case 0x0E:
-        t.tty(t.active_page(), r.al, -1);
+        t.tty(t.active_page(), r.al, -1, r.bl);
         return true;
     case 0x12:
         if (r.bl == 0x10) {
@@ -273,7 +288,7 @@ bool service(Machine& m, pc::Regs& r) {
             uint8_t c = m.read8(r.es, off);
             uint8_t a = pairs ? m.read8(r.es, static_cast<uint16_t>(off + 1)) : r.bl;
             bool control = c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D;
-            t.tty(r.bh, c, control ? -1 : a);
+            t.tty(r.bh, c, control ? -1 : a, a);
         }
         if (!(r.al & 1)) t.set_cursor(r.bh, row0, col0);
         return true;

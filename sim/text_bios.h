@@ -18,13 +18,15 @@
 //   08h  AL = character, AH = attribute at the cursor of page BH
 //   09h  character AL with attribute BL at the cursor of page BH, CX times
 //        along the row and on to the next ones; the cursor stays
-//   0Ah  the same keeping the attributes
+//   0Ah  the same keeping the attributes (in graphics modes BL is the
+//        colour, as for 09h)
 //   0Eh  teletype of AL on the active page: 07h rings the bell (counted),
 //        08h goes back one column, 0Ah down a row, 0Dh to column 0; other
-//        characters are written keeping the cell's attribute and the
-//        cursor moves on, to the next row after the last column; below the
-//        last row the page scrolls up, the new line taking the attribute
-//        under the cursor
+//        characters are written keeping the cell's attribute (in graphics
+//        modes: drawn in colour BL) and the cursor moves on, to the next
+//        row after the last column; below the last row the page scrolls
+//        up, the new line taking the attribute under the cursor (in
+//        graphics modes: colour 0)
 //   0Fh  AL = mode, AH = columns, BH = active page (without the Q7)
 //   12h  BL = 10h: BH = 00h colour, BL = 03h 256 KB (EGA information)
 //   13h  write string: ES:BP, CX characters, at row DH, column DL of page
@@ -34,8 +36,14 @@
 //        0Eh.
 //   1Ah  AL = 00h: AL = 1Ah, BX = 0008h (VGA with a colour monitor)
 //
-// In a graphics mode the character functions move the cursor and draw
-// nothing (the B800 buffer is not the display then).
+// In a graphics mode with the Q7 attached, 09h, 0Ah, 0Eh and 13h draw the
+// console font's 8x16 glyphs into display memory (Q7::draw_glyph: the
+// glyph in the colour, the rest of the cell colour 0; in 16-colour modes
+// colour bit 7 XORs the glyph on instead), on page 0 only, and teletype
+// scrolls the picture; a graphics mode whose cells are not 8x16 is a
+// Fault.  Scrolling (06h, 07h) does nothing in graphics modes.  Without
+// the Q7 the character functions move the cursor and draw nothing in a
+// graphics mode (the B800 buffer is not the display then).
 #pragma once
 
 #include <cstdint>

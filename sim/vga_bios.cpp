@@ -40,18 +40,28 @@
 // CR52/CR5B; the event log records it.  Standard VGA modes keep their fixed
 // timing.  A mode set clears display memory (and, for text modes, fills the
 // B800 buffer with blanks on attribute 07h) unless asked to keep it, puts
-// the bank back to 0, the map mask to 0Fh and the graphics controller to
-// write mode 0 with bit mask FFh, loads the 16 standard colours into DAC
-// entries 0-15 and a grey ramp into 16-31 (the attribute controller is not
-// modelled: a 16-colour pixel value is its DAC entry; entries 32-255 keep
-// what they held), and stores the mode in the BIOS data area (0040:0049
-// mode, 004A columns, 004C page size, 0050 cursors at 0,0, 0060 cursor
-// shape 0607h in text modes, 0062 page 0, 0084 rows - 1).  The monitor's
-// power state is not changed by a mode set.
+// the bank back to 0, loads the sequencer, the graphics controller and the
+// attribute controller with the mode's values (load_mode_registers: for
+// the 16-colour modes map mask 0Fh, write mode 0, read mode 0, bit mask
+// FFh, colour don't care 0Fh, the palette 00h-05h, 14h, 07h, 38h-3Fh), the
+// latches with 0, the DAC with the standard colours (text and 16-colour
+// modes entries 0-63, the 64 colours of those six bits, rgbRGB, as 0, 21
+// or 42 and 63 per component; 256-colour modes all 256: the 16 colours, a
+// grey ramp, three intensities of a 24-hue wheel at three saturations and
+// eight black), and stores the mode in the BIOS data area (0040:0049 mode,
+// 004A columns, 004C page size, 0050 cursors at 0,0, 0060 cursor shape
+// 0607h in text modes, 0062 page 0, 0084 rows - 1).  The monitor's power
+// state is not changed by a mode set.
+//
+// The text services draw characters in the graphics modes with an 8x16
+// cell (12h and the VBE modes) from the console font (sim/console_font.h):
+// draw_glyph and scroll_glyph_rows below.
 #include <algorithm>
+#include <cstring>
 
 #include "pc/bda.h"
 #include "pc/vga.h"
+#include "sim/console_font.h"
 #include "sim/machine.h"
 #include "sim/q7.h"
 #include "sim/text_bios.h"
@@ -92,6 +102,42 @@ constexpr uint8_t STANDARD_COLOURS[16][3] = {
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 constexpr uint8_t GREY_RAMP[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+
+// The colour wheel of the 256-colour table: per intensity (high, medium,
+// low) and saturation (high, moderate, low) five component levels, from
+// which 24 hues go round blue, magenta, red, yellow, green, cyan.
+constexpr uint8_t WHEEL_LEVELS[3][3][5] = {
+    {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}},
+    {{0, 7, 14, 21, 28}, {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28}},
+    {{0, 4, 8, 12, 16}, {8, 10, 12, 14, 16}, {11, 12, 13, 15, 16}},
+};
+// Hue h of the wheel: the level index of red, green and blue.
+constexpr uint8_t WHEEL_HUES[24][3] = {
+    {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
+    {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
+    {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
+};
+
+// The attribute palette of the text and 16-colour modes: colour 6 is brown
+// (14h), 8-15 the bright colours (38h-3Fh).
+constexpr uint8_t EGA_PALETTE[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// Per memory model: sequencer 00h-04h, graphics controller 00h-08h, and the
+// attribute controller's mode control, colour plane enable and panning.
+struct ModeRegisters {
+    uint8_t sr[5];
+    uint8_t gr[9];
+    uint8_t mode_control, plane_enable, panning;
+};
+constexpr ModeRegisters TEXT_REGISTERS = {
+    {0x03, 0x00, 0x03, 0x00, 0x02}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF}, 0x0C, 0x0F, 0x08};
+constexpr ModeRegisters CGA_REGISTERS = {
+    {0x03, 0x09, 0x03, 0x00, 0x02}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x0F, 0x00, 0xFF}, 0x01, 0x03, 0x00};
+constexpr ModeRegisters PLANAR_REGISTERS = {
+    {0x03, 0x01, 0x0F, 0x00, 0x06}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF}, 0x01, 0x0F, 0x00};
+constexpr ModeRegisters PACKED8_REGISTERS = {
+    {0x03, 0x01, 0x0F, 0x00, 0x0E}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF}, 0x41, 0x0F, 0x00};
 
 struct Service {
     uint8_t function;
@@ -148,15 +194,108 @@ void Q7::set_mode(const VideoMode& mode, bool vbe, bool clear) {
     cr_[pc::CR35_BANK] &= ~pc::CR35_BANK_MASK;
     cr_[pc::CR51_BANK_HIGH] &= ~pc::CR51_BANK_MASK;
     update_bank();
-    sr_[pc::SEQ_MAP_MASK] = 0x0F;
-    gr_.fill(0);
-    gr_[pc::GC_BIT_MASK] = 0xFF;
+    load_mode_registers(mode);
     latch_.fill(0);
-    for (int i = 0; i < 16; ++i) {
-        for (int k = 0; k < 3; ++k) dac_[i][k] = STANDARD_COLOURS[i][k];
-        dac_[16 + i] = {GREY_RAMP[i], GREY_RAMP[i], GREY_RAMP[i]};
+    dac_mask_ = 0xFF;
+    if (mode.model == M::PACKED8) {
+        for (int i = 0; i < 16; ++i) {
+            for (int k = 0; k < 3; ++k) dac_[i][k] = STANDARD_COLOURS[i][k];
+            dac_[16 + i] = {GREY_RAMP[i], GREY_RAMP[i], GREY_RAMP[i]};
+        }
+        for (int intensity = 0; intensity < 3; ++intensity)
+            for (int saturation = 0; saturation < 3; ++saturation)
+                for (int hue = 0; hue < 24; ++hue) {
+                    const uint8_t* level = WHEEL_LEVELS[intensity][saturation];
+                    dac_[32 + intensity * 72 + saturation * 24 + hue] = {
+                        level[WHEEL_HUES[hue][0]], level[WHEEL_HUES[hue][1]], level[WHEEL_HUES[hue][2]]};
+                }
+        for (int i = 248; i < 256; ++i) dac_[i] = {0, 0, 0};
+    } else {
+        // rgbRGB: the capital bits two thirds, the small ones one third.
+        for (int i = 0; i < 64; ++i)
+            dac_[i] = {static_cast<uint8_t>((i >> 2 & 1) * 42 + (i >> 5 & 1) * 21),
+                       static_cast<uint8_t>((i >> 1 & 1) * 42 + (i >> 4 & 1) * 21),
+                       static_cast<uint8_t>((i & 1) * 42 + (i >> 3 & 1) * 21)};
     }
     textbios::mode_set(m_, mode.bios_number, mode.cols, mode.rows, mode.model == M::TEXT, !clear);
+}
+
+void Q7::load_mode_registers(const VideoMode& mode) {
+    const ModeRegisters* r = &PLANAR_REGISTERS;
+    switch (mode.model) {
+    case M::TEXT: r = &TEXT_REGISTERS; break;
+    case M::CGA: r = &CGA_REGISTERS; break;
+    case M::PLANAR: r = &PLANAR_REGISTERS; break;
+    case M::PACKED8: r = &PACKED8_REGISTERS; break;
+    }
+    for (size_t i = 0; i < sr_mode_.size(); ++i) sr_[i] = sr_mode_[i] = r->sr[i];
+    gr_.fill(0);
+    gr_mode_.fill(0);
+    for (size_t i = 0; i < 9; ++i) gr_[i] = gr_mode_[i] = r->gr[i];
+    ar_.fill(0);
+    for (int i = 0; i < 16; ++i) ar_[i] = mode.model == M::PACKED8 ? static_cast<uint8_t>(i) : EGA_PALETTE[i];
+    ar_[pc::ATTR_MODE_CONTROL] = r->mode_control;
+    ar_[pc::ATTR_PLANE_ENABLE] = r->plane_enable;
+    ar_[pc::ATTR_PANNING] = r->panning;
+    ar_index_ = pc::ATTR_PALETTE_SOURCE;
+    ar_flip_ = false;
+}
+
+// --- Characters in graphics modes --------------------------------------------------
+
+namespace {
+
+// Where the pixels of a graphics mode live in display memory: a pixel row
+// is `row_bytes` bytes; planar modes keep plane i of byte address p at
+// 4p + i.
+uint32_t row_bytes(const VideoMode& md) {
+    return md.model == M::PLANAR ? static_cast<uint32_t>(md.width / 8) * 4 : md.width;
+}
+
+void check_glyph_mode(const VideoMode& md, const char* what) {
+    bool graphics = md.model == M::PLANAR || md.model == M::PACKED8;
+    if (!graphics || md.height / md.rows != ConsoleFont::HEIGHT)
+        fault("%s in mode %02Xh: the simulated BIOS draws characters in the graphics modes with 8x16 cells only",
+              what, md.number);
+}
+
+}  // namespace
+
+void Q7::draw_glyph(int row, int col, uint8_t c, uint8_t colour) {
+    const VideoMode& md = *mode_;
+    check_glyph_mode(md, "a BIOS character");
+    if (row < 0 || col < 0 || row >= md.rows || col >= md.cols) return;
+    const uint8_t* glyph = ConsoleFont::standard().glyph(c);
+    uint32_t pitch = row_bytes(md);
+    for (int r = 0; r < ConsoleFont::HEIGHT; ++r) {
+        uint32_t y = static_cast<uint32_t>(row) * ConsoleFont::HEIGHT + r;
+        uint8_t bits = glyph[r];
+        if (md.model == M::PLANAR) {
+            uint32_t at = y * pitch + static_cast<uint32_t>(col) * 4;
+            for (int plane = 0; plane < 4; ++plane) {
+                uint8_t lit = (colour >> plane & 1) ? bits : 0;
+                uint8_t& b = vram_[at + plane];
+                b = (colour & 0x80) ? static_cast<uint8_t>(b ^ lit) : lit;
+            }
+        } else {
+            uint32_t at = y * pitch + static_cast<uint32_t>(col) * ConsoleFont::WIDTH;
+            for (int x = 0; x < ConsoleFont::WIDTH; ++x)
+                vram_[at + x] = (bits & (0x80 >> x)) ? colour : 0;
+        }
+    }
+}
+
+void Q7::scroll_glyph_rows(int top, int bottom, int n) {
+    const VideoMode& md = *mode_;
+    check_glyph_mode(md, "a BIOS scroll");
+    bottom = std::min(bottom, md.rows - 1);
+    if (top < 0 || top > bottom) return;
+    int height = bottom - top + 1;
+    if (n <= 0 || n > height) n = height;
+    uint32_t line = row_bytes(md) * ConsoleFont::HEIGHT;  // one character row
+    uint8_t* base = vram_.data() + static_cast<uint32_t>(top) * line;
+    std::memmove(base, base + static_cast<uint32_t>(n) * line, static_cast<uint32_t>(height - n) * line);
+    std::memset(base + static_cast<uint32_t>(height - n) * line, 0, static_cast<uint32_t>(n) * line);
 }
 
 void Q7::log_mode_set(uint16_t number, bool vbe, const VideoMode* mode, bool ok) {

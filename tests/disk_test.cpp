@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "expand/expand.h"
+#include "gfx/fonts.h"
 #include "hztune/app/profile.h"
 #include "install/paths.h"
+#include "tests/fon_builder.h"
 #include "tests/pc_fixture.h"
 #include "tools/pakr/pakr.h"
 
@@ -34,10 +36,10 @@ const std::string BUILD = fs::path(Q7_OUT_DIR).parent_path().string();
 const std::string TREE = BUILD + "/disk";
 const std::string IMAGE = BUILD + "/disk.img";
 
-// Where a file's content comes from: a DOS program of the build, a text file
-// of the project (kept with LF line ends, on the disk with CR LF), or a
-// stand-in for a file of the adapter's maker.
-enum Kind { DOS_PROGRAM, PROJECT_TEXT, STAND_IN };
+// Where a file's content comes from: a DOS program of the build, the font
+// file the build makes, a text file of the project (kept with LF line ends,
+// on the disk with CR LF), or a stand-in for a file of the adapter's maker.
+enum Kind { DOS_PROGRAM, FONT_FILE, PROJECT_TEXT, STAND_IN };
 
 struct DiskFile {
     int entry;              // the installer's menu entry that copies it
@@ -55,7 +57,7 @@ const DiskFile FILES[] = {
     {1, "UTILITY", "SLEEPON.EX_", "SLEEPON.EXE", DOS_PROGRAM, "SLEEPON.EXE"},
     {1, "UTILITY", "HZTUNE.EX_", "HZTUNE.EXE", DOS_PROGRAM, "HZTUNE.EXE"},
     {1, "UTILITY", "HZTUNE.CF_", "HZTUNE.CFG", PROJECT_TEXT, "content/UTILITY/HZTUNE.CFG"},
-    {1, "UTILITY", "HZTUNE.IN_", "HZTUNE.INI", PROJECT_TEXT, "content/UTILITY/HZTUNE.INI"},
+    {1, "UTILITY", "HZTUNE.IN_", "HZTUNE.INI", FONT_FILE, "HZTUNE.INI"},
     {2, "LOTUS123", "123D600.DR_", "123D600.DRV", STAND_IN, nullptr},
     {2, "LOTUS123", "123D768.DR_", "123D768.DRV", STAND_IN, nullptr},
     {2, "LOTUS123", "123S600.DR_", "123S600.DRV", STAND_IN, nullptr},
@@ -206,6 +208,13 @@ TEST_F(DiskTest, EachFileExpandsToItsContent) {
         case DOS_PROGRAM:
             EXPECT_TRUE(data == read_file(BUILD + "/dos/" + f.origin)) << "differs from the DOS build";
             break;
+        case FONT_FILE:
+            // The DOS build's, and the host build's that the host tests
+            // register: one file.
+            EXPECT_TRUE(data == read_file(BUILD + "/dos/" + f.origin)) << "differs from the DOS build";
+            EXPECT_TRUE(data == read_file(BUILD + "/host/" + f.origin)) << "differs from the host build";
+            EXPECT_EQ(data.substr(0, 2), "MZ");
+            break;
         case PROJECT_TEXT:
             EXPECT_EQ(data, crlf(read_file(SOURCE + "/disk/" + f.origin)));
             break;
@@ -266,6 +275,43 @@ TEST_F(DiskTest, HztuneProfileReadsAsTheProgramExpects) {
     // The installed profile says the program has not run yet.
     std::string fresh = read_file(TREE + "/../disk-stage/UTILITY/HZTUNE.CFG");
     EXPECT_NE(fresh.find("[Init]\r\nIsInit=0\r\n"), std::string::npos);
+}
+
+// The font file as INSTALL puts it beside HZTUNE: expanded from the disk it
+// registers all its fonts, HZTUNE's option strings find theirs, and HZTUNE
+// started from there loads every one of them (each font's block asked for;
+// this PC has no Q7 board, so the program ends at the card check after).
+TEST_F(DiskTest, TheExpandedFontFileRegistersAndHztuneLoadsIt) {
+    mkdir_host("UTIL");
+    ASSERT_EQ(run("UNPAKR", "A:\\UTILITY\\HZTUNE.IN_ C:\\UTIL\\HZTUNE.INI"), 0) << output();
+    std::vector<fon::FileFont> fonts = fon::fonts_in(get("UTIL/HZTUNE.INI"));
+    ASSERT_EQ(fonts.size(), 6u);
+    int16_t count = 0;
+    std::vector<int16_t> selected;
+    native([&] {
+        gfx::reset_fonts();
+        count = gfx::register_font_file("C:\\UTIL\\HZTUNE.INI");
+        for (const char* o : {"t'tms rmn'h15w8b", "t'tms rmn'h26w16b", "t'tms rmn'h12w6b"}) {
+            gfx::FontInfo fi{};
+            gfx::select_font(o);
+            gfx::font_info(gfx::selected_font(), &fi);
+            selected.push_back(fi.height);
+        }
+        gfx::unregister_fonts();
+    });
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(selected, (std::vector<int16_t>{15, 26, 12}));
+
+    std::multiset<uint16_t> want, asked;
+    for (const fon::FileFont& f : fonts) want.insert((uint16_t)((f.size + 15) / 16));
+    sim::Callback alloc = machine().dos().function(0x48);
+    machine().dos().set_function(0x48, [&](pc::Regs& r) {
+        asked.insert(r.bx);
+        alloc(r);
+    });
+    EXPECT_EQ(run("C:\\UTIL\\HZTUNE.EXE", ""), 0);
+    EXPECT_EQ(output(), "Invalid display card !\r\n");
+    for (uint16_t p : want) EXPECT_EQ(asked.count(p), want.count(p)) << p << " paragraphs";
 }
 
 // INSTALL appends these to the application's own tables in text mode: every

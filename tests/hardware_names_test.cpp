@@ -209,6 +209,39 @@ TEST_F(NamedHardwareTest, RegisterHelpersReachTheHardwarePorts) {
                            "out 3C9h, 03h", "out 3D4h, 0038h (16-bit)", "out 3D4h, 0039h (16-bit)"}));
 }
 
+// The 16-bit register writes: one OUT to the index port, index low and
+// value high, for the sequencer and the graphics controller.
+TEST_F(NamedHardwareTest, SixteenBitRegisterWritesAreOneOutEach) {
+    rt::video_set_mode(0x12);
+    m().clear_events();
+    pc::seq_set16(pc::SEQ_MAP_MASK, 0x05);
+    pc::gc_set16(pc::GC_BIT_MASK, 0x0F);
+    pc::gc_set16(pc::GC_SET_RESET, 0x0C);
+    EXPECT_EQ(q7().seq(2), 0x05);
+    EXPECT_EQ(q7().gc(8), 0x0F);
+    EXPECT_EQ(q7().gc(0), 0x0C);
+    EXPECT_EQ(ports(), (std::vector<std::string>{"out 3C4h, 0502h (16-bit)", "out 3CEh, 0F08h (16-bit)",
+                                                 "out 3CEh, 0C00h (16-bit)"}));
+}
+
+// Teletype with a colour in BL (the graphics modes draw in it) and the
+// cursor read back through 03h.
+TEST_F(NamedHardwareTest, TeletypeInAColourAndTheCursor) {
+    rt::video_set_mode(0x12);
+    pc::Regs r = regs();
+    r.ah = 0x02;
+    r.dh = 4;
+    r.dl = 9;
+    pc::intcall(0x10, &r, &r);
+    rt::CursorPos at = rt::video_cursor();
+    EXPECT_EQ(at.row, 4);
+    EXPECT_EQ(at.column, 9);
+    rt::video_teletype_colour(0xDB, 0x0B);  // the full block: every pixel of the cell
+    for (int y = 64; y < 80; y++)
+        for (int x = 72; x < 80; x++) ASSERT_EQ(q7().pixel(x, y), 0x0B) << x << "," << y;
+    EXPECT_EQ(rt::video_cursor().column, 10);
+}
+
 // Where the simulated BIOS keeps its fields, read at the offsets every PC
 // BIOS uses, and the names of pc/bda.h for them.
 TEST_F(NamedHardwareTest, BiosDataAreaFieldsAreAtTheirPcOffsets) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/fonts.h"
+#include "hztune/app/widgets.h"
 #include "sim/mouse.h"
 #include "sim/q7.h"
 #include "tests/q7_fixture.h"
@@ -28,18 +30,20 @@
 // program have types of the same names (INSTALL's Shot).
 namespace hzt {
 
+// A text the graphics layer drew: its top left, colour, the cell height of
+// the font it was drawn in (the strikes HZTUNE selects are 12, 15 and 26
+// high; the BIOS font's cells are 16) and the text.
 struct TracedText {
-    int x, y, colour, height, width;
+    int x, y, colour, height;
     std::string text;
     bool operator==(const TracedText& o) const {
-        return x == o.x && y == o.y && colour == o.colour && height == o.height && width == o.width &&
-               text == o.text;
+        return x == o.x && y == o.y && colour == o.colour && height == o.height && text == o.text;
     }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const TracedText& t) {
     return os << "\"" << t.text << "\" at (" << t.x << ", " << t.y << ") colour " << t.colour << " font h"
-              << t.height << "w" << t.width;
+              << t.height;
 }
 
 struct MenuStep {
@@ -150,21 +154,28 @@ protected:
 
     std::vector<Shot> shots;
 
+    // Program side, for code run directly: the fonts of C:\UTIL\HZTUNE.INI
+    // registered as HZTUNE registers them, the menus' font selected.
+    static void load_fonts() {
+        gfx::reset_fonts();
+        ASSERT_GT(gfx::register_font_file("C:\\UTIL\\HZTUNE.INI"), 0);
+        ASSERT_EQ(gfx::select_font(hztune::FONT_TEXT), 1);
+    }
+
 private:
     void prepare() {
         mkdir_host("UTIL");
         put("UTIL/HZTUNE.INI", font_file());
         machine().set_text_trace([this](const sim::Machine::TextTrace& t) {
-            texts_.push_back(TracedText{t.x, t.y, t.colour, t.height, t.width, t.text});
+            texts_.push_back(TracedText{t.x, t.y, t.colour, t.height, t.text});
         });
         machine().set_input_wanted([this](bool wait) { next_step(wait); });
         forget_cursor_findings();
         watch_cursor();
     }
 
-    // The font file the build makes for the disk, or a stand-in when the
-    // build has none.
-    static std::string font_file();
+    // The font file the build makes for the disk.
+    static std::string font_file() { return read_host(std::string(Q7_OUT_DIR) + "/HZTUNE.INI"); }
 
     bool graphics() { return q7().mode().model != sim::MemoryModel::TEXT; }
 
@@ -236,7 +247,5 @@ private:
     std::vector<uint8_t> under_cursor_;
     int drawn_under_cursor_ = 0, shows_left_hidden_ = 0, cursor_shows_ = 0, mouse_calls_ = 0;
 };
-
-inline std::string HztuneScreenTest::font_file() { return "fonts"; }
 
 }  // namespace hzt

@@ -96,7 +96,7 @@ protected:
         std::vector<std::string> out;
         for (int x : {30, 120, 230, 330, 435})
             for (const auto& t : s.texts)
-                if (t.x == x && t.y == 443 && t.colour == 1 && t.height == 15 && t.width == 8) out.push_back(t.text);
+                if (t.x == x && t.y == 443 && t.colour == 1 && t.height == 15) out.push_back(t.text);
         return out;
     }
 };
@@ -113,19 +113,19 @@ TEST_F(ScreensTest, TitlePanelInBothLayouts) {
         bool copyright;
     } rows[] = {
         {"Show 1", "Show=1\r\n", "1.00",
-         {{256, 15, 10, 15, 8, title}, {30, 30, 14, 15, 8, "(C) Q7 Display"}, {520, 30, 14, 15, 8, "Version"},
-          {584, 30, 14, 15, 8, "1.00"}},
+         {{256, 15, 10, 15, title}, {30, 30, 14, 15, "(C) Q7 Display"}, {520, 30, 14, 15, "Version"},
+          {584, 30, 14, 15, "1.00"}},
          true},
         {"Show 7", "Show=7\r\n", "2.1",
-         {{256, 15, 10, 15, 8, title}, {30, 30, 14, 15, 8, "(C) Q7 Display"}, {528, 30, 14, 15, 8, "Version"},
-          {592, 30, 14, 15, 8, "2.1"}},
+         {{256, 15, 10, 15, title}, {30, 30, 14, 15, "(C) Q7 Display"}, {528, 30, 14, 15, "Version"},
+          {592, 30, 14, 15, "2.1"}},
          true},
         {"Show 0", "Show=0\r\n", "1.00",
-         {{30, 18, 10, 26, 16, title}, {520, 25, 14, 15, 8, "Version"}, {584, 25, 14, 15, 8, "1.00"}}, false},
+         {{30, 18, 10, 26, title}, {520, 25, 14, 15, "Version"}, {584, 25, 14, 15, "1.00"}}, false},
         {"no Show", "", "1.00",
-         {{30, 18, 10, 26, 16, title}, {520, 25, 14, 15, 8, "Version"}, {584, 25, 14, 15, 8, "1.00"}}, false},
+         {{30, 18, 10, 26, title}, {520, 25, 14, 15, "Version"}, {584, 25, 14, 15, "1.00"}}, false},
         {"no version", "Show=0\r\n", "",
-         {{30, 18, 10, 26, 16, title}, {552, 25, 14, 15, 8, "Version"}, {616, 25, 14, 15, 8, ""}}, false},
+         {{30, 18, 10, 26, title}, {552, 25, 14, 15, "Version"}}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -159,9 +159,9 @@ TEST_F(ScreensTest, MainMenuBarFrameAndItems) {
     int fill = 0;
     EXPECT_EQ(bar_highlight(s, &fill), 0);
     EXPECT_EQ(fill, 5);
-    EXPECT_TRUE(s.drew({12, 62, 14, 15, 8, "Monitor"}));
-    EXPECT_TRUE(s.drew({112, 62, 0, 15, 8, "Custom "}));
-    EXPECT_TRUE(s.drew({212, 62, 0, 15, 8, "Test   "}));
+    EXPECT_TRUE(s.drew({12, 62, 14, 15, "Monitor"}));
+    EXPECT_TRUE(s.drew({112, 62, 0, 15, "Custom "}));
+    EXPECT_TRUE(s.drew({212, 62, 0, 15, "Test   "}));
 }
 
 // --- Status panel -------------------------------------------------------------
@@ -182,11 +182,11 @@ TEST_F(ScreensTest, StatusPanelShowsTheTypeAndItsRates) {
         EXPECT_EQ(run_menus({{ESC}}), 0);
         const Shot& s = shot(0);
         EXPECT_EQ(status_values(s), row.values);
-        for (const TracedText& t : std::vector<TracedText>{{30, 412, 6, 15, 8, "Monitor"},
-                                                          {120, 412, 6, 15, 8, "640x480"},
-                                                          {220, 412, 6, 15, 8, "800x600"},
-                                                          {320, 412, 6, 15, 8, "1024x768"},
-                                                          {420, 412, 6, 15, 8, "1280x1024"}})
+        for (const TracedText& t : std::vector<TracedText>{{30, 412, 6, 15, "Monitor"},
+                                                          {120, 412, 6, 15, "640x480"},
+                                                          {220, 412, 6, 15, "800x600"},
+                                                          {320, 412, 6, 15, "1024x768"},
+                                                          {420, 412, 6, 15, "1280x1024"}})
             EXPECT_TRUE(s.drew(t)) << t;
         // The etched frame (9, 399)-(630, 470): shadow outside-left and
         // top, light right and bottom, drawn second; the row divider at
@@ -258,7 +258,7 @@ TEST_F(ScreensTest, MonitorListFrameItemsAndOpenBar) {
                   "Monitor list");
     const char* names[] = {"VGA", "38K", "48K", "56K", "64K", "79K"};
     for (int i = 0; i < 6; i++)
-        EXPECT_TRUE(s.drew({17, 92 + 18 * i, i == 0 ? 14 : 0, 15, 8, names[i]})) << names[i];
+        EXPECT_TRUE(s.drew({17, 92 + 18 * i, i == 0 ? 14 : 0, 15, names[i]})) << names[i];
     // The bar while the list is open: Monitor in blue.
     int fill = 0;
     EXPECT_EQ(bar_highlight(s, &fill), 0);
@@ -374,7 +374,7 @@ TEST_F(ScreensTest, CustomPanelAndRateGrid) {
                       {300, 160, SHADOW}, {150, 159, LIGHT}, {150, 160, SHADOW}, {148, 200, GREY},
                       {499, 200, GREY}, {300, 128, GREY}, {300, 337, GREY}},
                   "custom panel");
-    EXPECT_TRUE(s.drew({155, 140, 5, 12, 6,
+    EXPECT_TRUE(s.drew({155, 140, 5, 12,
                         "        640x480             800x600             1024x768            1280x1024"}));
     // Every column shows its stored choice pressed; column 0 is being
     // edited, its choice in magenta, the others' in blue.
@@ -392,7 +392,7 @@ TEST_F(ScreensTest, CustomPanelAndRateGrid) {
             EXPECT_EQ(b.fill, !pressed ? GREY : c == 0 ? 5 : 1);
             // Raised: light at the top left, shadow at the bottom right.
             EXPECT_EQ(s.pixel(GRID_X[c] + 47, GRID_Y[r] + 23), pressed ? LIGHT : SHADOW);
-            EXPECT_TRUE(s.drew({GRID_X[c] + 4, GRID_Y[r] + 4, pressed ? 14 : 15, 15, 8, labels[c][r]}));
+            EXPECT_TRUE(s.drew({GRID_X[c] + 4, GRID_Y[r] + 4, pressed ? 14 : 15, 15, labels[c][r]}));
         }
     // 640x480 has no fourth button.
     EXPECT_EQ(s.pixel(GRID_X[0], GRID_Y[3]), GREY);
@@ -521,7 +521,7 @@ TEST_F(ScreensTest, OneMegabyteCustomColumn) {
     profile(cfg("[Monitor]\r\nType=5\r\n"));
     EXPECT_EQ(run_menus({{OPEN_CUSTOM}, {LEFT}, {DOWN + ENTER}, {"x"}, {ESC}, {ESC}}), 0);
     const Shot& s = shot(1);
-    EXPECT_TRUE(s.drew({429, 179, 14, 15, 8, "45i Hz"}));
+    EXPECT_TRUE(s.drew({429, 179, 14, 15, "45i Hz"}));
     std::vector<std::string> column3;
     for (const auto& t : s.texts)
         if (t.x == GRID_X[3] + 4) column3.push_back(t.text);
@@ -624,6 +624,7 @@ protected:
             hztune::reset_rate_state();
             app.memory_class = 512;
             app.monitor_type = 4;
+            load_fonts();
             hztune::enter_graphics_screen();
             if (mouse) hztune::reset_mouse();
             screen();
@@ -643,8 +644,8 @@ TEST_F(DdcScreenTest, TheOldMonitorNotice) {
                       {497, 300, LIGHT}, {400, 335, LIGHT}, {150, 335, LIGHT}, {400, 159, LIGHT},
                       {148, 300, GREY}, {499, 300, GREY}, {400, 128, GREY}, {400, 337, GREY}},
                   "old-monitor notice");
-    EXPECT_TRUE(s.drew({185, 140, 4, 15, 8, "Display Data Channel (DDC) Information"}));
-    EXPECT_TRUE(s.drew({185, 200, 5, 15, 8, "THIS  IS  AN  OLD  TYPE  MONITOR."}));
+    EXPECT_TRUE(s.drew({185, 140, 4, 15, "Display Data Channel (DDC) Information"}));
+    EXPECT_TRUE(s.drew({185, 200, 5, 15, "THIS  IS  AN  OLD  TYPE  MONITOR."}));
     EXPECT_EQ(cursor_shows(), 1);  // while it waited
     // Afterwards: the notice gone, the status panel back.
     EXPECT_EQ(pixel(149, 129), GREY);

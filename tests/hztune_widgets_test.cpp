@@ -46,6 +46,7 @@ protected:
             hztune::reset_widgets();
             hztune::reset_rate_state();
             app.memory_class = memory_class;
+            load_fonts();
             hztune::enter_graphics_screen();
             gfx::set_colour(BACKGROUND);
             gfx::rectangle(gfx::FILL, 0, 0, 639, 479);
@@ -93,7 +94,7 @@ TEST_F(WidgetTest, ButtonBevelsRaisedAndPressed) {
             {102, 102, 1}, {145, 121, 1}, {120, 102, 1},   // the fill inside
             {99, 100, BACKGROUND}, {148, 123, BACKGROUND}, {120, 124, BACKGROUND}, {120, 99, BACKGROUND},
         });
-        EXPECT_EQ(texts(), (std::vector<TracedText>{{104, 104, 14, 15, 8, "60 Hz"}}));
+        EXPECT_EQ(texts(), (std::vector<TracedText>{{104, 104, 14, 15, "60 Hz"}}));
     }
 }
 
@@ -118,14 +119,14 @@ TEST_F(WidgetTest, ItemsFlatAndSunken) {
         {1, {{200, 200, SHADOW}, {250, 200, SHADOW}, {298, 200, SHADOW}, {200, 210, SHADOW}, {200, 218, SHADOW},
              {299, 200, LIGHT}, {299, 210, LIGHT}, {299, 219, LIGHT}, {250, 219, LIGHT}, {200, 219, LIGHT},
              {201, 201, 5}, {298, 218, 5}}},
-        {0, {{200, 200, 5}, {299, 200, 5}, {299, 219, 5}, {200, 219, 5}, {250, 210, 5}}},
+        {0, {{200, 200, 5}, {299, 200, 5}, {299, 219, 5}, {200, 219, 5}, {290, 210, 5}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.sunken);
         graphics({}, [&] { hztune::draw_item(200, 200, 299, 219, 14, 5, row.sunken, "Custom "); });
         expect_pixels(row.want);
         expect_pixels({{199, 200, BACKGROUND}, {300, 219, BACKGROUND}, {250, 220, BACKGROUND}});
-        EXPECT_EQ(texts(), (std::vector<TracedText>{{202, 202, 14, 15, 8, "Custom "}}));
+        EXPECT_EQ(texts(), (std::vector<TracedText>{{202, 202, 14, 15, "Custom "}}));
     }
 }
 
@@ -145,7 +146,7 @@ TEST_F(WidgetTest, MenuBarFrameAndItems) {
         {224, 324, LIGHT}, {126, 306, 5}, {223, 323, 5}, {225, 305, GREY}, {324, 324, GREY},
     });
     EXPECT_EQ(texts(), (std::vector<TracedText>{
-                           {27, 307, 0, 15, 8, "A"}, {127, 307, 14, 15, 8, "B"}, {227, 307, 0, 15, 8, "C"}}));
+                           {27, 307, 0, 15, "A"}, {127, 307, 14, 15, "B"}, {227, 307, 0, 15, "C"}}));
 }
 
 TEST_F(WidgetTest, ListFrameAndItems) {
@@ -166,7 +167,7 @@ TEST_F(WidgetTest, ListFrameAndItems) {
         EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
     }
     EXPECT_EQ(drawn.texts, (std::vector<TracedText>{
-                               {407, 107, 0, 15, 8, "A"}, {407, 125, 0, 15, 8, "B"}, {407, 143, 14, 15, 8, "C"}}));
+                               {407, 107, 0, 15, "A"}, {407, 125, 0, 15, "B"}, {407, 143, 14, 15, "C"}}));
 }
 
 TEST_F(WidgetTest, ButtonColumnShowsThePressedIndex) {
@@ -178,8 +179,8 @@ TEST_F(WidgetTest, ButtonColumnShowsThePressedIndex) {
         expect_pixels({{50, ys[i], pressed ? SHADOW : LIGHT}, {97, ys[i] + 23, pressed ? LIGHT : SHADOW},
                        {52, ys[i] + 2, pressed ? 1 : GREY}});
     }
-    EXPECT_EQ(texts(), (std::vector<TracedText>{{54, 104, 15, 15, 8, "A"}, {54, 144, 15, 15, 8, "B"},
-                                                {54, 184, 14, 15, 8, "C"}, {54, 224, 15, 15, 8, "D"}}));
+    EXPECT_EQ(texts(), (std::vector<TracedText>{{54, 104, 15, 15, "A"}, {54, 144, 15, 15, "B"},
+                                                {54, 184, 14, 15, "C"}, {54, 224, 15, 15, "D"}}));
 }
 
 TEST_F(WidgetTest, BevelColoursComeFromTheirGlobals) {
@@ -290,9 +291,9 @@ TEST_F(WidgetKeysTest, AHighlightMoveRedrawsOnlyTheTwoItems) {
         // The rectangle outside which no pixel may change.
         int x1, y1, x2, y2;
     } rows[] = {
-        {BAR, RIGHT, {{27, 307, 0, 15, 8, "A"}, {127, 307, 14, 15, 8, "B"}}, 25, 305, 224, 324},
-        {LIST, DOWN, {{27, 107, 0, 15, 8, "A"}, {27, 125, 14, 15, 8, "B"}}, 25, 105, 94, 140},
-        {COLUMN, DOWN, {{304, 104, 15, 15, 8, "A"}, {304, 144, 14, 15, 8, "B"}}, 300, 100, 347, 163},
+        {BAR, RIGHT, {{27, 307, 0, 15, "A"}, {127, 307, 14, 15, "B"}}, 25, 305, 224, 324},
+        {LIST, DOWN, {{27, 107, 0, 15, "A"}, {27, 125, 14, 15, "B"}}, 25, 105, 94, 140},
+        {COLUMN, DOWN, {{304, 104, 15, 15, "A"}, {304, 144, 14, 15, "B"}}, 300, 100, 347, 163},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.widget);
@@ -360,7 +361,7 @@ TEST_F(WidgetKeysTest, AGridPressRaisesTheCurrentButton) {
     Picked p = pick(COLUMN, 1, {{"", click(340, 215)}});
     EXPECT_EQ(p.result, 0x3201);
     expect_pixels({{300, 140, LIGHT}, {347, 163, SHADOW}, {302, 142, GREY}});
-    EXPECT_EQ(texts_since_last_shot(), (std::vector<TracedText>{{304, 144, 15, 15, 8, "B"}}));
+    EXPECT_EQ(texts_since_last_shot(), (std::vector<TracedText>{{304, 144, 15, 15, "B"}}));
 }
 
 // With 1 MB the grid has 12 buttons: the 1280x1024 column's rows 1-3 are
@@ -409,6 +410,7 @@ TEST_F(WidgetKeysTest, WithoutAMouseDriverTheKeysAloneWorkAndNoCursorIsShown) {
         hztune::reset_widgets();
         hztune::reset_app_state();
         app.memory_class = 512;
+        load_fonts();
         hztune::enter_graphics_screen();
         present = hztune::reset_mouse();
         bar = hztune::select_in_menu_bar(3, 0, 20, 300, 400, 30, 100, LABELS, 0, GREY, 14, 5);

@@ -143,7 +143,7 @@ TEST_F(InstallWorkTest, UtilitiesAreExpandedIntoTheNewDirectory) {
     for (const char* p : {"VMSEL.EXE", "SLEEPON.EXE", "HZTUNE.EXE"})
         EXPECT_TRUE(get(std::string("UTIL/") + p) == read_file(BUILD + "/dos/" + p)) << p;
     EXPECT_EQ(get("UTIL/HZTUNE.CFG"), dos_text("UTILITY/HZTUNE.CFG"));
-    EXPECT_EQ(get("UTIL/HZTUNE.INI"), dos_text("UTILITY/HZTUNE.INI"));
+    EXPECT_TRUE(get("UTIL/HZTUNE.INI") == read_file(BUILD + "/dos/HZTUNE.INI")) << "the font file differs";
     // Nothing to configure: no program was started.
     EXPECT_EQ(machine().execs().size(), 1u);
 }

@@ -3,6 +3,8 @@
 // options and the Q7REGS builtin.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <tuple>
 
 #include "sim/mouse.h"
 #include "sim/png.h"
@@ -492,17 +494,32 @@ TEST_F(SimQ7Test, BiosModeServicesAndMemoryClearing) {
     video(0x0003);
     EXPECT_THROW(q7().pixel(0, 0), sim::Fault);  // text mode has no pixels
 
-    // A mode set loads the standard colours and the grey ramp; the rest of
-    // the DAC stays.
-    pc::outb(0x3C8, 1);
-    for (int i = 0; i < 32 * 3; i++) pc::outb(0x3C9, 9);
-    video(0x0012);
-    EXPECT_EQ(q7().palette(1), (std::array<uint8_t, 3>{0, 0, 42}));
-    EXPECT_EQ(q7().palette(6), (std::array<uint8_t, 3>{42, 21, 0}));
-    EXPECT_EQ(q7().palette(15), (std::array<uint8_t, 3>{63, 63, 63}));
-    EXPECT_EQ(q7().palette(16), (std::array<uint8_t, 3>{0, 0, 0}));
-    EXPECT_EQ(q7().palette(31), (std::array<uint8_t, 3>{63, 63, 63}));
-    EXPECT_EQ(q7().palette(32), (std::array<uint8_t, 3>{9, 9, 9}));
+    // A mode set loads the standard colours: in a 16-colour mode the 64 of
+    // the six bits rgbRGB (capitals 42, small letters 21), the rest of the
+    // DAC staying; in a 256-colour mode all 256 (the 16 colours, a grey
+    // ramp, the colour wheel of three intensities and saturations, black).
+    struct Entry {
+        int entry;
+        std::array<uint8_t, 3> rgb;
+    };
+    const Entry sixteen[] = {
+        {0x01, {0, 0, 42}},   {0x06, {42, 42, 0}},  {0x07, {42, 42, 42}}, {0x14, {42, 21, 0}},
+        {0x38, {21, 21, 21}}, {0x3F, {63, 63, 63}}, {0x2A, {21, 42, 21}}, {0x40, {9, 9, 9}},
+        {0xFF, {9, 9, 9}},
+    };
+    const Entry two_five_six[] = {
+        {0x06, {42, 21, 0}}, {0x10, {0, 0, 0}},  {0x1F, {63, 63, 63}}, {0x20, {0, 0, 63}},  {0x28, {63, 0, 0}},
+        {0x30, {0, 63, 0}},  {0x38, {31, 31, 63}}, {0x68, {0, 0, 28}}, {0xB0, {0, 0, 16}}, {0xF7, {11, 12, 16}},
+        {0xF8, {0, 0, 0}},   {0xFF, {0, 0, 0}},
+    };
+    for (const auto& [mode, vbe, table, n] :
+         {std::tuple{0x12, false, sixteen, std::size(sixteen)}, std::tuple{0x101, true, two_five_six, std::size(two_five_six)}}) {
+        SCOPED_TRACE(mode);
+        pc::outb(0x3C8, 0);
+        for (int i = 0; i < 256 * 3; i++) pc::outb(0x3C9, 9);
+        video(vbe ? 0x4F02 : mode, vbe ? mode : 0);
+        for (size_t i = 0; i < n; i++) EXPECT_EQ(q7().palette(table[i].entry), table[i].rgb) << table[i].entry;
+    }
 }
 
 TEST_F(SimQ7Test, RomSignaturePresentAbsentOrGiven) {

@@ -5,6 +5,7 @@
 #include "hztune/app/hztune.h"
 
 #include "gfx/fonts.h"
+#include "gfx/gfx.h"
 #include "hztune/app/menu.h"
 #include "hztune/app/profile.h"
 #include "hztune/app/screens.h"
@@ -34,7 +35,9 @@ char profile_path[rt::MAX_PATH];
 bool settings_unsaved;
 
 void reset_state() {
+    gfx::reset_state();
     reset_app_state();
+    gfx::reset_fonts();
     reset_widgets();
     settings_unsaved = false;
     reset_rate_state();

@@ -55,5 +55,6 @@ __attribute__((always_inline)) inline void resident_poke16(uint16_t seg, uint16_
 
 // The simulated PC's text trace; nothing on DOS.
 inline void trace_text(int16_t, int16_t, int16_t, int16_t, int16_t, const char*) {}
+constexpr bool TRACES_TEXT = false;
 
 }  // namespace pc

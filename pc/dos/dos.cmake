@@ -100,6 +100,11 @@ add_dos_program(BRKPROBE brkprobe_main ${CMAKE_SOURCE_DIR}/tests/dosbox/console/
 add_dos_program(KEYFEED keyfeed_main ${CMAKE_SOURCE_DIR}/tests/dosbox/keyfeed/keyfeed.cpp
   ${CMAKE_SOURCE_DIR}/tests/dosbox/keyfeed/keyfeed_isr.S LIBS q7rt)
 
+# The graphics layer's scene for the DOSBox plane comparison (not on the
+# disk).
+add_dos_program(GFXSCENE gfxscene::gfxscene_main ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp
+  ${GFX_SOURCES} LIBS q7rt)
+
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
@@ -122,6 +127,10 @@ if(HZTUNE_SOURCES)
   add_dos_program(HZTDBX hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
   target_compile_definitions(dos_HZTDBX PRIVATE "Q7_HZTUNE_BOARD_ID=${q7_hztdbx_id_bytes}"
                                                 Q7_HZTUNE_CHIP=${Q7_HZTUNE_DOSBOX_CHIP})
+  # Its font file, beside it.
+  include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
+  # The fonts on a real VGA, for the DOSBox tests.
+  add_dos_program(FONTPRB fontprb_main ${CMAKE_SOURCE_DIR}/tests/dosbox/fonts/fontprb.cpp ${GFX_SOURCES} LIBS q7rt)
 endif()
 
 if(VMSEL_SOURCES)
