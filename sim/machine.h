@@ -171,9 +171,13 @@ public:
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t v);
     // 16-bit accesses: the low byte at `port`, the high byte at port + 1,
-    // logged as one access.
+    // logged and counted as one access.
     uint16_t port_in16(uint16_t port);
     void port_out16(uint16_t port, uint16_t v);
+    // Port accesses since power-on, reads and writes, mapped or not, the
+    // one being made included: the machine's clock for what is paced by
+    // the bus cycles themselves (the display's frames, sim/q7.h).
+    uint64_t port_accesses() const { return port_accesses_; }
 
     // --- Event log (sim/events.h) ---------------------------------------------
     // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
@@ -336,6 +340,7 @@ public:
     void set_clock_time(const DateTime& t) { clock_ = t; }
 
 private:
+    uint8_t read_port(uint16_t port);
     void install_timer();
     void bios_tick();
     void raise_tick();
@@ -368,6 +373,7 @@ private:
     std::vector<Event> events_;
     size_t events_dropped_ = 0;
     bool log_port_reads_ = false;
+    uint64_t port_accesses_ = 0;
     std::unique_ptr<Q7> q7_;
     std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<Keyboard> keyboard_;
