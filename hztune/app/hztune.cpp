@@ -95,6 +95,8 @@ int menu_run() { return leave_menus(); }
 
 const char* profile_file() { return profile_path; }
 
+const char* menu_label(int16_t i) { return menu_labels[i]; }
+
 int16_t save_profile() {
     char v[8];
     rt::snprintf(v, sizeof v, "%d", (int32_t)app.monitor_type);
