@@ -72,12 +72,25 @@ Monitor::Monitor(const MonitorConfig& config) : cfg_(config), content_(config.ed
 void Monitor::drive(bool clock_low, bool data_low) {
     adapter_clock_low_ = clock_low;
     adapter_data_low_ = data_low;
+    since_drive_ = 0;
     update();
 }
 
 void Monitor::sampled() {
-    if (stretch_left_ == 0) return;
-    if (--stretch_left_ == 0) update();
+    ++samples_;
+    if (++since_drive_ > most_between_) most_between_ = since_drive_;
+    bool changed = false;
+    if (samples_ <= cfg_.pulls.size()) {
+        uint8_t p = cfg_.pulls[samples_ - 1];
+        extra_clock_ = p & 1;
+        extra_data_ = (p & 2) != 0;
+        changed = true;
+    } else if (extra_clock_ || extra_data_) {
+        extra_clock_ = extra_data_ = false;
+        changed = true;
+    }
+    if (stretch_left_ > 0 && --stretch_left_ == 0) changed = true;
+    if (changed) update();
 }
 
 void Monitor::record(BusEvent e) {
@@ -93,9 +106,9 @@ void Monitor::record(BusEvent e) {
 // no condition of their own; the loop takes them in.
 void Monitor::update() {
     for (;;) {
-        bool clock = !cfg_.stuck_low && !(adapter_clock_low_ && !cfg_.stuck_high) &&
-                     !(stretch_left_ > 0 && !cfg_.stuck_high);
-        bool data = !adapter_data_low_ && !pull_data_;
+        bool clock = !cfg_.stuck_low && !cfg_.stuck_high ? !adapter_clock_low_ && stretch_left_ == 0 && !extra_clock_
+                                                          : !cfg_.stuck_low;
+        bool data = !adapter_data_low_ && !pull_data_ && !extra_data_;
         if (clock != clock_) {
             clock_ = clock;
             if (clock) on_clock_rise();

@@ -47,6 +47,10 @@
 //                  lines (read the general input port) that many times
 //   answer_bytes   after sending that many data bytes the monitor stops
 //                  answering for good: no acknowledge, no data (-1: never)
+//   pulls          a misbehaving monitor, for the fuzzer: entry i says what
+//                  the monitor pulls low besides the EEPROM's own doing from
+//                  the i-th sample of the lines on (bit 0 the clock, bit 1
+//                  the data line), until the entries run out
 //
 // The trace.  Every condition and bit the monitor sees is recorded (at
 // most TRACE_LIMIT entries, then only counted): for the tests, which check
@@ -77,6 +81,7 @@ struct MonitorConfig {
     bool stuck_high = false;
     uint32_t stretch = 0;
     int64_t answer_bytes = -1;
+    std::vector<uint8_t> pulls;
 };
 
 // What the monitor saw on the wires.  BIT: the data level during one
@@ -144,6 +149,10 @@ public:
     unsigned starts() const { return starts_; }
     // The address counter.
     uint32_t address() const { return address_; }
+    // Samples of the lines so far, and the most taken between two changes
+    // of the adapter's drivers (how long a master waited on the lines).
+    uint64_t samples() const { return samples_; }
+    uint64_t most_samples_between_drives() const { return most_between_; }
 
 private:
     enum class State : uint8_t { IDLE, ADDRESS, OFFSET, WRITE, SEND, MASTER_ACK };
@@ -173,6 +182,9 @@ private:
     bool ack_phase_ = false;  // the ninth clock of a byte the monitor acknowledges
     uint8_t out_byte_ = 0;
     uint32_t address_ = 0;
+
+    uint64_t samples_ = 0, since_drive_ = 0, most_between_ = 0;
+    bool extra_clock_ = false, extra_data_ = false;
 
     std::vector<BusEvent> trace_;
     size_t trace_dropped_ = 0;
