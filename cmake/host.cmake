@@ -12,6 +12,8 @@ include_directories(${CMAKE_SOURCE_DIR})
 # interface (pc/sim/); sim/ uses nothing of pc/sim/ or of the programs.
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 add_library(q7sim STATIC ${SIM_SOURCES})
+find_package(ZLIB REQUIRED)
+target_link_libraries(q7sim PUBLIC ZLIB::ZLIB)
 file(GLOB PC_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pc/sim/*.cpp)
 add_library(q7pcsim STATIC ${PC_SIM_SOURCES})
 target_link_libraries(q7pcsim PUBLIC q7sim)

@@ -76,6 +76,13 @@ Far xfer();
 // False when it could not be installed.
 bool set_critical_error_answer(uint8_t answer);
 
+// What the graphics layer draws as text, for a front end's trace:
+// trace_text(x, y, colour, font height, font width, text) is called once per
+// text drawn (font text at its top left, BIOS-font text at the text cursor).
+// On DOS it is an empty inline function (no code); on the simulated PC it
+// goes to the machine's text-trace sink (sim::Machine::set_text_trace).
+// Declared by each backend's half.
+
 // A fast byte view of one block of real-mode memory (seg:0 .. seg:len-1, len
 // at most 64 KB), for hot loops such as the expander's decoder.  On the
 // simulated PC an access outside the block is a fault that stops the run.

@@ -320,6 +320,20 @@ public:
     bool script_ready();
     bool script_peek(size_t i, uint8_t& c) const;
 
+    // --- Text trace ----------------------------------------------------------------
+    // Every text a program's graphics layer draws (pc::trace_text): its
+    // position (top left for font text, the text cursor's pixel for BIOS-font
+    // text), colour, font cell height and width, and the bytes.  Without a
+    // sink the calls are dropped.
+    struct TextTrace {
+        int16_t x, y, colour, height, width;
+        std::string text;
+    };
+    void set_text_trace(std::function<void(const TextTrace&)> sink) { text_trace_ = std::move(sink); }
+    void trace_text(const TextTrace& t) {
+        if (text_trace_) text_trace_(t);
+    }
+
     // --- Waiting for input ---------------------------------------------------------
     // A poll of an input device (a console status call, the keyboard BIOS,
     // the mouse) that found nothing: after POLL_LIMIT of them with no input
@@ -357,6 +371,7 @@ private:
     std::string input_;
     std::function<bool(std::string&)> line_source_;
     std::function<void(bool)> input_wanted_;
+    std::function<void(const TextTrace&)> text_trace_;
     uint32_t mode_sets_ = 0;
     bool script_waiting_ = false;
     bool input_eof_ = false;

@@ -1,6 +1,9 @@
 // The video BIOS's text services on the simulated PC, with and without the
 // Q7 adapter, the screen as tests read it, DOS output on the screen, and
 // the Q7 BIOS's VBE mode information (4F01h) and power management (4F10h).
+#include <cstring>
+
+#include "sim/console_font.h"
 #include "sim/events.h"
 #include "sim/q7.h"
 #include "tests/sim_helpers.h"
@@ -403,3 +406,23 @@ TEST_F(SimVbeTest, PowerStatesFromTheConfiguration) {
 }
 
 }  // namespace
+
+// The console font the simulated BIOS draws with is console-data's, in code
+// page 437 order: a box-drawing glyph where CP437 has one, letters where
+// ASCII has them, and a blank space.
+TEST(ConsoleFontTest, GlyphsAreInCodePage437Order) {
+    const sim::ConsoleFont& f = sim::ConsoleFont::standard();
+    for (int row = 0; row < sim::ConsoleFont::HEIGHT; row++) EXPECT_EQ(f.glyph(' ')[row], 0) << row;
+    // B3h, the single vertical line: the same column lit in every row.
+    const uint8_t* bar = f.glyph(0xB3);
+    for (int row = 0; row < sim::ConsoleFont::HEIGHT; row++) EXPECT_EQ(bar[row], bar[0]) << row;
+    EXPECT_NE(bar[0], 0);
+    // DBh, the full block: every pixel lit.
+    for (int row = 0; row < sim::ConsoleFont::HEIGHT; row++) EXPECT_EQ(f.glyph(0xDB)[row], 0xFF) << row;
+    // 'A' and 'a' differ, and both have pixels.
+    EXPECT_NE(std::memcmp(f.glyph('A'), f.glyph('a'), 16), 0);
+}
+
+TEST(ConsoleFontTest, AMissingFileIsAFault) {
+    EXPECT_THROW(sim::ConsoleFont("/nonexistent/font.psf.gz"), sim::Fault);
+}

@@ -53,4 +53,7 @@ __attribute__((always_inline)) inline void resident_poke16(uint16_t seg, uint16_
     asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%w2)" : : "r"(seg), "r"(v), "b"(off) : "memory");
 }
 
+// The simulated PC's text trace; nothing on DOS.
+inline void trace_text(int16_t, int16_t, int16_t, int16_t, int16_t, const char*) {}
+
 }  // namespace pc

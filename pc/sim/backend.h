@@ -38,4 +38,7 @@ inline ResidentRegs resident_int(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t
 uint16_t resident_peek16(uint16_t seg, uint16_t off);
 void resident_poke16(uint16_t seg, uint16_t off, uint16_t v);
 
+// To the machine's text-trace sink (sim::Machine::set_text_trace).
+void trace_text(int16_t x, int16_t y, int16_t colour, int16_t height, int16_t width, const char* text);
+
 }  // namespace pc

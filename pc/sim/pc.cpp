@@ -148,4 +148,8 @@ void FarBytes::copy_to(uint16_t off, FarBytes& to, uint16_t to_off, uint16_t n) 
     }
 }
 
+void trace_text(int16_t x, int16_t y, int16_t colour, int16_t height, int16_t width, const char* text) {
+    M().trace_text(sim::Machine::TextTrace{x, y, colour, height, width, text ? std::string(text) : std::string()});
+}
+
 }  // namespace pc
