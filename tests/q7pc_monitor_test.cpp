@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hztune/hw/ddc_page.h"
 #include "sim/monitor.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/monitor_spec.h"
@@ -297,8 +298,22 @@ TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
         EXPECT_EQ(rep.read, c.read) << r.out;
         if (!c.block.empty()) {
             EXPECT_EQ(rep.block, c.block) << r.out;
+            // Then the page the DDC screen would draw: the block's, or the
+            // old-monitor notice.
+            static hztune::DdcPage page;
+            if (rep.read == "yes") hztune::build_ddc_page(&page, c.block.data());
+            else hztune::build_old_monitor_notice(&page);
+            std::string lines = "DDC page (x y colour text):\n";
+            char buf[96];
+            for (int16_t i = 0; i < page.count; i++) {
+                hztune::format_page_line(&page, i, buf, sizeof buf);
+                lines += std::string(buf) + "\n";
+            }
+            ASSERT_GT(page.count, 10);
+            EXPECT_NE(r.out.find(lines), std::string::npos) << lines << "\n" << r.out;
         } else {
             EXPECT_EQ(r.out.find("EDID block"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("DDC page"), std::string::npos) << r.out;
         }
         EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the scratch C: is left in " << tmp;
         std::filesystem::remove_all(tmp);

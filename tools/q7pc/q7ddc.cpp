@@ -2,6 +2,7 @@
 #include "tools/q7pc/q7ddc.h"
 
 #include "hztune/hw/ddc.h"
+#include "hztune/hw/ddc_page.h"
 #include "pc/pc.h"
 #include "rt/printf.h"
 #include "sim/machine.h"
@@ -37,6 +38,16 @@ int q7ddc_main(int, char**) {
     rt::printf("EDID block (%u bytes):\n", (uint32_t)hztune::DDC_EDID_LENGTH);
     for (uint16_t i = 0; i < hztune::DDC_EDID_LENGTH; i++)
         rt::printf("%02x%c", (uint32_t)block[i], (i % 16 == 15) ? '\n' : ' ');
+    // What the DDC screen draws: the page of the block, or the old-monitor
+    // notice when read_edid failed.
+    if (ok) hztune::build_ddc_page(&hztune::ddc_page, block);
+    else hztune::build_old_monitor_notice(&hztune::ddc_page);
+    rt::printf("DDC page (x y colour text):\n");
+    char line[96];
+    for (int16_t i = 0; i < hztune::ddc_page.count; i++) {
+        hztune::format_page_line(&hztune::ddc_page, i, line, sizeof line);
+        rt::printf("%s\n", line);
+    }
     return ok ? 0 : 1;
 }
 

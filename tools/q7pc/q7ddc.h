@@ -12,6 +12,10 @@ namespace q7pc {
 //   ddc_present: yes|no (N port accesses)
 //   read_edid: yes|no (N port accesses)       (not called after a "no")
 //   EDID block (128 bytes):                   and 8 lines of 16 bytes in hex
+//   DDC page (x y colour text):               and a line per placement of
+//                                             the page HZTUNE's DDC screen
+//                                             draws (the old-monitor notice
+//                                             after a failed read)
 int q7ddc_main(int argc, char** argv);
 
 }  // namespace q7pc
