@@ -190,10 +190,14 @@ public:
     }
     size_t events_dropped() const { return events_dropped_; }
     void log_event(const Event& e) {
+        if (!log_events_) return;
         if (events_.size() < EVENT_LIMIT) events_.push_back(e);
         else ++events_dropped_;
     }
     void set_log_port_reads(bool on) { log_port_reads_ = on; }
+    // Off: nothing is logged (a fuzz target that makes millions of port
+    // accesses and looks at none of them).
+    void set_event_logging(bool on) { log_events_ = on; }
 
     // --- Devices ----------------------------------------------------------------
     // The Q7 display adapter (sim/q7.h) and the mouse driver (sim/mouse.h);
@@ -388,6 +392,7 @@ private:
     std::vector<Event> events_;
     size_t events_dropped_ = 0;
     bool log_port_reads_ = false;
+    bool log_events_ = true;
     uint64_t port_accesses_ = 0;
     std::unique_ptr<Q7> q7_;
     std::unique_ptr<Mouse> mouse_;

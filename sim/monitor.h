@@ -47,10 +47,11 @@
 //                  lines (read the general input port) that many times
 //   answer_bytes   after sending that many data bytes the monitor stops
 //                  answering for good: no acknowledge, no data (-1: never)
-//   pulls          a misbehaving monitor, for the fuzzer: entry i says what
-//                  the monitor pulls low besides the EEPROM's own doing from
-//                  the i-th sample of the lines on (bit 0 the clock, bit 1
-//                  the data line), until the entries run out
+//   pulls          a misbehaving monitor, for the fuzzer: entry i (from 0)
+//                  is what the monitor pulls low besides the EEPROM's own
+//                  doing once the adapter has sampled the lines i + 1 times,
+//                  so from sample i + 2 on (bit 0 the clock, bit 1 the data
+//                  line); nothing more when the entries run out
 //
 // The trace.  Every condition and bit the monitor sees is recorded (at
 // most TRACE_LIMIT entries, then only counted): for the tests, which check

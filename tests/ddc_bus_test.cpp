@@ -470,6 +470,37 @@ TEST_F(DdcTest, TheStretchLimitIs65535SamplesAfterTheFirstLowOne) {
     }
 }
 
+TEST_F(DdcTest, AClockHeldLowDuringTheFirstTenSamples) {
+    // The clock is pulled low by the monitor from the `at`-th sample of the
+    // wait for `held` samples.  A low one among the first ten starts the
+    // long wait, which ends at the first high sample; a low one after the
+    // tenth is never seen.
+    struct {
+        int at, held;
+        uint64_t samples;
+    } cases[] = {{2, 3, 5}, {10, 3, 13}, {11, 3, 10}, {9, 1, 10}, {10, 1, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << " " << c.held);
+        attach_q7(0xD1, 0, false);
+        MonitorConfig mc;
+        // Entry i is what the monitor pulls from sample i + 2 on.
+        mc.pulls.assign(c.at - 2, 0);
+        mc.pulls.insert(mc.pulls.end(), c.held, 1);
+        sim::Monitor& m = monitor(mc);
+        uint64_t accesses = 0;
+        int16_t timeout = -1;
+        bus([&] {
+            uint64_t before = machine().port_accesses();
+            hztune::set_clock(1);
+            accesses = machine().port_accesses() - before;
+            timeout = hztune::bus_timeout_flag;
+        });
+        EXPECT_EQ(m.samples(), c.samples);
+        EXPECT_EQ(accesses, 28 + 19 * c.samples);
+        EXPECT_EQ(timeout, 0);
+    }
+}
+
 TEST_F(DdcTest, AStretchBeyondTheLimitEndsTheRead) {
     MonitorConfig c;
     c.stretch = 70000;

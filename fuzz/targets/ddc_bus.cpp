@@ -90,6 +90,7 @@ void ddc_bus_run(const uint8_t* data, size_t size) {
     // and the adapter's registers must not carry over from the last input
     // (the harness's Pc keeps its machine).
     sim::Machine machine;
+    machine.set_event_logging(false);
     sim::Q7& q7 = machine.attach_q7(sim::Q7Config{});
     sim::Monitor& mon = q7.attach_monitor(mc);
     const std::vector<uint8_t> content = mon.content();
