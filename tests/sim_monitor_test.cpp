@@ -162,7 +162,7 @@ TEST_F(SimMonitorTest, ContentIsBlocksOf128) {
     }
 }
 
-TEST_F(SimMonitorTest, TheDefaultMonitorsBlockAsEdidDecodeWouldReadIt) {
+TEST_F(SimMonitorTest, TheDefaultMonitorsFields) {
     // The fields HZTUNE shows, from the bytes: maker letters QZQ, product
     // 1812, serial 67500, week 23 of 1996, version 1.1, 28 x 21 cm,
     // gamma 2.50, all three power-saving states.
