@@ -12,7 +12,7 @@
 // small buffers go through the transfer buffer, big buffers are DOS memory
 // blocks.
 //
-// Defined in pc/dos/pc.cpp, pc/dos/resident.cpp, pc/sim/critical.cpp, pc/sim/pc.cpp, pc/sim/resident.cpp.
+// Defined in pc/dos/pc.cpp, pc/dos/resident.cpp, pc/sim/critical.cpp, pc/sim/iret.cpp, pc/sim/pc.cpp, pc/sim/resident.cpp.
 #pragma once
 
 #include <stddef.h>
@@ -75,6 +75,18 @@ Far xfer();
 // model: CS = DS); on the simulated PC a host routine in the program's PSP.
 // False when it could not be installed.
 bool set_critical_error_answer(uint8_t answer);
+
+// The real-mode address of an interrupt handler of the running program that
+// does nothing but return (IRET), for a vector the program answers with "go
+// on": int 23h, where that return tells DOS to carry on with the function a
+// Ctrl-C or Ctrl-Break came in (rt::ignore_break).  It is not resident and
+// lives as long as the program: on DOS an IRET byte in the program's data
+// (tiny model: CS = DS), on the simulated PC a host routine at PSP:0049h of
+// the running program (beside the critical-error handler's byte), which the
+// machine drops with the program's memory.  A vector pointed here must be
+// given back before the program ends, unless DOS restores it from the PSP
+// (22h, 23h, 24h).
+Far interrupt_return();
 
 // What the graphics layer draws as text, for a front end's trace:
 // trace_text(x, y, colour, font height, font width, text) is called once per

@@ -1,5 +1,6 @@
 #include "rt/dos.h"
 
+#include "rt/console.h"
 #include "rt/string.h"
 
 namespace rt {
@@ -313,7 +314,10 @@ uint16_t dos_psp() {
     return r.bx;
 }
 
+// Whatever the road to the end, Ctrl-C handling goes back to what the
+// program found (rt/console.h).
 void exit(int code) {
+    restore_break();
     pc::Regs r;
     pc::initregs(&r);
     r.ah = 0x4C;

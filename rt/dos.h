@@ -93,7 +93,7 @@ bool dos_resize(uint16_t seg, uint16_t paragraphs, uint16_t* largest = nullptr);
 // The running program's PSP segment.
 uint16_t dos_psp();
 
-// Ends the program with an exit code.
+// Ends the program with an exit code, after restore_break() (rt/console.h).
 [[noreturn]] void exit(int code);
 
 }  // namespace rt

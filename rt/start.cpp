@@ -1,6 +1,7 @@
 #include "rt/start.h"
 
 #include "pc/pc.h"
+#include "rt/console.h"
 #include "rt/dos.h"
 #include "rt/string.h"
 
@@ -66,6 +67,7 @@ int split_tail(const char* tail, char* buf, int buf_size, char** argv, int max_a
 }
 
 void start(int (*main)(int argc, char** argv)) {
+    console_start();
     uint16_t psp = dos_psp();
     // Command tail: length byte at 80h, text at 81h ending in a carriage return.
     uint8_t len = pc::peek8(psp, 0x80);

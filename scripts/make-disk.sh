@@ -59,7 +59,7 @@ standin_text() {  # dir name what
 #   mov dx,010Ch / mov ah,09h / int 21h / mov ax,4C00h / int 21h / text "$"
 standin_program() {  # dir name what
   printf '\xBA\x0C\x01\xB4\x09\xCD\x21\xB8\x00\x4C\xCD\x21'
-  standin_text "$@" | head -n 1
+  standin_text "$@" | sed -n 1p  # reads all: no SIGPIPE under pipefail
   printf '$\x1A'
   standin_text "$@"
 }

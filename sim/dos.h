@@ -459,6 +459,9 @@ private:
     bool ctrl_c_waiting();
     // Takes a waiting Ctrl-C and acts on it (ctrl_c()); returns when none.
     void check_ctrl_c();
+    // With BREAK ON (21h/33h), the check DOS makes as int 21h function `fn`
+    // begins (dos_console.cpp).
+    void break_check(uint8_t fn);
     // Echoes "^C" CR LF and calls int 23h through the vector table; then
     // either the program ends (the handler set CF, or DOS's own handler ran)
     // or the int 21h function is started again from its first register

@@ -17,11 +17,13 @@
 // Ctrl-C.  Every console function but 06h and 07h checks for it: the
 // character 03h read (Ctrl+C, or Ctrl+Break's 0000h) by 01h, 08h, 0Ah and
 // handle 0, the same waiting at the head of the BIOS buffer for 0Bh and
-// the output functions (02h, 09h, writes to CON).  It is taken out, "^C"
-// CR LF is echoed and int 23h is called through the vector table: DOS's
-// own handler ends the program (exit code 0, termination type 1); a
-// program's handler that returns with CF clear has the function started
-// again (CtrlCRestart, caught by the int 21h dispatcher).
+// the output functions (02h, 09h, writes to CON).  With BREAK ON every
+// function above 0Ch looks at the head of the BIOS buffer too
+// (break_check).  It is taken out, "^C" CR LF is echoed and int 23h is
+// called through the vector table: DOS's own handler ends the program
+// (exit code 0, termination type 1); a program's handler that returns with
+// CF clear (an IRET) has the function started again (CtrlCRestart, caught
+// by the int 21h dispatcher).
 //
 // Determinism: when the script has nothing more, a function that waits for a
 // key faults at once; a program that keeps polling (06h, 0Bh) or keeps
@@ -134,6 +136,18 @@ void Dos::check_ctrl_c() {
     uint16_t w;
     m_.keyboard().buffer_take(w);
     ctrl_c();
+}
+
+// BREAK ON: DOS also looks for a Ctrl-C waiting in the BIOS buffer as it
+// begins any function above 0Ch (file reads and writes, vectors, exec ...);
+// the console functions 01h..0Ch check on their own terms (06h and 07h
+// never).  33h (the setting itself) and the PSP functions 51h and 62h,
+// which DOS answers at once without going to its own stack, are not
+// checked.
+void Dos::break_check(uint8_t fn) {
+    if (!break_flag_ || fn <= 0x0C) return;
+    if (fn == 0x33 || fn == 0x51 || fn == 0x62) return;
+    check_ctrl_c();
 }
 
 void Dos::ctrl_c() {

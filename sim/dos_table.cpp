@@ -122,6 +122,7 @@ void Dos::int21h(pc::Regs& r) {
     const pc::Regs called = r;
     for (;;) {
         try {
+            break_check(r.ah);
             fn(r);
             return;
         } catch (const CtrlCRestart&) {

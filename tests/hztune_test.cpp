@@ -13,6 +13,7 @@
 #include "hztune/hw/rates.h"
 #include "hztune/hw/regs.h"
 #include "pc/vga_io.h"
+#include "rt/dos.h"
 #include "tests/dos_hook.h"
 #include "tests/q7_fixture.h"
 
@@ -538,6 +539,30 @@ TEST_F(Q7HwTest, WaitKeyOrClickThrowsAwayWaitingKeysAndWaitsForAFreshClick) {
         EXPECT_EQ(hztune::button_state(), 0);
     });
     EXPECT_EQ(mouse_polls_left(), 2);
+}
+
+// The test picture runs inside the menus: a Ctrl-C (or Ctrl-Break's 03h)
+// typed while it shows is a key that ends it, even with BREAK ON; DOS does
+// not see it, echoes no "^C" onto the picture and does not end HZTUNE.
+TEST_F(Q7HwTest, WaitKeyOrClickTakesCtrlCAsAKey) {
+    for (bool break_on : {false, true}) {
+        SCOPED_TRACE(break_on ? "BREAK ON" : "BREAK OFF");
+        machine().feed_input_later("\x03", 2);
+        int16_t got = -1;
+        int code = native([&] {
+            pc::Regs r;
+            pc::initregs(&r);
+            r.ax = 0x3301;
+            r.dl = break_on ? 1 : 0;
+            pc::intcall(0x21, &r, &r);
+            hztune::mouse_present = 0;
+            got = hztune::wait_key_or_click();
+            rt::exit(6);
+        });
+        EXPECT_EQ(code, 6);
+        EXPECT_EQ(got, 3);
+        EXPECT_EQ(output(), "");
+    }
 }
 
 }  // namespace

@@ -313,6 +313,7 @@ TEST_F(Q7pcTerminalTest, KeysAtThePromptReachTheResidentHandler) {
 // INSTALL cleared.  CLS clears the terminal.
 TEST_F(Q7pcTerminalTest, AFullScreenProgramAndClsLeaveTheTerminalAsThePcShowsIt) {
     need_disk();
+    if (IsSkipped()) return;
     file("SLEEPON.EXE", "");
     PtySession s(drives());
     ASSERT_TRUE(s.wait_for("C:\\>"));
@@ -348,6 +349,7 @@ TEST_F(Q7pcTerminalTest, AFullScreenProgramAndClsLeaveTheTerminalAsThePcShowsIt)
 // the completion box rings the terminal's bell.
 TEST_F(Q7pcTerminalTest, InstallMergesAnExistingDriverTableFromTheTerminal) {
     need_disk();
+    if (IsSkipped()) return;
     file("CADKEY/CADKEY.EXE", "");
     file("CADKEY/GRDEV.DAT", "USER ENTRY 1\r\nUSER ENTRY 2\r\n");
     PtySession s(drives());
@@ -377,6 +379,7 @@ TEST_F(Q7pcTerminalTest, InstallMergesAnExistingDriverTableFromTheTerminal) {
 // hidden, so INSTALL's key help stays in view.
 TEST_F(Q7pcTerminalTest, ATerminalOf24RowsShowsTheRowsThatMatter) {
     need_disk();
+    if (IsSkipped()) return;
     PtySession s(drives(), 24);
     ASSERT_TRUE(s.wait_for("this terminal has 24 rows"));
     s.type("A:\\INSTALL\r");

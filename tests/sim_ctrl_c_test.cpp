@@ -68,6 +68,14 @@ void read_line_call() {
     call(r);
 }
 
+// DOS's BREAK setting (21h/33h/01h).
+void set_break(bool on) {
+    pc::Regs r = regs();
+    r.ax = 0x3301;
+    r.dl = on ? 1 : 0;
+    call(r);
+}
+
 void string_call() {
     pc::Regs r = regs();
     r.ah = 0x09;
@@ -135,24 +143,215 @@ TEST_F(SimCtrlCTest, CtrlCFromTheScriptEndsTheProgram) {
     }
 }
 
-// 06h and 07h give Ctrl-C as the character 03h and go on.
+// 06h and 07h give Ctrl-C, and Ctrl+Break's 0000h, as the character 03h
+// and go on, with BREAK ON too: no echo, nothing left in the buffer.
 TEST_F(SimCtrlCTest, DirectInputGivesTheCharacter) {
-    for (uint8_t ah : {0x06, 0x07}) {
-        SCOPED_TRACE(ah);
+    struct Row {
+        uint8_t ah;
+        bool ctrl_break;
+        bool break_on;
+    };
+    const Row rows[] = {
+        {0x06, false, false}, {0x07, false, false}, {0x06, true, false}, {0x07, true, false},
+        {0x06, false, true},  {0x07, false, true},  {0x06, true, true},  {0x07, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "AH " << int(row.ah) << (row.ctrl_break ? " Ctrl+Break" : " Ctrl+C")
+                                        << (row.break_on ? " BREAK ON" : ""));
         m().clear_output();
         EXPECT_EQ(native([&] {
-                      ctrl_c();
+                      set_break(row.break_on);
+                      if (row.ctrl_break)
+                          m().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
+                      else
+                          ctrl_c();
                       pc::Regs r = regs();
-                      r.ah = ah;
+                      r.ah = row.ah;
                       r.dl = 0xFF;
                       call(r);
                       EXPECT_EQ(r.al, 0x03);
+                      EXPECT_TRUE(m().keyboard().buffer().empty());
+                      set_break(false);
                       exit_with(4);
                   }),
                   4);
         EXPECT_EQ(last_end(), 0x0004);
         EXPECT_EQ(m().output(), "");
     }
+}
+
+// BREAK ON: every function above the console ones looks for a Ctrl-C
+// waiting in the BIOS buffer as it begins, and DOS's handler ends the
+// program there; the setting itself and the PSP functions do not look.
+// BREAK OFF: none of them looks, and the Ctrl-C stays for the next reader.
+TEST_F(SimCtrlCTest, BreakOnChecksTheOtherFunctions) {
+    int32_t h = -1;  // a file created before the Ctrl-C comes
+    struct Row {
+        const char* name;
+        std::function<void()> body;
+        bool checks;  // with BREAK ON
+        bool needs_file;
+    };
+    const Row rows[] = {
+        {"2Ah date", [] { ah_call(0x2A); }, true},
+        {"30h version", [] { ah_call(0x30); }, true},
+        {"3Ch create", [] { EXPECT_GE(dos_create("C:\\NEW.TXT"), 0); }, true},
+        {"40h write to a file", [&] { EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "data"), 4); }, true, true},
+        {"3Eh close", [&] { EXPECT_EQ(dos_close(static_cast<uint16_t>(h)), 0); }, true, true},
+        {"35h get vector", [] { ah_call(0x35); }, true},
+        {"33h get BREAK", [] { ah_call(0x33); }, false},
+        {"51h get PSP", [] { ah_call(0x51); }, false},
+        {"62h get PSP", [] { ah_call(0x62); }, false},
+    };
+    for (bool on : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << (on ? " BREAK ON" : " BREAK OFF"));
+            m().clear_output();
+            bool ends = on && row.checks;
+            int code = native([&] {
+                if (row.needs_file) h = dos_create("C:\\OUT.TXT");
+                set_break(on);
+                ctrl_c();
+                row.body();
+                EXPECT_EQ(m().keyboard().buffer(), std::vector<uint16_t>{0x2E03});
+                m().keyboard().clear_buffer();
+                set_break(false);
+                exit_with(4);
+            });
+            EXPECT_EQ(code, ends ? 0 : 4);
+            EXPECT_EQ(last_end(), ends ? 0x0100 : 0x0004);
+            EXPECT_EQ(m().output(), ends ? "^C\r\n" : "");
+            set_break(false);
+        }
+    }
+}
+
+// A program's handler that only returns (pc::interrupt_return, an IRET):
+// at each function that checks, DOS echoes "^C", the handler returns with
+// carry clear and the function starts again and does its work (a read gets
+// the key typed next, an output writes its text); the program runs on and
+// ends with its own code.  Ctrl+Break's 0000h the same.  DOS gives its own
+// handler back at the end.
+TEST_F(SimCtrlCTest, HandlerThatOnlyReturnsKeepsTheProgramAtEveryCheck) {
+    struct Row {
+        const char* name;
+        std::function<void()> body;
+        const char* after;  // output after the echo
+    };
+    auto read = [](uint8_t ah) {
+        return [ah] {
+            pc::Regs r = regs();
+            r.ah = ah;
+            call(r);
+            EXPECT_EQ(r.al, 'x');
+        };
+    };
+    const Row rows[] = {
+        {"0Bh status", [] {
+             pc::Regs r = regs();
+             r.ah = 0x0B;
+             call(r);
+             EXPECT_EQ(r.al, 0xFF);  // the x typed behind
+         }, ""},
+        {"01h read with echo", read(0x01), "x"},
+        {"08h read", read(0x08), ""},
+        {"0Ah line input", [] {
+             read_line_call();
+             EXPECT_EQ(pc::peek8(pc::xfer().seg, static_cast<uint16_t>(pc::xfer().off + 1)), 1);
+             EXPECT_EQ(pc::peek8(pc::xfer().seg, static_cast<uint16_t>(pc::xfer().off + 2)), 'x');
+         }, "x\r"},
+        {"09h string output", string_call, "text"},
+        {"02h character output", [] { ah_call(0x02, 'y'); }, "y"},
+        {"0Ch flush and 08h read", [] {
+             pc::Regs r = regs();
+             r.ax = 0x0C08;
+             call(r);
+             EXPECT_EQ(r.al, 'x');
+         }, ""},
+        {"handle 0 read", [] {
+             std::string got;
+             EXPECT_EQ(dos_read(0, 10, &got), 3);
+             EXPECT_EQ(got, "x\r\n");
+         }, "x\r\n"},
+        {"handle 1 write", [] { dos_write(1, "text"); }, "text"},
+        {"40h file write, BREAK ON", [] {
+             int32_t h = dos_create("C:\\OUT.TXT");
+             set_break(true);
+             EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "data"), 4);
+             set_break(false);
+             dos_close(static_cast<uint16_t>(h));
+         }, ""},
+    };
+    pc::Far dos_handler = m().vector(0x23);
+    for (bool ctrl_break : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << (ctrl_break ? ", Ctrl+Break" : ", Ctrl+C"));
+            m().clear_output();
+            bool flushes = std::string(row.name).find("0Ch") == 0;
+            int code = native([&] {
+                pc::Far mine = pc::interrupt_return();
+                pc::Regs r = regs();
+                r.ax = 0x2523;
+                r.ds = mine.seg;
+                r.dx = mine.off;
+                call(r);
+                // 0Ch empties the buffer first: its keys are typed later.
+                if (flushes) {
+                    m().keyboard().queue({ctrl_break ? sim::KeyStroke{sim::key::SCROLLLOCK, sim::MOD_CTRL}
+                                                     : sim::KeyStroke{sim::key::C, sim::MOD_CTRL},
+                                          sim::KeyStroke{sim::key::X, 0}});
+                } else {
+                    if (ctrl_break)
+                        m().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
+                    else
+                        ctrl_c();
+                    m().type_text("x\r");
+                }
+                row.body();
+                m().keyboard().clear_buffer();
+                exit_with(7);
+            });
+            EXPECT_EQ(code, 7);
+            EXPECT_EQ(last_end(), 0x0007);
+            EXPECT_EQ(m().output(), std::string("^C\r\n") + row.after);
+            EXPECT_EQ(m().vector(0x23).seg, dos_handler.seg);
+            EXPECT_EQ(m().vector(0x23).off, dos_handler.off);
+        }
+    }
+    EXPECT_EQ(get_file("OUT.TXT"), "data");
+}
+
+// With DOS's handler put back (21h/25h with the vector saved by 35h), the
+// next Ctrl-C ends the program again.
+TEST_F(SimCtrlCTest, HandlerGivenBackLetsDosEndTheProgram) {
+    bool survived = false;
+    EXPECT_EQ(native([&] {
+                  pc::Regs r = regs();
+                  r.ax = 0x3523;
+                  call(r);
+                  pc::Far saved{r.bx, r.es};
+                  pc::Far mine = pc::interrupt_return();
+                  r = regs();
+                  r.ax = 0x2523;
+                  r.ds = mine.seg;
+                  r.dx = mine.off;
+                  call(r);
+                  ctrl_c();
+                  ah_call(0x0B);
+                  survived = true;
+                  r = regs();
+                  r.ax = 0x2523;
+                  r.ds = saved.seg;
+                  r.dx = saved.off;
+                  call(r);
+                  ctrl_c();
+                  ah_call(0x0B);
+                  exit_with(9);
+              }),
+              0);
+    EXPECT_TRUE(survived);
+    EXPECT_EQ(last_end(), 0x0100);
+    EXPECT_EQ(m().output(), "^C\r\n^C\r\n");
 }
 
 // A program's own handler that returns with CF clear: the function starts

@@ -127,7 +127,7 @@ int hztune_main(int argc, char** argv) {
         rt::printf("HZTUNE.INI not found.\n");
         return 0;
     }
-    if (!has_board_signature() || identify_chip() != CHIP_D0) {
+    if (!has_board_signature() || identify_chip() != CHIP_SUPPORTED) {
         rt::printf("Invalid display card !\n");
         return 0;
     }

@@ -5,9 +5,18 @@
 #include "pc/vga_io.h"
 #include "rt/video.h"
 
+#ifndef Q7_HZTUNE_BOARD_ID
+#define Q7_HZTUNE_BOARD_ID \
+    Q7_BOARD_SIGNATURE[0], Q7_BOARD_SIGNATURE[1], Q7_BOARD_SIGNATURE[2], Q7_BOARD_SIGNATURE[3]
+#endif
+
 namespace hztune {
 
-bool has_board_signature() { return rt::video_rom_has_signature((const uint8_t*)Q7_BOARD_SIGNATURE); }
+namespace {
+const uint8_t board_id[pc::BOARD_SIGNATURE_LEN] = {Q7_HZTUNE_BOARD_ID};
+}
+
+bool has_board_signature() { return rt::video_rom_has_signature(board_id); }
 
 int16_t identify_chip() {
     uint8_t id = read_ext_reg(pc::CR30_CHIP_ID);

@@ -98,11 +98,14 @@ int16_t button_state() {
     return (int16_t)(r.ax & 7);
 }
 
+// Keys through the console calls that DOS does not check for Ctrl-C: the
+// picture runs inside the menus, where a Ctrl-C is a key like any other
+// (it ends the picture) and DOS's "^C" must not land on it.
 int16_t wait_key_or_click() {
-    while (rt::kbhit()) rt::getch();
+    while (rt::console_key_ready()) rt::console_read_key();
     while (button_state() != 0) {}
     for (;;) {
-        if (rt::kbhit()) return rt::getch();
+        if (rt::console_key_ready()) return rt::console_read_key();
         if (button_state() != 0) {
             while (button_state() != 0) {}
             return 0;

@@ -91,12 +91,32 @@ set_target_properties(dos_PCBIG PROPERTIES
   EXCLUDE_FROM_ALL ON
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
+# Probe of the runtime's console calls without Ctrl-C check and its int 23h
+# handler, for the DOSBox tests.
+add_dos_program(BRKPROBE brkprobe_main ${CMAKE_SOURCE_DIR}/tests/dosbox/console/brkprobe.cpp LIBS q7rt)
+
 if(UNPAKR_SOURCES)
   add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
 endif()
 
 if(HZTUNE_SOURCES)
   add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
+  # HZTDBX.EXE, for the DOSBox tests only (not on the disk): HZTUNE built
+  # from the same sources with the board signature (eight hex digits, the
+  # bytes in memory order) and the chip class (a name of hztune/hw/card.h)
+  # that DOSBox's SVGA BIOS has: zeros at C000:7FF0, CR30 E1h with CR2E 11h.
+  set(Q7_HZTUNE_DOSBOX_ID "00000000" CACHE STRING "HZTDBX's board signature, 8 hex digits")
+  set(Q7_HZTUNE_DOSBOX_CHIP "CHIP_E0_11" CACHE STRING "HZTDBX's chip class, a CHIP_ name of hztune/hw/card.h")
+  if(NOT Q7_HZTUNE_DOSBOX_ID MATCHES "^[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
+    message(FATAL_ERROR "HZTDBX board signature '${Q7_HZTUNE_DOSBOX_ID}': 8 hex digits expected")
+  endif()
+  if(NOT Q7_HZTUNE_DOSBOX_CHIP MATCHES "^CHIP_[0-9A-Z_]+$")
+    message(FATAL_ERROR "HZTDBX chip class '${Q7_HZTUNE_DOSBOX_CHIP}': a CHIP_ name of hztune/hw/card.h expected")
+  endif()
+  q7_sleepon_id_bytes(q7_hztdbx_id_bytes "${Q7_HZTUNE_DOSBOX_ID}")
+  add_dos_program(HZTDBX hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
+  target_compile_definitions(dos_HZTDBX PRIVATE "Q7_HZTUNE_BOARD_ID=${q7_hztdbx_id_bytes}"
+                                                Q7_HZTUNE_CHIP=${Q7_HZTUNE_DOSBOX_CHIP})
 endif()
 
 if(VMSEL_SOURCES)

@@ -180,6 +180,17 @@ bool set_critical_error_answer(uint8_t answer) {
     return true;
 }
 
+namespace {
+// iret: a handler that only returns, reachable as code at DS:offset.
+uint8_t iret_handler[1] = {0xCF};
+}
+
+Far interrupt_return() {
+    Far at;
+    near_to_far(iret_handler, &at);
+    return at;
+}
+
 // Only the simulated PC checks FarBytes accesses; on DOS nothing calls this,
 // but a program that did gets a message instead of running on.
 void view_fault(uint16_t seg, uint16_t off, uint32_t len) {

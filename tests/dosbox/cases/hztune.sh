@@ -31,3 +31,39 @@ t_hztune_not_a_q7_board() {
     expect "profile unchanged" grep -q 'IsInit=1' "$C/UTIL/HZTUNE.CFG"
     case_end
 }
+
+# HZTDBX.EXE: HZTUNE built for what DOSBox's SVGA BIOS reports (its ROM's
+# zeros at C000:7FF0, its chip class), everything else as HZTUNE.EXE.  With
+# the profile marked as run it takes the run without menus: the rates of
+# the stored monitor type programmed, the text mode set, the two lines and
+# the summary of that type's rates (1280x1024 left out where the type has
+# none), exit code 0, the profile as it was.
+t_hztdbx_run_without_menus() {
+    case_begin hztdbx-run-without-menus
+    local rows=(
+        # directory | profile entries | summary lines
+        'T5|[Monitor]\r\nType=5\r\n|        640x480    75 Hz\r\n        800x600    75 Hz\r\n        1024x768   75 Hz\r\n        1280x1024  72 Hz\r\n'
+        'T1|[Monitor]\r\nType=1\r\n|        640x480    72 Hz\r\n        800x600    60 Hz\r\n        1024x768  43i Hz\r\n'
+        'T6|[Monitor]\r\nType=6\r\n[Custom]\r\n640x480=1\r\n800x600=2\r\n1024x768=3\r\n|        640x480    72 Hz\r\n        800x600    72 Hz\r\n        1024x768   75 Hz\r\n        1280x1024 45i Hz\r\n'
+    )
+    local row dir cfg
+    for row in "${rows[@]}"; do
+        IFS='|' read -r dir cfg _ <<<"$row"
+        mkdir -p "$C/$dir"
+        install_exe HZTDBX.EXE "$C/$dir"
+        printf 'font file stand-in\r\n' >"$C/$dir/HZTUNE.INI"
+        printf "${cfg}[Init]\\r\\nIsInit=1\\r\\n" >"$C/$dir/HZTUNE.CFG"
+        cp "$C/$dir/HZTUNE.CFG" "$CASE_DIR/$dir.CFG"
+        bat "C:\\$dir\\HZTDBX>$dir.TXT"
+        bat_rc "R$dir.TXT"
+    done
+    case_run
+    local sum
+    for row in "${rows[@]}"; do
+        IFS='|' read -r dir cfg sum <<<"$row"
+        expect_file "$dir.TXT" "Set the refresh rate completely !\r\nUse /c parameter to change the refresh rate!\r\n$sum"
+        expect_rc "R$dir.TXT" 0
+        expect "$dir: profile unchanged" cmp -s "$CASE_DIR/$dir.CFG" "$C/$dir/HZTUNE.CFG"
+    done
+    case_end
+}
