@@ -10,6 +10,7 @@
 #include "hztune/app/state.h"
 #include "hztune/app/texts.h"
 #include "hztune/hw/card.h"
+#include "hztune/hw/ddc.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "pc/pc.h"
@@ -37,10 +38,10 @@ bool settings_unsaved;
 void reset_state() {
     gfx::reset_state();
     reset_app_state();
-    gfx::reset_fonts();
     mouse_present = 0;
     settings_unsaved = false;
     reset_rate_state();
+    reset_ddc_state();
     const char* labels[5] = {"Monitor", "Custom ", "Test   ", "DDC    ", "Exit   "};
     for (int i = 0; i < 5; i++) rt::strcpy(menu_labels[i], labels[i]);
 }
@@ -96,6 +97,8 @@ int menu_run() { return leave_menus(); }
 
 const char* profile_file() { return profile_path; }
 
+const char* menu_label(int16_t i) { return menu_labels[i]; }
+
 int16_t save_profile() {
     char v[8];
     rt::snprintf(v, sizeof v, "%d", (int32_t)app.monitor_type);
@@ -138,6 +141,14 @@ int hztune_main(int argc, char** argv) {
             rt::puts_raw(help_text);
             return 0;
         }
+    }
+    // The DDC item only when the monitor's bus answers; otherwise the
+    // fourth item is "Exit".
+    if (ddc_present()) {
+        app.menu_count = 5;
+    } else {
+        app.menu_count = 4;
+        rt::memcpy(menu_labels[3], "Exit", 5);
     }
     app.memory_class = memory_class();
     load_settings();

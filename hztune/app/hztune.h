@@ -14,5 +14,7 @@ int hztune_main(int argc, char** argv);
 int16_t save_profile();
 // The profile's full path, beside the program.
 const char* profile_file();
+// The main menu's label i (0..4) as start-up left it.
+const char* menu_label(int16_t i);
 
 }  // namespace hztune
