@@ -43,12 +43,15 @@ add_library(q7sleepon STATIC ${SLEEPON_SOURCES})
 target_link_libraries(q7sleepon PUBLIC q7rt)
 target_compile_definitions(q7sleepon PRIVATE Q7_SLEEPON_ADAPTER_ID=${Q7_SLEEPON_ID_BYTES} Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
 
-# Every program of the suite, registered with the simulated PC by name.
-add_library(q7programs STATIC ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
+# Every program of the suite, registered with the simulated PC by name,
+# and what of q7pc the tests run too: the Q7DDC check and --monitor's files.
+set(Q7PROGRAMS_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/q7ddc.cpp
+                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_spec.cpp)
+add_library(q7programs STATIC ${Q7PROGRAMS_SOURCES})
 target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7install)
 
 file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
-list(REMOVE_ITEM Q7PC_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp)
+list(REMOVE_ITEM Q7PC_SOURCES ${Q7PROGRAMS_SOURCES})
 add_executable(q7pc ${Q7PC_SOURCES})
 # libedit: the prompt's line editing and history (tools/q7pc/prompt.cpp).
 find_library(LIBEDIT edit REQUIRED)

@@ -42,7 +42,8 @@ struct Pen {
 extern Pen pen;
 
 // The process-wide state as at program start: pen colour 15 at (0, 0),
-// the start-up mode not read yet.  Every program calls it at entry.
+// the start-up mode not read yet, no fonts (gfx/fonts.h reset_fonts).
+// Every program calls it at entry.
 void reset_state();
 
 // Through int 10h 00h.  Another value changes nothing.  The start-up mode

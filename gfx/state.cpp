@@ -1,3 +1,4 @@
+#include "gfx/fonts.h"
 #include "gfx/gfx.h"
 #include "gfx/state.h"
 
@@ -12,6 +13,7 @@ void reset_state() {
     pen.y = 0;
     mode_state.startup_known = false;
     mode_state.startup_mode = 0;
+    reset_fonts();
 }
 
 }  // namespace gfx

@@ -156,31 +156,36 @@ Event port_event(EventKind kind, uint16_t port, uint16_t value, uint8_t bits) {
 }
 }  // namespace
 
-uint8_t Machine::port_in(uint16_t port) {
+uint8_t Machine::read_port(uint16_t port) {
     auto it = ports_.find(port);
-    uint8_t v = (it == ports_.end() || !it->second.first) ? 0xFF : it->second.first();
+    return (it == ports_.end() || !it->second.first) ? 0xFF : it->second.first();
+}
+
+uint8_t Machine::port_in(uint16_t port) {
+    ++port_accesses_;
+    uint8_t v = read_port(port);
     if (log_port_reads_) log_event(port_event(EventKind::PORT_IN, port, v, 8));
     return v;
 }
 
 void Machine::port_out(uint16_t port, uint8_t v) {
+    ++port_accesses_;
     log_event(port_event(EventKind::PORT_OUT, port, v, 8));
     auto it = ports_.find(port);
     if (it != ports_.end() && it->second.second) it->second.second(v);
 }
 
 uint16_t Machine::port_in16(uint16_t port) {
-    bool log = log_port_reads_;
-    log_port_reads_ = false;
-    uint8_t lo = port_in(port);
-    uint8_t hi = port_in(static_cast<uint16_t>(port + 1));
-    log_port_reads_ = log;
+    ++port_accesses_;
+    uint8_t lo = read_port(port);
+    uint8_t hi = read_port(static_cast<uint16_t>(port + 1));
     uint16_t v = static_cast<uint16_t>(lo | hi << 8);
-    if (log) log_event(port_event(EventKind::PORT_IN, port, v, 16));
+    if (log_port_reads_) log_event(port_event(EventKind::PORT_IN, port, v, 16));
     return v;
 }
 
 void Machine::port_out16(uint16_t port, uint16_t v) {
+    ++port_accesses_;
     log_event(port_event(EventKind::PORT_OUT, port, v, 16));
     for (int i = 0; i < 2; ++i) {
         auto it = ports_.find(static_cast<uint16_t>(port + i));

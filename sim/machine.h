@@ -171,9 +171,13 @@ public:
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t v);
     // 16-bit accesses: the low byte at `port`, the high byte at port + 1,
-    // logged as one access.
+    // logged and counted as one access.
     uint16_t port_in16(uint16_t port);
     void port_out16(uint16_t port, uint16_t v);
+    // Port accesses since power-on, reads and writes, mapped or not, the
+    // one being made included: the machine's clock for what is paced by
+    // the bus cycles themselves (the display's frames, sim/q7.h).
+    uint64_t port_accesses() const { return port_accesses_; }
 
     // --- Event log (sim/events.h) ---------------------------------------------
     // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
@@ -186,10 +190,14 @@ public:
     }
     size_t events_dropped() const { return events_dropped_; }
     void log_event(const Event& e) {
+        if (!log_events_) return;
         if (events_.size() < EVENT_LIMIT) events_.push_back(e);
         else ++events_dropped_;
     }
     void set_log_port_reads(bool on) { log_port_reads_ = on; }
+    // Off: nothing is logged (a fuzz target that makes millions of port
+    // accesses and looks at none of them).
+    void set_event_logging(bool on) { log_events_ = on; }
 
     // --- Devices ----------------------------------------------------------------
     // The Q7 display adapter (sim/q7.h) and the mouse driver (sim/mouse.h);
@@ -350,6 +358,7 @@ public:
     void set_clock_time(const DateTime& t) { clock_ = t; }
 
 private:
+    uint8_t read_port(uint16_t port);
     void install_timer();
     void bios_tick();
     void raise_tick();
@@ -383,6 +392,8 @@ private:
     std::vector<Event> events_;
     size_t events_dropped_ = 0;
     bool log_port_reads_ = false;
+    bool log_events_ = true;
+    uint64_t port_accesses_ = 0;
     std::unique_ptr<Q7> q7_;
     std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<Keyboard> keyboard_;

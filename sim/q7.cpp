@@ -124,11 +124,13 @@ void Q7::crtc_data_write(uint8_t v) {
     if (!accepted) return;
     cr_[index] = v;
     if (index == pc::CR31_MEMORY_CONFIG || index == pc::CR35_BANK || index == pc::CR51_BANK_HIGH) update_bank();
+    if (index == pc::CR5C_GENERAL_OUTPUT) drive_ddc();
 }
 
 void Q7::set_crtc(uint8_t index, uint8_t v) {
     cr_[index] = v;
     update_bank();
+    if (index == pc::CR5C_GENERAL_OUTPUT) drive_ddc();
 }
 
 void Q7::update_bank() {
@@ -138,21 +140,47 @@ void Q7::update_bank() {
         bank_ = 0;
 }
 
-// Only the adapter's own drivers are on the DDC lines so far: a line reads
-// low while CR5C pulls it low (bit 5 clock, bit 4 data), else high.  Bit 0
-// is the data line, bit 1 the clock line.
-uint8_t Q7::general_input() const {
-    uint8_t data = (cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_DATA_LOW) ? 0 : pc::GENERAL_INPUT_DATA;
-    uint8_t clock = (cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_CLOCK_LOW) ? 0 : pc::GENERAL_INPUT_CLOCK;
-    return static_cast<uint8_t>(0xFC | clock | data);
+// --- DDC lines --------------------------------------------------------------------
+
+Monitor& Q7::attach_monitor(const MonitorConfig& config) {
+    monitor_ = std::make_unique<Monitor>(config);
+    drive_ddc();
+    return *monitor_;
+}
+
+void Q7::drive_ddc() {
+    if (monitor_)
+        monitor_->drive(cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_CLOCK_LOW, cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_DATA_LOW);
+}
+
+// A line is low while CR5C or the monitor pulls it.  Bit 0 is the data
+// line, bit 1 the clock line.
+uint8_t Q7::ddc_lines() const {
+    bool clock, data;
+    if (monitor_) {
+        clock = monitor_->clock_level();
+        data = monitor_->data_level();
+    } else {
+        clock = !(cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_CLOCK_LOW);
+        data = !(cr_[pc::CR5C_GENERAL_OUTPUT] & pc::CR5C_DATA_LOW);
+    }
+    return static_cast<uint8_t>((clock ? pc::GENERAL_INPUT_CLOCK : 0) | (data ? pc::GENERAL_INPUT_DATA : 0));
+}
+
+// A read of the lines: the monitor counts it as a sample after the levels
+// are taken.
+uint8_t Q7::general_input() {
+    uint8_t v = static_cast<uint8_t>(0xFC | ddc_lines());
+    if (monitor_) monitor_->sampled();
+    return v;
 }
 
 // Bit 3 vertical retrace, bit 0 display disabled (retrace, or every other
-// read for the horizontal blanking).
+// access for the horizontal blanking).
 uint8_t Q7::input_status() {
     ar_flip_ = false;  // the attribute controller expects an index next
-    uint32_t pos = status_reads_++ % FRAME_READS;
-    bool retrace = pos >= FRAME_READS - RETRACE_READS;
+    uint32_t pos = static_cast<uint32_t>((m_.port_accesses() - 1) % FRAME_ACCESSES);
+    bool retrace = pos >= FRAME_ACCESSES - RETRACE_ACCESSES;
     return static_cast<uint8_t>((retrace ? pc::STATUS_VRETRACE : 0) |
                                 ((retrace || (pos & 1)) ? pc::STATUS_DISPLAY_OFF : 0));
 }

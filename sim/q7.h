@@ -91,9 +91,18 @@
 // 3C8h gives the write index (unless CR55 bit 2 is set).  A mode set loads
 // the standard colours (vga_bios.cpp): entries 0-63 in the text and
 // 16-colour modes, all 256 in the 256-colour modes.  Port 3CDh keeps what is written.  Port 3DAh
-// reports vertical retrace (bit 3) from a virtual clock that the reads of
-// 3DAh themselves advance: a frame is FRAME_READS reads, the last
-// RETRACE_READS of them in retrace.
+// reports vertical retrace (bit 3) from the machine's count of port
+// accesses (Machine::port_accesses(), every port, reads and writes, the
+// read of 3DAh included), as if each access took the same bus time: a
+// frame is FRAME_ACCESSES of them (about 70 frames a second for a
+// microsecond an access), the last RETRACE_ACCESSES of each in retrace.
+//
+// The DDC lines.  CR5C bit 5 pulls the clock line low, bit 4 the data
+// line; with CR55 bit 2 set, port 3C8h reads the lines: bit 0 data, bit 1
+// clock (1 high), the other bits 1.  A monitor is attached with
+// attach_monitor() (sim/monitor.h): it sees every change of CR5C, pulls
+// the lines itself, and counts each read of the lines as a sample.
+// Without one the lines follow CR5C alone.
 //
 // The video BIOS ROM is 32 KB at C000:0000 (55h AAh, size byte) with the
 // board signature at C000:7FF0..7FF3; writes to it are ignored.
@@ -101,6 +110,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +118,7 @@
 #include "pc/types.h"
 #include "pc/vga.h"
 #include "sim/events.h"
+#include "sim/monitor.h"
 
 namespace sim {
 
@@ -182,7 +193,7 @@ RefreshRate decode_refresh_rate(uint8_t cr52, uint8_t cr5b, int resolution);
 class Q7 {
 public:
     enum : uint32_t { WINDOW_LINEAR = 0xA0000, WINDOW_SIZE = 0x10000, ROM_LINEAR = 0xC0000, ROM_SIZE = 0x8000 };
-    enum : uint32_t { FRAME_READS = 1000, RETRACE_READS = 60 };
+    enum : uint32_t { FRAME_ACCESSES = 14000, RETRACE_ACCESSES = 60 };
 
     Q7(Machine& m, const Q7Config& config);
     Q7(const Q7&) = delete;
@@ -218,6 +229,15 @@ public:
     std::array<uint8_t, 3> rgb_of(uint8_t pixel) const;
     uint8_t dac_write_index() const { return dac_write_; }
     uint8_t port_3cd() const { return port_3cd_; }
+
+    // --- The monitor on the DDC lines (sim/monitor.h) --------------------------
+    // One at a time; attaching another replaces it.  nullptr when none.
+    Monitor& attach_monitor(const MonitorConfig& config);
+    void detach_monitor() { monitor_.reset(); }
+    Monitor* monitor() { return monitor_.get(); }
+    // The levels of the lines (pc::GENERAL_INPUT_CLOCK, GENERAL_INPUT_DATA),
+    // without counting as a sample.
+    uint8_t ddc_lines() const;
 
     // --- BIOS flag registers ------------------------------------------------
     // What the BIOS would apply at the next mode set of resolution 0..3.
@@ -294,7 +314,8 @@ private:
     }
     bool is_read_only(uint8_t index) const;
     void update_bank();
-    uint8_t general_input() const;
+    uint8_t general_input();
+    void drive_ddc();
     uint8_t input_status();
     uint8_t dac_data_read();
     void dac_data_write(uint8_t v);
@@ -342,7 +363,7 @@ private:
     uint8_t dac_write_ = 0, dac_read_ = 0, dac_part_ = 0, dac_mask_ = 0xFF;
     bool dac_reading_ = false;
     uint8_t port_3cd_ = 0;
-    uint32_t status_reads_ = 0;
+    std::unique_ptr<Monitor> monitor_;
     std::vector<uint8_t> vram_;
     unsigned bank_ = 0;
     uint32_t dropped_ = 0;

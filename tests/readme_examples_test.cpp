@@ -68,6 +68,8 @@ TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {
         {"SLEEPON /D5\\nKEY ALT+P\\nSCREEN", 0,
          {"Copying A:\\UTILITY\\SLEEPON.EX_ to C:\\SLEEPON.EXE", "HotKey: <Alt>+<P>", "Power Saver Options",
           "Waited 6:00", "after   5:00", "power Stand-by", "Monitor: Off"}},
+        {"--monitor stretch=20", 0,
+         {"ddc_present: yes", "read_edid: yes", "EDID block (128 bytes):", "00 ff ff ff ff ff ff 00 47 51"}},
         {"{DOWN}{DOWN}{F1}", 255,
          {"waits for console input", "Usage of Installation:", "Word Driver", "Press any key to continue."}},
     };

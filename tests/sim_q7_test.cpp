@@ -368,7 +368,7 @@ TEST_F(SimQ7Test, DacEntriesAdvanceAfterEachTriple) {
 
 TEST_F(SimQ7Test, GeneralInputPortFollowsTheOutputPort) {
     // With CR55 bit 2 set, 3C8h reads the DDC lines (bit 0 data, bit 1
-    // clock); nothing but the adapter's own drivers pulls them so far.
+    // clock); without a monitor only the adapter's own drivers pull them.
     pc::outb(0x3C8, 0x21);
     unlock();
     crtc_out(0x55, 0x04);
@@ -382,10 +382,11 @@ TEST_F(SimQ7Test, GeneralInputPortFollowsTheOutputPort) {
     crtc_out(0x55, 0x00);
     EXPECT_EQ(pc::inb(0x3C8), 0x21);
     lock();
-    // Vertical retrace comes round once a frame of status reads.
+    // Vertical retrace comes round once a frame of port accesses (here
+    // status reads alone).
     int starts = 0;
     bool before = true;
-    for (uint32_t i = 0; i < 3 * sim::Q7::FRAME_READS; i++) {
+    for (uint32_t i = 0; i < 3 * sim::Q7::FRAME_ACCESSES; i++) {
         bool now = pc::inb(0x3DA) & 0x08;
         if (now && !before) starts++;
         before = now;

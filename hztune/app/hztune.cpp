@@ -13,6 +13,7 @@
 #include "hztune/app/texts.h"
 #include "hztune/app/widgets.h"
 #include "hztune/hw/card.h"
+#include "hztune/hw/ddc.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "pc/pc.h"
@@ -37,10 +38,10 @@ bool settings_unsaved;
 void reset_state() {
     gfx::reset_state();
     reset_app_state();
-    gfx::reset_fonts();
     reset_widgets();
     settings_unsaved = false;
     reset_rate_state();
+    reset_ddc_state();
     reset_menu_labels();
 }
 
@@ -138,6 +139,8 @@ const char* profile_file() { return profile_path; }
 
 void end_program() { rt::exit(0); }
 
+const char* menu_label(int16_t i) { return menu_labels[i]; }
+
 int16_t save_profile() {
     char v[8];
     rt::snprintf(v, sizeof v, "%d", (int32_t)app.monitor_type);
@@ -181,6 +184,9 @@ int hztune_main(int argc, char** argv) {
             return 0;
         }
     }
+    // The DDC item only when the monitor's bus answers; otherwise the
+    // fourth item is "Exit".
+    set_menu_count(ddc_present() ? MENU_ITEMS : MENU_ITEMS - 1);
     app.memory_class = memory_class();
     load_settings();
     if (!profile_readable(profile_path)) {

@@ -16,5 +16,7 @@ int16_t save_profile();
 const char* profile_file();
 // Ends the program from inside the menus (exit status 0, as every end).
 [[noreturn]] void end_program();
+// The main menu's label i (0..4) as start-up left it.
+const char* menu_label(int16_t i);
 
 }  // namespace hztune

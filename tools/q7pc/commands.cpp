@@ -1,6 +1,6 @@
 // The simulated PC's own commands at q7pc's prompt: WAIT lets virtual time
 // pass, DPMS lists the display power calls, KEY types keys through int 09h,
-// SCREEN shows the text screen.
+// SCREEN shows the text screen, Q7DDC runs HZTUNE's DDC calls.
 #include "tools/q7pc/commands.h"
 
 #include <cctype>
@@ -10,7 +10,9 @@
 
 #include "sim/cp437.h"
 #include "sim/keyboard.h"
+#include "rt/start.h"
 #include "sim/q7.h"
+#include "tools/q7pc/q7ddc.h"
 
 namespace q7pc {
 
@@ -174,6 +176,16 @@ void cmd_screen(sim::Machine& m) {
     say(out + buf);
 }
 
+// HZTUNE's DDC calls run as a process of their own, so that they print
+// through DOS like any program.
+void cmd_q7ddc(sim::Machine& m) {
+    if (!m.q7()) {
+        say("No Q7 display adapter in this PC\n");
+        return;
+    }
+    m.run_native("Q7DDC.EXE", "", [] { rt::start(q7ddc_main); });
+}
+
 }  // namespace
 
 bool machine_command(sim::Machine& m, const std::string& line) {
@@ -188,6 +200,7 @@ bool machine_command(sim::Machine& m, const std::string& line) {
     else if (word == "DPMS") cmd_dpms(m);
     else if (word == "KEY") cmd_key(m, arg);
     else if (word == "SCREEN") cmd_screen(m);
+    else if (word == "Q7DDC") cmd_q7ddc(m);
     else return false;
     return true;
 }

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sim/dos.h"
 #include "sim/shell.h"
@@ -19,6 +22,28 @@ int main(int argc, char** argv) {
     q7pc::Options options;
     int code = q7pc::parse_options(argc, argv, options);
     if (code >= 0) return code;
+
+    // No drive given: a scratch C: for this run only.
+    std::string scratch;
+    if (options.drives.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/q7pc-c-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) {
+            std::fprintf(stderr, "q7pc: cannot make a scratch directory for C: in %s\n", tmpl.c_str());
+            return 2;
+        }
+        scratch = buf.data();
+        options.drives.emplace_back('C', scratch);
+    }
+    struct RemoveScratch {
+        const std::string& dir;
+        ~RemoveScratch() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } remove_scratch{scratch};
 
     sim::Machine machine;
     char start = options.drives.front().first;
@@ -41,7 +66,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!sim::install_command_com_file(machine, machine.dos().mounted('C') ? 'C' : start, &error))
         std::fprintf(stderr, "q7pc: %s\n", error.c_str());
-    if (options.adapter) machine.attach_q7(*options.adapter);
+    if (options.adapter) {
+        sim::Q7& q7 = machine.attach_q7(*options.adapter);
+        if (options.monitor) q7.attach_monitor(*options.monitor);
+    }
     if (options.mouse) machine.attach_mouse();
 
     int last = q7pc::run_session(machine, q7pc::input_policy(isatty(0) != 0, isatty(1) != 0));

@@ -5,13 +5,18 @@
 #include <cctype>
 #include <cstdio>
 
+#include "tools/q7pc/monitor_spec.h"
+
 namespace q7pc {
 
 const char USAGE[] =
-    "usage: q7pc --drive LETTER=DIR [--drive LETTER=DIR ...] [--adapter SPEC] [--mouse on|off]\n"
+    "usage: q7pc --drive LETTER=DIR [--drive LETTER=DIR ...] [--adapter SPEC] [--monitor SPEC]\n"
+    "            [--mouse on|off]\n"
     "\n"
     "Starts a DOS prompt on the simulated PC with each DIR mounted as a drive\n"
-    "(C: is the current drive when mounted, else the first one given).\n"
+    "(C: is the current drive when mounted, else the first one given).  With\n"
+    "other options but no --drive, C: is an empty scratch directory that is\n"
+    "gone when q7pc ends; with no argument at all q7pc prints this text.\n"
     "Command lines come from the terminal, or line by line from standard input\n"
     "when it is not a terminal (then no prompt is shown).  Programs that read\n"
     "the console read the same input.  At EXIT or the end of input q7pc ends\n"
@@ -33,6 +38,21 @@ const char USAGE[] =
     "                  power=X  monitor power states, 4F10h's BH (hex digit:\n"
     "                           1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)\n"
     "                e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none\n"
+    "--monitor SPEC  the monitor on the adapter's DDC wires (default: the\n"
+    "                project's own plain analog monitor with a valid EDID):\n"
+    "                  none        nothing on the wires\n"
+    "                  FILE        a monitor serving the EDID of FILE: binary (128\n"
+    "                              bytes or a multiple) or hexadecimal text as\n"
+    "                              edid-decode prints it (its output may follow)\n"
+    "                or the default monitor (or FILE's) with faults, comma-separated:\n"
+    "                  stuck-low   the clock line held low for good\n"
+    "                  stuck-high  the clock line never low (driver not wired)\n"
+    "                  stretch=N   the clock held for N samples after each of\n"
+    "                              the monitor's bits\n"
+    "                  damaged=header|checksum  the block's header wrong (its\n"
+    "                              sum right), or its checksum off by one\n"
+    "                  nak-after=K silent after sending K bytes\n"
+    "                e.g. --monitor stretch=20,edid.txt\n"
     "--mouse on|off  a mouse driver at int 33h (default on)\n"
     "--no-disk LETTER  the drive (a floppy drive A: or B:, or a mounted one)\n"
     "                has no disk in it: programs that use it get DOS's\n"
@@ -65,6 +85,9 @@ const char USAGE[] =
     "files and in every COMMAND.COM:\n"
     "  Q7REGS         the adapter's CR52/CR5B and the refresh rate each\n"
     "                 resolution gets at its next mode set\n"
+    "  Q7DDC          HZTUNE's DDC presence test and EDID read against the\n"
+    "                 monitor: what they report, the block read and the\n"
+    "                 DDC screen's page of it (x y colour text)\n"
     "and those that a resident program (SLEEPON) sees as the hardware's doing:\n"
     "  WAIT n         let n minutes pass (1092 timer ticks each; WAIT nS seconds,\n"
     "                 WAIT nT ticks; at most a day), then show the clock, the\n"
@@ -193,6 +216,10 @@ bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, s
 }
 
 int parse_options(int argc, char** argv, Options& out) {
+    if (argc < 2) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -204,6 +231,14 @@ int parse_options(int argc, char** argv, Options& out) {
             std::string error;
             if (!parse_adapter(spec, out.adapter, error)) {
                 std::fprintf(stderr, "q7pc: --adapter: %s\n", error.c_str());
+                return 2;
+            }
+            continue;
+        }
+        if (option_value(argc, argv, i, "--monitor", spec)) {
+            std::string error;
+            if (!parse_monitor(spec, out.monitor, error)) {
+                std::fprintf(stderr, "q7pc: --monitor: %s\n", error.c_str());
                 return 2;
             }
             continue;
@@ -238,10 +273,6 @@ int parse_options(int argc, char** argv, Options& out) {
             return 2;
         }
         out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0]))), spec.substr(2));
-    }
-    if (out.drives.empty()) {
-        std::fputs(USAGE, stderr);
-        return 2;
     }
     return -1;
 }

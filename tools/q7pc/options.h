@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/monitor.h"
 #include "sim/q7.h"
 
 namespace q7pc {
@@ -19,6 +20,8 @@ extern const char USAGE[];
 struct Options {
     std::vector<std::pair<char, std::string>> drives;  // letter (capital), host directory; in order given
     std::optional<sim::Q7Config> adapter = sim::Q7Config::q7_2mb();  // none: no display adapter
+    // The monitor on the adapter's DDC wires; none: nothing on them.
+    std::optional<sim::MonitorConfig> monitor = sim::MonitorConfig{};
     bool mouse = true;
     std::vector<char> no_disk;  // drive letters (capitals) with no disk in them
     bool dump_screen = false;
@@ -29,7 +32,8 @@ struct Options {
 // after (or instead of) a preset.  False with `error` set on a bad spec.
 bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, std::string& error);
 
-// The command line into `out`.  Returns -1 when q7pc is to run; otherwise
+// The command line into `out`; with options but no --drive, `drives` is
+// empty and q7pc gives the PC a scratch C: of its own.  Returns -1 when q7pc is to run; otherwise
 // the exit code after the help was printed (0) or a message on standard
 // error (2).
 int parse_options(int argc, char** argv, Options& out);
