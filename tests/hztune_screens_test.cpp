@@ -10,14 +10,18 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hztune/app/menu.h"
+#include "hztune/hw/ddc_page.h"
 #include "hztune/app/screens.h"
 #include "hztune/app/state.h"
 #include "hztune/app/widgets.h"
 #include "hztune/hw/rates.h"
+#include "sim/monitor.h"
+#include "tests/edid_fixtures.h"
 #include "tests/hztune_fixture.h"
 
 namespace {
@@ -701,6 +705,154 @@ TEST_F(DdcScreenTest, WaitDismissWithoutAMouse) {
     EXPECT_EQ(steps_taken(), 1u);
     EXPECT_FALSE(machine().dos().console_input_ready());
     EXPECT_EQ(mouse_calls(), 0);
+}
+
+// --- The DDC screen in the menus ----------------------------------------------
+
+const std::string OPEN_DDC = RIGHT + RIGHT + RIGHT + ENTER;
+
+class DdcMenuTest : public ScreensTest {
+protected:
+    // A monitor on the wires of a fresh board.
+    void monitor(const sim::MonitorConfig& c) {
+        board(false);
+        q7().attach_monitor(c);
+    }
+    // The texts that the page of `block` places, in its order.
+    static std::vector<TracedText> page_texts(const uint8_t* block) {
+        auto page = std::make_unique<hztune::DdcPage>();
+        if (block)
+            hztune::build_ddc_page(page.get(), block);
+        else
+            hztune::build_old_monitor_notice(page.get());
+        std::vector<TracedText> out;
+        for (int i = 0; i < page->count; i++) {
+            const hztune::Placement& p = page->item[i];
+            if (p.kind == hztune::PLACE_TEXT && p.text[0]) out.push_back({p.x, p.y, p.colour, 15, p.text});
+        }
+        return out;
+    }
+    // The texts a shot drew in the work area, in order.
+    static std::vector<TracedText> work_area_texts(const Shot& s) {
+        std::vector<TracedText> out;
+        for (const auto& t : s.texts)
+            if (t.y >= 85 && t.y < 399) out.push_back(t);
+        return out;
+    }
+};
+
+// Every monitor of the EDID fixtures: the page drawn is exactly the page of
+// its block (the title first, at (150, 85) in blue, the maker's row at
+// y 101 with its label at x 10), in the status panel's font; a key closes
+// it, the work area is cleared and the status panel drawn again.
+TEST_F(DdcMenuTest, TheInformationPageOfEachFixtureMonitor) {
+    std::vector<std::string> names = edidtest::fixture_names();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        edidtest::Fixture fx = edidtest::load_fixture(name);
+        ASSERT_GE(fx.bytes.size(), 128u);
+        sim::MonitorConfig c;
+        c.edid = fx.bytes;
+        monitor(c);
+        profile(cfg("[Monitor]\r\nType=2\r\n"));
+        EXPECT_EQ(run_menus({{OPEN_DDC}, {"x"}, {ESC}}), 0);
+        ASSERT_EQ(steps_taken(), 3u);
+        const Shot& page = shot(1);
+        std::vector<TracedText> drawn = work_area_texts(page);
+        EXPECT_EQ(drawn, page_texts(fx.block()));
+        ASSERT_GE(drawn.size(), 3u);
+        EXPECT_EQ(drawn[0], (TracedText{150, 85, 1, 15, "Display Data Channel (DDC) Information"}));
+        EXPECT_TRUE(drawn[1].text == "Manufacture Name:" || drawn[1].text == "EISA ID:") << drawn[1];
+        EXPECT_EQ(drawn[1].x, 10);
+        EXPECT_EQ(drawn[1].y, 101);
+        EXPECT_EQ(drawn[2].x, 150);
+        EXPECT_EQ(drawn[2].colour, 4);
+        // The menu bar shows DDC in blue while the page is up.
+        int fill = 0;
+        EXPECT_EQ(bar_highlight(page, &fill), 3);
+        EXPECT_EQ(fill, 1);
+        // Closed: no page text left, the status panel again.
+        const Shot& after = shot(2);
+        EXPECT_TRUE(work_area_texts(after).empty());
+        EXPECT_EQ(status_values(after), (std::vector<std::string>{"48K", " 75 Hz", " 72 Hz", " 60 Hz", "45i Hz"}));
+        for (int y = 90; y < 390; y += 7)
+            for (int x = 0; x < 640; x += 5) ASSERT_EQ(after.pixel(x, y), GREY) << x << "," << y;
+    }
+}
+
+// No block that passes the checks (no monitor, a damaged header or
+// checksum, a monitor that stops answering): the old-monitor notice.
+TEST_F(DdcMenuTest, TheOldMonitorNoticeWhenNoBlockCanBeRead) {
+    struct {
+        const char* what;
+        bool attach;
+        sim::MonitorConfig config;
+    } rows[] = {
+        {"no monitor", false, {}},
+        {"a damaged header", true, [] { sim::MonitorConfig c; c.damage = sim::MonitorConfig::Damage::HEADER; return c; }()},
+        {"a damaged checksum", true,
+         [] { sim::MonitorConfig c; c.damage = sim::MonitorConfig::Damage::CHECKSUM; return c; }()},
+        {"silent after 64 bytes", true, [] { sim::MonitorConfig c; c.answer_bytes = 64; return c; }()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        board(false);
+        if (row.attach) q7().attach_monitor(row.config);
+        profile(cfg("[Monitor]\r\nType=2\r\n"));
+        EXPECT_EQ(run_menus({{OPEN_DDC}, {"", click(300, 300)}, {ESC}}), 0);
+        ASSERT_EQ(steps_taken(), 3u);
+        const Shot& notice = shot(1);
+        EXPECT_EQ(work_area_texts(notice), page_texts(nullptr));
+        EXPECT_TRUE(notice.drew({185, 200, 5, 15, "THIS  IS  AN  OLD  TYPE  MONITOR."}));
+        expect_pixels(notice, {{149, 129, SHADOW}, {150, 130, SHADOW}, {498, 336, LIGHT}, {497, 335, LIGHT},
+                               {300, 159, LIGHT}, {300, 160, SHADOW}},
+                      "old-monitor notice");
+        EXPECT_EQ(shot(2).pixel(149, 129), GREY);
+    }
+}
+
+// A key typed while the page is drawn is thrown away: the page stays until
+// the next key.
+TEST_F(DdcMenuTest, AKeyTypedWhileThePageIsDrawnDoesNotCloseIt) {
+    monitor(sim::MonitorConfig{});
+    profile(cfg("[Monitor]\r\nType=2\r\n"));
+    EXPECT_EQ(run_menus({{OPEN_DDC + "x" + DOWN}, {"y"}, {ESC}}), 0);
+    EXPECT_EQ(steps_taken(), 3u);
+    EXPECT_EQ(work_area_texts(shot(1)), page_texts(q7().monitor()->content().data()));
+    EXPECT_TRUE(work_area_texts(shot(2)).empty());
+    EXPECT_NE(saved_profile().find("Type=2\r\n"), std::string::npos);
+}
+
+// A bus that does not answer at start-up: four items, the fourth "Exit",
+// which leaves and saves like Esc; nothing to the right of it.
+TEST_F(DdcMenuTest, WithoutDdcTheFourthItemIsExit) {
+    struct {
+        const char* what;
+        std::vector<MenuStep> leave;
+    } rows[] = {
+        {"Exit by keys", {{RIGHT + RIGHT + RIGHT + ENTER}}},
+        {"Right stops at Exit", {{RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + ENTER}}},
+        {"a click where a fifth item would be, then Exit", {{"", click(450, 70)}, {"", click(350, 70)}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        sim::MonitorConfig c;
+        c.stuck_low = true;
+        monitor(c);
+        profile(cfg("[Monitor]\r\nType=2\r\n"));
+        std::vector<MenuStep> steps = {{ENTER}, {DOWN + ENTER}};  // 38K from the Monitor list
+        for (const auto& s : row.leave) steps.push_back(s);
+        EXPECT_EQ(run_menus(steps), 0);
+        EXPECT_EQ(steps_taken(), steps.size());
+        const Shot& bar = shot(0);
+        EXPECT_TRUE(bar.drew({312, 62, 0, 15, "Exit"}));
+        EXPECT_TRUE(bar.find("DDC    ").empty());
+        EXPECT_TRUE(bar.find("Exit   ").empty());
+        EXPECT_EQ(bar.pixel(410, 60), GREY);  // no fifth item
+        EXPECT_NE(saved_profile().find("Type=1\r\n"), std::string::npos);
+        EXPECT_EQ(output().rfind("Set the refresh rate completely !\r\n", 0), 0u);
+    }
 }
 
 }  // namespace
