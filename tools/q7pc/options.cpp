@@ -221,6 +221,30 @@ int parse_options(int argc, char** argv, Options& out) {
             out.dump_file = a.size() > 14 ? a.substr(14) : "";
             continue;
         }
+        if (option_value(argc, argv, i, "--window", spec)) {
+            if (spec != "on" && spec != "off") {
+                std::fprintf(stderr, "q7pc: --window wants on or off, not '%s'\n", spec.c_str());
+                return 2;
+            }
+            out.window = spec == "on";
+            continue;
+        }
+        if (option_value(argc, argv, i, "--shots", spec)) {
+            if (spec.empty()) {
+                std::fprintf(stderr, "q7pc: --shots wants a directory\n");
+                return 2;
+            }
+            out.shots_dir = spec;
+            continue;
+        }
+        if (option_value(argc, argv, i, "--trace-text", spec)) {
+            if (spec.empty()) {
+                std::fprintf(stderr, "q7pc: --trace-text wants a file\n");
+                return 2;
+            }
+            out.trace_text = spec;
+            continue;
+        }
         if (option_value(argc, argv, i, "--mouse", spec)) {
             if (spec != "on" && spec != "off") {
                 std::fprintf(stderr, "q7pc: --mouse wants on or off, not '%s'\n", spec.c_str());
