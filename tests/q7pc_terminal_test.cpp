@@ -147,14 +147,15 @@ private:
 // suite.
 class PtySession {
 public:
-    PtySession(const std::string& args, int rows = 25, int cols = 80) : term_(rows, cols) {
+    PtySession(const std::string& args, int rows = 25, int cols = 80, const std::string& program = "q7pc")
+        : term_(rows, cols) {
         struct winsize ws = {};
         ws.ws_row = static_cast<unsigned short>(rows);
         ws.ws_col = static_cast<unsigned short>(cols);
         pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             setenv("TERM", "vt100", 1);
-            std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc " + args;
+            std::string cmd = std::string(Q7_OUT_DIR) + "/" + program + " " + args;
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -75,6 +75,13 @@ uint16_t take_key() {
     return r.ax;
 }
 
+// A 4x4 square from x, y on, drawn with the mouse cursor hidden.
+void mark(uint16_t x, uint16_t y, uint8_t colour) {
+    mouse(0x0002);
+    fill((int16_t)x, (int16_t)y, (int16_t)(x + 3), (int16_t)(y + 3), colour);
+    mouse(0x0001);
+}
+
 }  // namespace
 
 int inputs_main(int, char**) {
@@ -105,13 +112,20 @@ int inputs_main(int, char**) {
             }
         }
         if (!has_mouse) continue;
-        for (uint16_t button = 0; button < 2; button++) {
-            pc::Regs r = mouse(0x0005, button);
-            if (r.bx == 0) continue;
-            note(button == 0 ? "left %d,%d held %d\n" : "right %d,%d held %d\n", r.cx, r.dx, r.ax);
-            mouse(0x0002);
-            fill((int16_t)r.cx, (int16_t)r.dx, (int16_t)(r.cx + 3), (int16_t)(r.dx + 3), button == 0 ? 14 : 12);
-            mouse(0x0001);
+        // One look at the mouse a round, as a menu makes it: the left
+        // button's presses and the buttons held; the right button's
+        // presses asked for only while it is held.
+        pc::Regs left = mouse(0x0005, 0);
+        if (left.bx) {
+            note("left %d,%d held %d\n", left.cx, left.dx, left.ax);
+            mark(left.cx, left.dx, 14);
+        }
+        if (left.ax & 2) {
+            pc::Regs right = mouse(0x0005, 1);
+            if (right.bx) {
+                note("right %d,%d\n", right.cx, right.dx);
+                mark(right.cx, right.dx, 12);
+            }
         }
     }
     if (has_mouse) mouse(0x0002);

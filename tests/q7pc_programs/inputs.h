@@ -9,12 +9,14 @@
 //     shown;
 //   - then, until Esc: a key waiting (16h/01h) is taken (16h/00h) and
 //     noted as "key XXXX" (the BIOS's word); each key but 'n' adds a square
-//     of 8x8 pixels along the bottom (colour 2, 3, ... by its number); a
-//     press of the left or the right button (33h/0005h, BX = 0 and 1) is
-//     noted as "left X,Y held B" / "right X,Y held B" (where it was
-//     pressed, the buttons held at the poll) and marks the place with a
-//     square of 4x4 pixels from X,Y on, yellow for left, light red for
-//     right, drawn with the cursor hidden;
+//     of 8x8 pixels along the bottom (colour 2, 3, ... by its number); the
+//     mouse is asked once a round for the left button's presses
+//     (33h/0005h, BX = 0): a press is noted as "left X,Y held B" (where it
+//     was pressed, the buttons held at that call); while that call finds
+//     the right button held, the right button's presses are asked for too
+//     and noted as "right X,Y"; each press marks its place with a square
+//     of 4x4 pixels from X,Y on, yellow for left, light red for right,
+//     drawn with the cursor hidden;
 //   - at Esc the cursor hidden, text mode 03h set and the notes written,
 //     one a line, after "INPUTS:".
 #pragma once

@@ -36,11 +36,17 @@ void MouseHand::let_go(sim::Mouse& m, uint8_t buttons) {
     acted_ = true;
 }
 
-void MouseHand::poll_begins(sim::Mouse& m) { let_go(m, static_cast<uint8_t>(held_back_ & ~unseen_)); }
+void MouseHand::poll_begins(sim::Mouse& m) {
+    uint8_t now = static_cast<uint8_t>(held_back_ & ~unseen_);
+    if (!now) return;
+    let_go(m, now);
+    settling_ = true;
+}
 
 void MouseHand::finish(sim::Mouse& m) {
     unseen_ = static_cast<uint8_t>(unseen_ & ~held_back_);
     let_go(m, held_back_);
+    settling_ = false;
 }
 
 }  // namespace q7pc

@@ -4,7 +4,8 @@
 // its release between two polls of the program (a quick click, {CLICK x
 // y}) would leave only a press count; so a release that comes before the
 // program has polled the mouse since the press is held back and made when
-// the poll after that begins.  Defined in tools/q7pc/hand.cpp.
+// the poll after that begins.  Such a click counts as taken once the poll
+// that sees the release has ended.  Defined in tools/q7pc/hand.cpp.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +23,23 @@ public:
     // for it are made as it begins; when it ends, the program has seen the
     // buttons held then.
     void poll_begins(sim::Mouse& m);
-    void poll_ends() { unseen_ = 0; }
+    void poll_ends() {
+        unseen_ = 0;
+        settling_ = false;
+    }
     // Every release held back made now (the program waits for a key and
     // does not look at the mouse meanwhile).
     void finish(sim::Mouse& m);
     // Every button the hand holds let go (the program has ended).
     void release_all(sim::Mouse& m) {
         unseen_ = 0;
+        settling_ = false;
         let_go(m, held_);
         acted_ = false;
     }
-    // A release is held back: a click the program has not yet seen whole.
-    bool busy() const { return held_back_ != 0; }
+    // A release is held back, or was made as this poll began: a click the
+    // program has not yet seen whole.
+    bool busy() const { return held_back_ != 0 || settling_; }
     // Buttons the hand holds down.
     uint8_t holding() const { return held_; }
     // Whether the hand did anything since the last call.
@@ -49,6 +55,7 @@ private:
     uint8_t held_ = 0;       // pressed by the hand and not released
     uint8_t unseen_ = 0;     // pressed since the last poll ended
     uint8_t held_back_ = 0;  // released, the release not yet made
+    bool settling_ = false;  // a held-back release made as this poll began
     bool acted_ = false;
 };
 

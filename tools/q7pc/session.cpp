@@ -535,9 +535,16 @@ void Session::snapshot(const std::string& name) {
 }
 
 bool Session::shot_line(const std::string& line) {
-    size_t from = line.find_first_not_of(" \t"), to = line.find_last_not_of(" \t");
-    if (from == std::string::npos || line[from] != '{') return false;
-    std::string l = line.substr(from, to + 1 - from);
+    // Blanks between the escapes do not count.
+    std::string l;
+    int depth = 0;
+    for (char c : line) {
+        if (c == '{') ++depth;
+        if (c == '}' && depth > 0) --depth;
+        if (depth == 0 && (c == ' ' || c == '\t')) continue;
+        l += c;
+    }
+    if (l.empty() || l[0] != '{') return false;
     std::string head = l.substr(0, 5);
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::vector<InputItem> items;
