@@ -39,8 +39,14 @@ std::unique_ptr<Window> Window::open(std::string& why) {
         why = "no display (DISPLAY is not set)";
         return nullptr;
     }
-    // q7pc keeps its own handling of Ctrl-C and the signals.
+    // q7pc keeps its own handling of Ctrl-C and the signals; a click that
+    // gives the window the focus is a click of the PC's mouse too.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's pixels are written by q7pc itself: the display's own
+    // framebuffer, not one through a 3-D renderer (which would make the
+    // window again, and could blend the pixels).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!sdl_started) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("SDL: ") + SDL_GetError();
@@ -61,6 +67,13 @@ std::unique_ptr<Window> Window::open(std::string& why) {
                                      480 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!w) {
         why = std::string("SDL: ") + SDL_GetError();
+        return nullptr;
+    }
+    // The surface made while the window is hidden: it is the window seen
+    // from then on.
+    if (!SDL_GetWindowSurface(w)) {
+        why = std::string("SDL: ") + SDL_GetError();
+        SDL_DestroyWindow(w);
         return nullptr;
     }
     std::unique_ptr<Window> win(new Window);
