@@ -448,7 +448,7 @@ bool Session::stdin_ready(bool wait) {
 
 void Session::note(const std::string& message) {
     sink_.finish();
-    std::fprintf(stderr, raw_.active() ? "%s\r\n" : "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void Session::show_graphics(bool now) {
