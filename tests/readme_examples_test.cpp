@@ -70,6 +70,7 @@ TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {
           "Waited 6:00", "after   5:00", "power Stand-by", "Monitor: Off"}},
         {"{DOWN}{DOWN}{F1}", 255,
          {"waits for console input", "Usage of Installation:", "Word Driver", "Press any key to continue."}},
+        {"{SHOT prompt}", 0, {"a picture of this", "q7pc: screen written to build/try/screens/prompt.png"}},
     };
     std::vector<std::string> examples = readme_examples();
     ASSERT_FALSE(examples.empty());
