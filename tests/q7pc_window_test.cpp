@@ -160,6 +160,9 @@ public:
             dup2(o, 1);
             dup2(o, 2);
             setenv("DISPLAY", display.c_str(), 1);
+            // Under the sanitizers: the desktop libraries' own leaks are not
+            // q7pc's (tests/lsan-desktop.supp).
+            setenv("LSAN_OPTIONS", "suppressions=" Q7_SOURCE_DIR "/tests/lsan-desktop.supp", 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
             std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc-test " + args;

@@ -47,6 +47,10 @@ std::unique_ptr<Window> Window::open(std::string& why) {
     // framebuffer, not one through a 3-D renderer (which would make the
     // window again, and could blend the pixels).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Nothing of the desktop's: the screen saver as the user has it, no
+    // input method (keys are the PC's, not text).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     if (!sdl_started) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("SDL: ") + SDL_GetError();
@@ -54,6 +58,7 @@ std::unique_ptr<Window> Window::open(std::string& why) {
         }
         sdl_started = true;
         std::atexit(stop_sdl);
+        SDL_StopTextInput();
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen")) {
