@@ -11,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,6 +210,14 @@ private:
     bool exited_ = false;
 };
 
+// Fields of `xdotool getwindowgeometry --shell`.
+int field(const std::string& shell, const std::string& name) {
+    size_t at = shell.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+}
+
+const std::array<uint8_t, 3> YELLOW{255, 255, 85};
+
 class Q7pcWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -216,66 +227,85 @@ protected:
         fs::create_directories(dir_ + "/c");
         fs::create_directories(dir_ + "/fb");
         std::ofstream(dir_ + "/c/INPUTS.EXE");
+        x_ = std::make_unique<Xvfb>(dir_ + "/fb");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string xdotool(const Xvfb& x, const std::string& args) {
-        return run_host_command("DISPLAY=" + x.display() + " xdotool " + args + " 2>&1").out;
+    void TearDown() override {
+        q_.reset();
+        x_.reset();
+        fs::remove_all(dir_);
     }
+    std::string xdotool(const std::string& args) {
+        return run_host_command("DISPLAY=" + x_->display() + " xdotool " + args + " 2>&1").out;
+    }
+    // q7pc-test on the display running `command`; true once its window is
+    // shown and has the keyboard, as a window manager would give it.
+    bool start(const std::string& command) {
+        q_ = std::make_unique<Q7pcOnDisplay>(x_->display(), "--drive C=" + dir_ + "/c --shots " + dir_ + "/shots",
+                                             dir_ + "/out.txt");
+        q_->type(command + "\n");
+        // The window opens once the program has set its graphics mode.
+        std::string found;
+        if (!eventually([&] {
+                found = xdotool("search --onlyvisible --name '^q7pc'");
+                return !found.empty() && found.find_first_not_of("0123456789\n") == std::string::npos;
+            }))
+            return false;
+        window_ = found.substr(0, found.find('\n'));
+        return eventually([&] {
+            xdotool("windowfocus " + window_);
+            std::string focus = xdotool("getwindowfocus");
+            return focus.substr(0, focus.find('\n')) == window_;
+        });
+    }
+    // The machine's screen as q7pc writes it at the program's next poll,
+    // once `ready` holds for it.
+    bool screen_when(const std::function<bool(const PngPicture&)>& ready, PngPicture& png) {
+        std::string shot = dir_ + "/shots/win.png";
+        return eventually([&] {
+            fs::remove(shot);
+            q_->type("{SHOT win}\n");
+            if (!eventually([&] { return fs::exists(shot); }, 10)) return false;
+            png = read_png(shot);
+            return png.error.empty() && ready(png);
+        });
+    }
+    // What reached the program, for a message: Esc ends it.
+    std::string what_reached() {
+        xdotool("key Escape");
+        eventually([&] { return q_->output().find("INPUTS:") != std::string::npos; }, 5);
+        return q_->output();
+    }
+
     std::string dir_;
+    std::unique_ptr<Xvfb> x_;
+    std::unique_ptr<Q7pcOnDisplay> q_;
+    std::string window_;
 };
 
-// Fields of `xdotool getwindowgeometry --shell`.
-int field(const std::string& shell, const std::string& name) {
-    size_t at = shell.find(name + "=");
-    return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-}
+#define NEED_XVFB() \
+    if (!x_->running()) GTEST_SKIP() << "no X server for the window test: " << x_->why()
 
 TEST_F(Q7pcWindowTest, KeysAndClicksInTheWindowReachTheProgramAndItShowsTheScreen) {
-    Xvfb x(dir_ + "/fb");
-    if (!x.running()) GTEST_SKIP() << "no X server for the window test: " << x.why();
-    Q7pcOnDisplay q(x.display(), "--drive C=" + dir_ + "/c --shots " + dir_ + "/shots", dir_ + "/out.txt");
-    q.type("INPUTS\n");
-    // The window opens once the program has set its graphics mode.
-    std::string window;
-    ASSERT_TRUE(eventually([&] {
-        window = xdotool(x, "search --onlyvisible --name '^q7pc'");
-        return !window.empty() && window.find_first_not_of("0123456789\n") == std::string::npos;
-    })) << window << q.output();
-    window = window.substr(0, window.find('\n'));
-    std::string geometry = xdotool(x, "getwindowgeometry --shell " + window);
+    NEED_XVFB();
+    ASSERT_TRUE(start("INPUTS")) << q_->output();
+    std::string geometry = xdotool("getwindowgeometry --shell " + window_);
     int wx = field(geometry, "X"), wy = field(geometry, "Y");
     EXPECT_EQ(field(geometry, "WIDTH"), 640) << geometry;  // the display has no room for 1280x960
     EXPECT_EQ(field(geometry, "HEIGHT"), 480) << geometry;
 
-    // The window gets the keyboard as a window manager would give it.
-    EXPECT_TRUE(eventually([&] {
-        xdotool(x, "windowfocus " + window);
-        std::string focus = xdotool(x, "getwindowfocus");
-        return focus.substr(0, focus.find('\n')) == window;
-    }));
     // A click at 100,200 of the window, then keys: 'a' and Shift+B.
-    xdotool(x, "mousemove --window " + window + " 100 200");
-    std::string clicked = xdotool(x, "click 1");
-    xdotool(x, "key a shift+b");
-    // The program has them once it has drawn their marks: its screen, the
-    // cursor over it, written by q7pc at the next poll.
-    std::string shot = dir_ + "/shots/win.png";
+    xdotool("mousemove --window " + window_ + " 100 200");
+    xdotool("click 1");
+    xdotool("key a shift+b");
+    // The program has them once it has drawn their marks: both keys'
+    // squares along the bottom and the click's mark.
     PngPicture png;
-    bool taken = eventually([&] {
-        fs::remove(shot);
-        q.type("{SHOT win}\n");
-        if (!eventually([&] { return fs::exists(shot); }, 10)) return false;
-        png = read_png(shot);
-        // Both keys' squares along the bottom and the click's mark.
-        return png.error.empty() && png.at(10, 463) != png.at(5, 400) && png.at(20, 463) != png.at(5, 400) &&
-               png.at(103, 201) == (std::array<uint8_t, 3>{255, 255, 85});
-    });
-    if (!taken) {
-        // What did reach the program, for the message.
-        xdotool(x, "key Escape");
-        eventually([&] { return q.output().find("INPUTS:") != std::string::npos; }, 5);
-        FAIL() << "the key and the click did not all reach the program:\n" << clicked << q.output();
-    }
+    if (!screen_when(
+            [](const PngPicture& p) {
+                return p.at(10, 463) != p.at(5, 400) && p.at(20, 463) != p.at(5, 400) && p.at(103, 201) == YELLOW;
+            },
+            png))
+        FAIL() << "the keys and the click did not all reach the program:\n" << what_reached();
     ASSERT_EQ(png.width, 640u);
     ASSERT_EQ(png.height, 480u);
     EXPECT_EQ(png.at(100, 200), (std::array<uint8_t, 3>{0, 0, 0}));  // the arrow's tip where the mouse is
@@ -285,7 +315,7 @@ TEST_F(Q7pcWindowTest, KeysAndClicksInTheWindowReachTheProgramAndItShowsTheScree
     EXPECT_TRUE(eventually([&] {
         uint32_t w = 0, h = 0;
         std::vector<uint8_t> rgb;
-        if (!x.screen(w, h, rgb)) return false;
+        if (!x_->screen(w, h, rgb)) return false;
         wrong = 0;
         for (uint32_t y = 0; y < 480; ++y)
             for (uint32_t xx = 0; xx < 640; ++xx) {
@@ -301,12 +331,31 @@ TEST_F(Q7pcWindowTest, KeysAndClicksInTheWindowReachTheProgramAndItShowsTheScree
     }, 10)) << wrong << " pixels of the window differ from the machine's screen";
 
     // Esc ends the program: back in text mode, the window goes.
-    xdotool(x, "key Escape");
-    EXPECT_TRUE(eventually([&] { return q.output().find("key 011B") != std::string::npos; })) << q.output();
-    EXPECT_TRUE(eventually([&] { return xdotool(x, "search --onlyvisible --name '^q7pc'").empty(); }));
-    EXPECT_EQ(q.finish(), 0) << q.output();
-    std::string out = q.output();
+    xdotool("key Escape");
+    EXPECT_TRUE(eventually([&] { return q_->output().find("key 011B") != std::string::npos; })) << q_->output();
+    EXPECT_TRUE(eventually([&] { return xdotool("search --onlyvisible --name '^q7pc'").empty(); }));
+    EXPECT_EQ(q_->finish(), 0) << q_->output();
+    std::string out = q_->output();
     EXPECT_NE(out.find("INPUTS:\nleft 100,200 held 1\nkey 1E61\nkey 3042\nkey 011B\n"), std::string::npos) << out;
+}
+
+// A program that waits for a key (16h/00h) while the window is shown waits
+// for one: a click meanwhile does not end the wait (it is made whole, the
+// program not looking at the mouse), a key typed in the window does.
+TEST_F(Q7pcWindowTest, AReadThatWaitsForAKeyWaitsForTheWindow) {
+    NEED_XVFB();
+    ASSERT_TRUE(start("INPUTS /W")) << q_->output();
+    xdotool("mousemove --window " + window_ + " 50 60");
+    xdotool("click 1");
+    xdotool("key a");
+    PngPicture png;
+    if (!screen_when([](const PngPicture& p) { return p.at(53, 61) == YELLOW; }, png))
+        FAIL() << "the click did not reach the program:\n" << what_reached();
+    xdotool("key Escape");
+    EXPECT_EQ(q_->finish(), 0) << q_->output();
+    std::string out = q_->output();
+    EXPECT_NE(out.find("INPUTS:\nfirst key 1E61\nleft 50,60 held 0\nkey 011B\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("waits for"), std::string::npos) << out;
 }
 
 }  // namespace

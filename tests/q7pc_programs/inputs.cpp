@@ -84,7 +84,7 @@ void mark(uint16_t x, uint16_t y, uint8_t colour) {
 
 }  // namespace
 
-int inputs_main(int, char**) {
+int inputs_main(int argc, char** argv) {
     notes_len = 0;
     notes[0] = 0;
     video(0x0012);
@@ -97,6 +97,8 @@ int inputs_main(int, char**) {
     pc::trace_text(16, 40, 14, 12, 6, "a\tb\\c");
     bool has_mouse = mouse(0x0021).ax == 0xFFFF;
     if (has_mouse) mouse(0x0001);
+    if (argc > 1 && (rt::strcmp(argv[1], "/W") == 0 || rt::strcmp(argv[1], "/w") == 0))
+        note("first key %04X\n", take_key());
     int keys = 0;
     for (;;) {
         if (key_waiting()) {

@@ -1,4 +1,4 @@
-// INPUTS, a program for the tests of q7pc's graphics screens: it shows a
+// INPUTS [/W], a program for the tests of q7pc's graphics screens: it shows a
 // screen in mode 12h and writes down every key and mouse press it is given.
 //
 //   - the screen: blue, a white frame at its edges, a text traced through
@@ -7,6 +7,7 @@
 //     with a 6x12 font (nothing of them is drawn);
 //   - the mouse reset (33h/0021h) and, when a driver answers, its cursor
 //     shown;
+//   - with /W, a key waited for first (16h/00h), noted as "first key XXXX";
 //   - then, until Esc: a key waiting (16h/01h) is taken (16h/00h) and
 //     noted as "key XXXX" (the BIOS's word); each key but 'n' adds a square
 //     of 8x8 pixels along the bottom (colour 2, 3, ... by its number); the

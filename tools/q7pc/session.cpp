@@ -337,34 +337,45 @@ void Session::end_command() {
 
 void Session::hand(bool wait) {
     show_graphics(wait);
-    bool given = window_input(0);
-    if (!given) given = deliver(wait);
-    if (!given) {
-        switch (policy_) {
-        case InputPolicy::RawTerminal:
-            keys_from_terminal(wait);
-            break;
-        case InputPolicy::TypedLines:
-            keys_from_lines(wait);
-            break;
-        case InputPolicy::PipedKeys:
-            keys_from_pipe(wait);
-            given = deliver(wait);
+    for (;;) {
+        bool given = window_input(0);
+        if (!given) given = deliver(wait);
+        if (!given) {
+            switch (policy_) {
+            case InputPolicy::RawTerminal:
+                keys_from_terminal(wait);
+                break;
+            case InputPolicy::TypedLines:
+                keys_from_lines(wait);
+                break;
+            case InputPolicy::PipedKeys:
+                keys_from_pipe(wait);
+                given = deliver(wait);
+                break;
+            }
+        }
+        bool keys = m_.keyboard().queued() > 0 || !m_.bios_keyboard_buffer().empty();
+        if (given || keys) gave_input_ = true;
+        if (!given && !keys) waiting_screen();
+        if (!window_live()) break;
+        // A user at the window: a program that polls is no script run dry.
+        m_.input_activity();
+        if (keys) break;
+        if (!wait) {
+            // One that polls in a tight loop idles the host.
+            if (!given)
+                if (int t = poll_timeout()) window_input(t);
             break;
         }
+        // A read that waits, with the window shown: until a key comes,
+        // typed in the window or from the input.
+        if (!given) window_input(10);
+        show_graphics(false);
     }
-    given = given || m_.keyboard().queued() > 0 || !m_.bios_keyboard_buffer().empty();
-    if (given) {
-        gave_input_ = true;
-    } else {
-        waiting_screen();
-        if (window_live() && !wait) {
-            // A user at the window: a program that polls is no script run
-            // dry, and one that polls in a tight loop idles the host.
-            if (int t = poll_timeout()) window_input(t);
-        }
-    }
-    if (window_live()) m_.input_activity();
+    // A click while the program waits for a key is made whole at once: it
+    // does not look at the mouse meanwhile.
+    if (wait)
+        if (sim::Mouse* ms = m_.mouse()) mouse_.finish(*ms);
     last_poll_ = Clock::now();
 }
 
