@@ -388,6 +388,24 @@ TEST_F(Q7pcScreensTest, AScreenWaitingAtTheEndOfTheInputIsWritten) {
     EXPECT_FALSE(fs::exists(host("shots/screen-002.png")));
 }
 
+// A display that cannot be opened: q7pc says so once and writes the
+// screens as files, as without a display.
+TEST_F(Q7pcScreensTest, ADisplayThatCannotBeOpenedGivesFiles) {
+    std::string script = host("script.txt");
+    put_file("script.txt", "INPUTS\n{CLICK 50 60}\n");
+    Q7pcRun r = run_host_command("env -u WAYLAND_DISPLAY DISPLAY=:32767 " + std::string(Q7_OUT_DIR) +
+                                 "/q7pc-test --drive C=" + dir_ + " --shots " + host("shots") + " < " + script +
+                                 " 2>&1");
+    std::string says = "q7pc: no window for the graphics screen (";
+    size_t at = r.out.find(says);
+    EXPECT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(says, at + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("screens that wait for input go to " + host("shots")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("q7pc: the screen waiting for input is " + host("shots/screen-001.png")), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(host("shots/screen-001.png")));
+}
+
 // --trace-text: one line a text the graphics layer draws, its bytes
 // outside 20h..7Eh and '\' escaped.
 TEST_F(Q7pcScreensTest, TraceTextListsEveryText) {

@@ -157,6 +157,8 @@ public:
         pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             setenv("TERM", "vt100", 1);
+            unsetenv("DISPLAY");  // graphics screens as files: no window waits for a user
+            unsetenv("WAYLAND_DISPLAY");
             std::string cmd = std::string(Q7_OUT_DIR) + "/" + program + " " + args;
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);

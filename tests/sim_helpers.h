@@ -216,7 +216,8 @@ inline Q7pcRun run_host_command(const std::string& cmd) {
 }
 
 // q7pc (or `program`, another build of it in the same directory, such as
-// q7pc-test) with `script` as its standard input.
+// q7pc-test) with `script` as its standard input, and no display: graphics
+// screens go to files, never to a window that would wait for a user.
 inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, const std::string& program = "q7pc") {
     char tmpl[] = "/tmp/q7pc-in-XXXXXX";
     int fd = mkstemp(tmpl);
@@ -224,7 +225,8 @@ inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, cons
     FILE* f = fdopen(fd, "w");
     fwrite(script.data(), 1, script.size(), f);
     fclose(f);
-    Q7pcRun r = run_host_command(std::string(Q7_OUT_DIR) + "/" + program + " " + args + " < " + tmpl + " 2>&1");
+    Q7pcRun r = run_host_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(Q7_OUT_DIR) + "/" + program + " " +
+                                 args + " < " + tmpl + " 2>&1");
     unlink(tmpl);
     return r;
 }
