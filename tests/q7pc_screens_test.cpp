@@ -342,6 +342,10 @@ TEST_F(Q7pcScreensTest, BadPipedLinesAreReportedAndSkipped) {
                              "{SHOT name} wants a file name", "{MOVE x y} wants two numbers"})
         EXPECT_NE(r.out.find(says), std::string::npos) << says << "\n" << r.out;
     EXPECT_NE(r.out.find("INPUTS:\nkey 2064\nkey 011B\n"), std::string::npos) << r.out;
+    Q7pcRun no_mouse = run("--mouse off", "INPUTS\n{CLICK 1 2}{MOVE 3 4}a{ESC}\n");
+    EXPECT_EQ(no_mouse.status, 0) << no_mouse.out;
+    EXPECT_NE(no_mouse.out.find("q7pc: the PC has no mouse driver (--mouse off)"), std::string::npos) << no_mouse.out;
+    EXPECT_NE(no_mouse.out.find("INPUTS:\nkey 1E61\nkey 011B\n"), std::string::npos) << no_mouse.out;
     put_file("taken", "a file");
     Q7pcRun bad = run_q7pc("--window off --drive C=" + dir_ + " --shots " + host("taken/shots"),
                            "INPUTS\n{SHOT x}{ESC}\n", "q7pc-test");

@@ -217,6 +217,7 @@ private:
     MouseHand mouse_;
     std::deque<InputItem> pending_;
     bool gave_input_ = true;  // input given since the last wait without any
+    bool told_no_mouse_ = false;
 
     sim::Shell shell_;
 };
@@ -424,15 +425,18 @@ bool Session::deliver(bool keyboard_waits) {
             break;
         }
         case InputItem::CLICK:
-            if (ms) {
+        case InputItem::MOVE:
+            if (!ms && !told_no_mouse_) {
+                note("q7pc: the PC has no mouse driver (--mouse off): {CLICK}, {RCLICK} and {MOVE} do nothing");
+                told_no_mouse_ = true;
+            }
+            if (ms && it.kind == InputItem::MOVE) {
+                mouse_.move(*ms, it.x, it.y);
+            } else if (ms) {
                 mouse_.move(*ms, it.x, it.y);
                 mouse_.press(*ms, it.button);
                 mouse_.release(*ms, it.button);
             }
-            given = true;
-            break;
-        case InputItem::MOVE:
-            if (ms) mouse_.move(*ms, it.x, it.y);
             given = true;
             break;
         case InputItem::SHOT:
