@@ -13,7 +13,8 @@ include_directories(${CMAKE_SOURCE_DIR})
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 add_library(q7sim STATIC ${SIM_SOURCES})
 find_package(ZLIB REQUIRED)
-target_link_libraries(q7sim PUBLIC ZLIB::ZLIB)
+find_package(PNG REQUIRED)
+target_link_libraries(q7sim PUBLIC ZLIB::ZLIB PNG::PNG)
 file(GLOB PC_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pc/sim/*.cpp)
 add_library(q7pcsim STATIC ${PC_SIM_SOURCES})
 target_link_libraries(q7pcsim PUBLIC q7sim)
@@ -50,12 +51,22 @@ set(Q7PROGRAMS_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp ${CMAKE_SOURC
 add_library(q7programs STATIC ${Q7PROGRAMS_SOURCES})
 target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7install)
 
+# q7pc's front end as a library: q7pc itself, and q7pc-test (the same with
+# the test programs of tests/q7pc_programs/ added), for the tests that run
+# q7pc in a terminal or a window.
 file(GLOB Q7PC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/q7pc/*.cpp)
-list(REMOVE_ITEM Q7PC_SOURCES ${Q7PROGRAMS_SOURCES})
-add_executable(q7pc ${Q7PC_SOURCES})
-# libedit: the prompt's line editing and history (tools/q7pc/prompt.cpp).
+list(REMOVE_ITEM Q7PC_SOURCES ${Q7PROGRAMS_SOURCES} ${CMAKE_SOURCE_DIR}/tools/q7pc/main.cpp)
+add_library(q7front STATIC ${Q7PC_SOURCES})
+# libedit: the prompt's line editing and history (tools/q7pc/prompt.cpp);
+# SDL2: the window of graphics screens (tools/q7pc/window.cpp).
 find_library(LIBEDIT edit REQUIRED)
-target_link_libraries(q7pc PRIVATE q7programs ${LIBEDIT})
+find_package(SDL2 REQUIRED)
+target_link_libraries(q7front PUBLIC q7programs ${LIBEDIT} SDL2::SDL2)
+add_executable(q7pc ${CMAKE_SOURCE_DIR}/tools/q7pc/main.cpp)
+target_link_libraries(q7pc PRIVATE q7front)
+file(GLOB Q7PC_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/q7pc_programs/*.cpp)
+add_executable(q7pc-test ${Q7PC_TEST_SOURCES})
+target_link_libraries(q7pc-test PRIVATE q7front)
 
 # The SZDD compressor: a library and the host command pakr.
 add_library(q7pakr STATIC ${CMAKE_SOURCE_DIR}/tools/pakr/compress.cpp ${CMAKE_SOURCE_DIR}/tools/pakr/names.cpp
@@ -73,15 +84,20 @@ file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})
 target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
 target_link_libraries(q7tests PRIVATE q7pakr ${MSPACK})
-# The terminal layer of q7pc, tested on its own.
-target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/q7pc/terminal.cpp)
+# The terminal layer of q7pc, its piped input, its hand on the mouse, its
+# screen files and the window's key and screen mapping, tested on their
+# own.
+target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/q7pc/terminal.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/piped.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/q7pc/hand.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/window_map.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/q7pc/shots.cpp)
+target_include_directories(q7tests PRIVATE ${SDL2_INCLUDE_DIRS})
 # The graphics layer's scene of the DOSBox plane comparison: tested here,
 # and run on the simulated PC by gfxscene for the DOSBox case.
 target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp)
 add_executable(gfxscene ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/host.cpp
                         ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp)
 target_link_libraries(gfxscene PRIVATE q7gfx)
-add_dependencies(q7tests pakr)
+add_dependencies(q7tests pakr q7pc q7pc-test)
 target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
 include(GoogleTest)
 gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)

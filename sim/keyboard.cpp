@@ -239,8 +239,10 @@ bool Keyboard::type_queued() {
 }
 
 bool Keyboard::type_queued(bool wait) {
+    bool asked = false;
     if (queue_.empty() && hand_ && !in_hand_) {
         in_hand_ = true;
+        asked = true;
         try {
             hand_(wait);
         } catch (...) {
@@ -249,7 +251,9 @@ bool Keyboard::type_queued(bool wait) {
         }
         in_hand_ = false;
     }
-    if (queue_.empty()) return false;
+    // A hand that pressed keys itself (a window's key events) may have put
+    // a key into the buffer.
+    if (queue_.empty()) return asked && m_.read16_bda(pc::BDA_KBD_HEAD) != m_.read16_bda(pc::BDA_KBD_TAIL);
     KeyStroke k = queue_.front();
     queue_.pop_front();
     type(k);

@@ -102,6 +102,9 @@ public:
     // or without keys).  A reader waits when it took from the buffer
     // (buffer_take) and found nothing right before asking type_queued();
     // after buffer_empty() it polls.  Not asked again from inside itself.
+    // Instead of queuing keys the hand may press and release them itself
+    // (press(), release(): a window's key events, modifiers held as the
+    // user holds them); the reader then finds what reached the buffer.
     void set_hand(std::function<void(bool wait)> hand) { hand_ = std::move(hand); }
     void queue_text(const std::string& text);
     size_t queued() const { return queue_.size(); }

@@ -97,6 +97,9 @@ public:
     uint8_t* memory() { return mem_.data(); }
     const uint8_t* memory() const { return mem_.data(); }
     void memory_written(uint32_t linear, uint32_t len) { chain_.written(linear, len); }
+    // A program wrote len bytes at `linear`: the part in display memory
+    // (A0000h..BFFFFh) is told to the mouse driver (sim/mouse.h).
+    void display_written(uint32_t linear, uint32_t len);
     // Checked host pointer to seg:off..seg:off+len-1 (Fault when out of
     // range), for use at once: the range counts as written, so whatever is
     // written through the pointer must be written before the machine's

@@ -11,9 +11,15 @@
 //
 // With a Q7 adapter attached, the 64 KB at A0000h belong to the adapter's
 // display window and the 32 KB at C0000h are its ROM (sim/q7.h).
+//
+// Writes a program makes to display memory (A0000h..BFFFFh: the graphics
+// window and the text buffers) are told to the mouse driver, which counts
+// those made while its cursor is shown (sim/mouse.h).
+#include <algorithm>
 #include <cstring>
 
 #include "sim/machine.h"
+#include "sim/mouse.h"
 #include "sim/q7.h"
 
 namespace sim {
@@ -35,7 +41,16 @@ namespace {
 bool overlaps(uint32_t start, uint32_t len, uint32_t at, uint32_t size) {
     return start < at + size && at < start + len;
 }
+constexpr uint32_t DISPLAY_LINEAR = 0xA0000, DISPLAY_SIZE = 0x20000;
 }  // namespace
+
+void Machine::display_written(uint32_t linear, uint32_t len) {
+    if (mouse_ && overlaps(linear, len, DISPLAY_LINEAR, DISPLAY_SIZE)) {
+        uint32_t from = std::max(linear, DISPLAY_LINEAR);
+        uint32_t to = std::min(linear + len, DISPLAY_LINEAR + DISPLAY_SIZE);
+        mouse_->display_written(from, to - from);
+    }
+}
 
 bool Machine::plain_memory(uint16_t seg, uint16_t off, uint32_t len) const {
     if (!q7_) return true;
@@ -50,6 +65,7 @@ uint8_t* Machine::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
     check_range(seg, off, len);
     uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
     chain_.written(start, len);
+    display_written(start, len);
     if (q7_ && overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE)) {
         if (start < Q7::WINDOW_LINEAR || start + len > Q7::WINDOW_LINEAR + Q7::WINDOW_SIZE)
             fault("view %04X:%04X of %u bytes runs across the edge of the display window at A000", seg, off, len);
@@ -74,6 +90,7 @@ uint8_t Machine::read8(uint16_t seg, uint16_t off) {
 void Machine::write8(uint16_t seg, uint16_t off, uint8_t v) {
     check_range(seg, off, 1);
     uint32_t a = (static_cast<uint32_t>(seg) << 4) + off;
+    if (a - DISPLAY_LINEAR < DISPLAY_SIZE) display_written(a, 1);
     if (q7_) {
         if (a - Q7::WINDOW_LINEAR < Q7::WINDOW_SIZE) {
             q7_->window_write(static_cast<uint16_t>(a), v);

@@ -67,10 +67,32 @@ void Mouse::set_buttons(uint8_t b) {
     state_ = b;
 }
 
-// One moment of the user's hand: the next step of the script, or every
-// button let go when it has run out.
+void Mouse::move(int16_t x, int16_t y) {
+    x_ = x;
+    y_ = y;
+    clamp();
+}
+
+// One moment of the user's hand: the live hand's doing, then the next step
+// of the script, or every button let go when it has run out and no user
+// holds the mouse.
 void Mouse::step() {
+    bool live = false;
+    if (hand_ && !in_hand_) {
+        in_hand_ = true;
+        try {
+            live = hand_();
+        } catch (...) {
+            in_hand_ = false;
+            throw;
+        }
+        in_hand_ = false;
+    }
     if (steps_.empty()) {
+        if (live) {
+            m_.input_activity();
+            return;
+        }
         set_buttons(0);
         m_.idle_poll("mouse poll (int 33h)");
         return;

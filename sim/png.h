@@ -1,5 +1,5 @@
-// A minimal PNG writer for screen captures: 8-bit RGB, no filtering, the
-// image data in stored (uncompressed) deflate blocks.  No library needed.
+// PNG files of pictures of the screen, written with libpng: 8-bit RGB,
+// rows top to bottom.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,12 @@
 
 namespace sim {
 
-// `rgb` holds width * height * 3 bytes, rows top to bottom.  False when the
-// file cannot be written.
-bool write_png_rgb(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
-
-// The same bytes as a string (for tests and for writing elsewhere).
-std::string encode_png_rgb(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
+// `rgb` holds width * height * 3 bytes (Fault otherwise).  The file is
+// written beside `path` under a temporary name and renamed over it only
+// when complete, so a failed write leaves whatever stood at `path` as it
+// was.  False, with the reason in `error` when given, when the file cannot
+// be written.
+bool write_png_rgb(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
+                   std::string* error = nullptr);
 
 }  // namespace sim

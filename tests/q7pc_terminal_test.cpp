@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/png_read.h"
 #include "tests/sim_helpers.h"
 
 namespace fs = std::filesystem;
@@ -147,14 +149,17 @@ private:
 // suite.
 class PtySession {
 public:
-    PtySession(const std::string& args, int rows = 25, int cols = 80) : term_(rows, cols) {
+    PtySession(const std::string& args, int rows = 25, int cols = 80, const std::string& program = "q7pc")
+        : term_(rows, cols) {
         struct winsize ws = {};
         ws.ws_row = static_cast<unsigned short>(rows);
         ws.ws_col = static_cast<unsigned short>(cols);
         pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             setenv("TERM", "vt100", 1);
-            std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc " + args;
+            unsetenv("DISPLAY");  // graphics screens as files: no window waits for a user
+            unsetenv("WAYLAND_DISPLAY");
+            std::string cmd = std::string(Q7_OUT_DIR) + "/" + program + " " + args;
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -400,6 +405,34 @@ TEST_F(Q7pcTerminalTest, PipedKeysReachTheResidentHandler) {
     Q7pcRun r = run_q7pc("--drive C=" + dir_ + " --dump-screen", "SLEEPON /D5\nINSTALL\n{ALT-P}\n");
     EXPECT_NE(r.out.find("Power Saver Options"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[F1]:Help"), std::string::npos) << r.out;
+}
+
+// A graphics screen at a terminal, no window: each screen that waits for
+// a key is written as a file and its path shown; the keys typed at the
+// terminal reach the program.
+TEST_F(Q7pcTerminalTest, AGraphicsScreenWithoutAWindowIsWrittenAndItsPathShown) {
+    file("INPUTS.EXE", "");
+    std::string shots = dir_ + "/shots";
+    PtySession s("--window off --drive C=" + dir_ + " --shots " + shots, 25, 80, "q7pc-test");
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    s.type("INPUTS\r");
+    ASSERT_TRUE(s.wait_for_output("q7pc: the screen waiting for input is " + shots + "/screen-001.png")) << s.raw();
+    simtest::PngPicture first = simtest::read_png(shots + "/screen-001.png");
+    ASSERT_EQ(first.error, "");
+    EXPECT_EQ(first.width, 640u);
+    EXPECT_EQ(first.at(5, 5), (std::array<uint8_t, 3>{0, 0, 170}));
+    EXPECT_EQ(first.at(10, 463), (std::array<uint8_t, 3>{0, 0, 170}));
+    s.type("a");
+    ASSERT_TRUE(s.wait_for_output(shots + "/screen-002.png")) << s.raw();
+    simtest::PngPicture second = simtest::read_png(shots + "/screen-002.png");
+    ASSERT_EQ(second.error, "");
+    EXPECT_EQ(second.at(10, 463), (std::array<uint8_t, 3>{0, 170, 0}));  // the key's square
+    s.type(ESC);
+    ASSERT_TRUE(s.wait_for("key 011B")) << s.screen().text();
+    EXPECT_NE(s.screen().text().find("key 1E61"), std::string::npos) << s.screen().text();
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_FALSE(fs::exists(shots + "/screen-003.png"));
 }
 
 }  // namespace

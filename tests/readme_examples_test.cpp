@@ -72,6 +72,7 @@ TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {
          {"ddc_present: yes", "read_edid: yes", "EDID block (128 bytes):", "00 ff ff ff ff ff ff 00 47 51"}},
         {"{DOWN}{DOWN}{F1}", 255,
          {"waits for console input", "Usage of Installation:", "Word Driver", "Press any key to continue."}},
+        {"{SHOT prompt}", 0, {"a picture of this", "q7pc: screen written to build/try/screens/prompt.png"}},
     };
     std::vector<std::string> examples = readme_examples();
     ASSERT_FALSE(examples.empty());

@@ -215,14 +215,18 @@ inline Q7pcRun run_host_command(const std::string& cmd) {
     return r;
 }
 
-inline Q7pcRun run_q7pc(const std::string& args, const std::string& script) {
+// q7pc (or `program`, another build of it in the same directory, such as
+// q7pc-test) with `script` as its standard input, and no display: graphics
+// screens go to files, never to a window that would wait for a user.
+inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, const std::string& program = "q7pc") {
     char tmpl[] = "/tmp/q7pc-in-XXXXXX";
     int fd = mkstemp(tmpl);
     EXPECT_GE(fd, 0);
     FILE* f = fdopen(fd, "w");
     fwrite(script.data(), 1, script.size(), f);
     fclose(f);
-    Q7pcRun r = run_host_command(std::string(Q7_OUT_DIR) + "/q7pc " + args + " < " + tmpl + " 2>&1");
+    Q7pcRun r = run_host_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(Q7_OUT_DIR) + "/" + program + " " +
+                                 args + " < " + tmpl + " 2>&1");
     unlink(tmpl);
     return r;
 }

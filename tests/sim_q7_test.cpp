@@ -8,6 +8,7 @@
 
 #include "sim/mouse.h"
 #include "sim/png.h"
+#include "tests/png_read.h"
 #include "sim/q7.h"
 #include "sim/shell.h"
 #include "tests/sim_helpers.h"
@@ -600,58 +601,6 @@ TEST_F(SimQ7Test, StreamThroughTheBanksFillsTheScreenInOrder) {
 
 // --- PNG capture ----------------------------------------------------------------
 
-uint32_t be32(const std::string& s, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint8_t>(s[at + 1]) << 16 |
-           static_cast<uint8_t>(s[at + 2]) << 8 | static_cast<uint8_t>(s[at + 3]);
-}
-
-// Bit by bit, independent of the writer's table.
-uint32_t crc_bitwise(const std::string& s) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (char ch : s) {
-        c ^= static_cast<uint8_t>(ch);
-        for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
-// Chunks checked, IDAT's stored blocks joined, the Adler-32 checked.
-std::string png_pixels(const std::string& png, uint32_t& w, uint32_t& h) {
-    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    std::string z;
-    for (size_t at = 8; at < png.size();) {
-        uint32_t len = be32(png, at);
-        std::string type = png.substr(at + 4, 4);
-        std::string data = png.substr(at + 8, len);
-        EXPECT_EQ(be32(png, at + 8 + len), crc_bitwise(type + data)) << type;
-        if (type == "IHDR") {
-            w = be32(data, 0);
-            h = be32(data, 4);
-            EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5));
-        }
-        if (type == "IDAT") z += data;
-        at += 12 + len;
-    }
-    std::string raw;
-    size_t at = 2;
-    for (;;) {
-        uint8_t head = static_cast<uint8_t>(z[at]);
-        uint16_t n = static_cast<uint16_t>(static_cast<uint8_t>(z[at + 1]) | static_cast<uint8_t>(z[at + 2]) << 8);
-        uint16_t nn = static_cast<uint16_t>(static_cast<uint8_t>(z[at + 3]) | static_cast<uint8_t>(z[at + 4]) << 8);
-        EXPECT_EQ(static_cast<uint16_t>(~n), nn);
-        raw += z.substr(at + 5, n);
-        at += 5 + n;
-        if (head & 1) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (char c : raw) {
-        a = (a + static_cast<uint8_t>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(be32(z, at), b << 16 | a);
-    return raw;
-}
-
 TEST_F(SimQ7Test, PngCaptureOfTheScreen) {
     video(0x4F02, 0x101);
     pc::outb(0x3C8, 0);
@@ -660,17 +609,16 @@ TEST_F(SimQ7Test, PngCaptureOfTheScreen) {
         for (int x = 0; x < 640; x++) q7().memory()[static_cast<size_t>(y) * 640 + x] = static_cast<uint8_t>((x / 320) + (y / 240));
     std::string path = host("shot.png");
     ASSERT_TRUE(q7().write_png(path));
-    uint32_t w = 0, h = 0;
-    std::string raw = png_pixels(get_file("shot.png"), w, h);
-    EXPECT_EQ(w, 640u);
-    EXPECT_EQ(h, 480u);
-    ASSERT_EQ(raw.size(), 480u * (640 * 3 + 1));
+    simtest::PngPicture png = simtest::read_png(path);
+    ASSERT_EQ(png.error, "");
+    EXPECT_EQ(png.format, static_cast<uint32_t>(PNG_FORMAT_RGB));
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 480u);
+    ASSERT_EQ(png.rgb.size(), 480u * 640 * 3);
     auto px = [&](int x, int y) {
-        size_t o = static_cast<size_t>(y) * (640 * 3 + 1) + 1 + x * 3;
-        return std::array<int, 3>{static_cast<uint8_t>(raw[o]), static_cast<uint8_t>(raw[o + 1]),
-                                  static_cast<uint8_t>(raw[o + 2])};
+        std::array<uint8_t, 3> c = png.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        return std::array<int, 3>{c[0], c[1], c[2]};
     };
-    EXPECT_EQ(raw[0], '\0');
     EXPECT_EQ(px(0, 0), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(px(639, 0), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(px(639, 479), (std::array<int, 3>{0, 255, 0}));

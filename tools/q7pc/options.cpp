@@ -11,7 +11,8 @@ namespace q7pc {
 
 const char USAGE[] =
     "usage: q7pc --drive LETTER=DIR [--drive LETTER=DIR ...] [--adapter SPEC] [--monitor SPEC]\n"
-    "            [--mouse on|off]\n"
+    "            [--mouse on|off] [--window on|off] [--shots DIR] [--trace-text FILE] [--no-disk LETTER]\n"
+    "            [--dump-screen[=FILE]]\n"
     "\n"
     "Starts a DOS prompt on the simulated PC with each DIR mounted as a drive\n"
     "(C: is the current drive when mounted, else the first one given).  With\n"
@@ -60,6 +61,13 @@ const char USAGE[] =
     "--dump-screen[=FILE]  at the end, write the 80x25 text screen (UTF-8, one\n"
     "                line a row, trailing blanks cut) to FILE, or to standard\n"
     "                output without one\n"
+    "--window on|off  show graphics screens in a window (default on; there is\n"
+    "                one when DISPLAY is set and SDL can open a window)\n"
+    "--shots DIR     where PNG files of the screen go (default build/run/screens\n"
+    "                of the build q7pc belongs to)\n"
+    "--trace-text FILE  list every text the programs' graphics layer draws,\n"
+    "                one line each: x y colour font-height font-width text\n"
+    "                (bytes outside 20h..7Eh and \\ written as \\xHH)\n"
     "\n"
     "A program that sets a text mode and draws its own screen (INSTALL) is shown\n"
     "on a terminal as its 80x25 screen in colour, and reads the terminal's keys\n"
@@ -71,9 +79,24 @@ const char USAGE[] =
     "{ENTER} {TAB} {BS} {HOME} {END} {INS} {DEL} {PGUP} {PGDN} {CTRL-D}\n"
     "{ALT-P} (any name KEY takes, CTRL-/ALT-/SHIFT- in front), {{ for \"{\".\n"
     "e.g.  printf 'A:\\\\INSTALL\\n{DOWN}{F1}\\n{ESC}{ESC}\\n' | q7pc --drive A=build/disk --drive C=dir\n"
+    "\n"
+    "A program that sets a graphics mode (HZTUNE's menus and test pictures) is\n"
+    "shown in a window of 640x480 (larger where the display has room; a larger\n"
+    "mode scaled to fit): its keys are the PC's keys, its mouse the PC's mouse.\n"
+    "Without a window each graphics screen that waits for input is written as\n"
+    "a PNG file into the --shots directory and its path shown.  Piped input\n"
+    "gives the mouse and snapshots among the keys:\n"
+    "  {CLICK x y}   the left button pressed and released at x, y (the mode's\n"
+    "                pixels)      {RCLICK x y}  the same with the right button\n"
+    "  {MOVE x y}    the mouse moved to x, y\n"
+    "  {SHOT name}   the screen, text or graphics, as name.png in the --shots\n"
+    "                directory when the program has taken the input before it\n"
+    "                (at the prompt: a line of {SHOT name} alone)\n"
+    "\n"
     "Ctrl-C is a key of the PC (DOS's Ctrl-C: it ends a program that has no\n"
     "handler of its own; at the prompt it gives \"^C\" and a fresh prompt).\n"
-    "Ctrl-\\ ends q7pc itself at once, whatever runs.\n"
+    "Ctrl-\\ ends q7pc itself at once, whatever runs (in the window too, and\n"
+    "so does closing the window).\n"
     "\n"
     "The PC starts as DOS does: COMMAND.COM is put on the boot drive (C:, else\n"
     "the first drive) when it is not there, COMSPEC names it, and AUTOEXEC.BAT\n"
@@ -254,6 +277,30 @@ int parse_options(int argc, char** argv, Options& out) {
         if (a == "--dump-screen" || a.compare(0, 14, "--dump-screen=") == 0) {
             out.dump_screen = true;
             out.dump_file = a.size() > 14 ? a.substr(14) : "";
+            continue;
+        }
+        if (option_value(argc, argv, i, "--window", spec)) {
+            if (spec != "on" && spec != "off") {
+                std::fprintf(stderr, "q7pc: --window wants on or off, not '%s'\n", spec.c_str());
+                return 2;
+            }
+            out.window = spec == "on";
+            continue;
+        }
+        if (option_value(argc, argv, i, "--shots", spec)) {
+            if (spec.empty()) {
+                std::fprintf(stderr, "q7pc: --shots wants a directory\n");
+                return 2;
+            }
+            out.shots_dir = spec;
+            continue;
+        }
+        if (option_value(argc, argv, i, "--trace-text", spec)) {
+            if (spec.empty()) {
+                std::fprintf(stderr, "q7pc: --trace-text wants a file\n");
+                return 2;
+            }
+            out.trace_text = spec;
             continue;
         }
         if (option_value(argc, argv, i, "--mouse", spec)) {

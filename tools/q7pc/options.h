@@ -26,6 +26,9 @@ struct Options {
     std::vector<char> no_disk;  // drive letters (capitals) with no disk in them
     bool dump_screen = false;
     std::string dump_file;  // where the screen goes at the end; "" for standard output
+    bool window = true;     // graphics screens in a window when there is a display
+    std::string shots_dir;  // where PNG files of the screen go; "" for build/run/screens
+    std::string trace_text; // where the graphics layer's texts are listed; "" for nowhere
 };
 
 // --adapter's SPEC: "q7-2mb", "q7-1mb", "none", or comma-separated settings

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,11 +19,17 @@
 
 #include "sim/cp437.h"
 #include "sim/keyboard.h"
+#include "sim/mouse.h"
+#include "sim/screen.h"
 #include "sim/shell.h"
 #include "sim/text_bios.h"
 #include "tools/q7pc/commands.h"
+#include "tools/q7pc/hand.h"
+#include "tools/q7pc/piped.h"
 #include "tools/q7pc/prompt.h"
+#include "tools/q7pc/shots.h"
 #include "tools/q7pc/terminal.h"
+#include "tools/q7pc/window.h"
 
 namespace q7pc {
 
@@ -40,8 +47,8 @@ const std::string QUIT_BYTE = "\x1c";
 
 // Ends q7pc at once: the terminal back in its mode (the exit handler of
 // RawTerminal), exit code 130 as for an interrupted program.
-[[noreturn]] void quit_from_terminal() {
-    std::fputs("\r\nq7pc: ended by Ctrl-\\\r\n", stderr);
+[[noreturn]] void quit_from_terminal(const char* why = "Ctrl-\\") {
+    std::fprintf(stderr, "\r\nq7pc: ended by %s\r\n", why);
     std::fflush(stdout);
     std::exit(130);
 }
@@ -103,7 +110,7 @@ private:
 
 class Session {
 public:
-    Session(sim::Machine& m, InputPolicy policy);
+    Session(sim::Machine& m, InputPolicy policy, const ScreenOptions& screens);
     ~Session();
     int run();
 
@@ -111,9 +118,12 @@ private:
     // A prompt before each command line, and a blank line after its output.
     bool prompts() const { return policy_ != InputPolicy::PipedKeys; }
     bool on_terminal() const { return policy_ == InputPolicy::RawTerminal; }
-    // A program shows its own screen from its first mode set on, while it
-    // stays in a text mode.
+    // A program shows its own screen from its first mode set on.
+    bool own_screen() const;
+    // ... on the terminal while it stays in a text mode,
     bool program_screen() const;
+    // ... in the window or in PNG files while it is in a graphics mode.
+    bool graphics_screen();
 
     // --- What the terminal shows ---
     void output(const char* p, size_t n);
@@ -132,9 +142,37 @@ private:
     void hand(bool wait);
     void keys_from_terminal(bool wait);
     void keys_from_lines(bool wait);
-    void keys_from_pipe();
+    void keys_from_pipe(bool wait);
     void type_line(const std::string& line, bool as_keys);
     int poll_timeout();
+    // The mouse driver's hand (sim/mouse.h): true while it holds the mouse.
+    bool mouse_hand();
+    // Piped items in order, each when the ones before are used up; true
+    // when one was given.
+    bool deliver(bool keyboard_waits);
+    // True when standard input has a line (or its end) to read now; with
+    // `wait`, waits for one, or for a key or a click in the window (false
+    // then).
+    bool stdin_ready(bool wait);
+
+    // --- Graphics screens ---
+    // The window opened, shown and drawn (at most every few milliseconds
+    // unless `now`), or hidden while there is no graphics screen.
+    void show_graphics(bool now);
+    bool window_live() const { return window_ && window_->shown(); }
+    // The window's keys and mouse given to the PC; true when a key was
+    // pressed or a button.
+    bool window_input(int timeout_ms);
+    // Input was asked for and none came: the graphics screen as a file,
+    // once a wait.
+    void waiting_screen();
+    // Input given but not yet taken: piped items, a click's release, keys
+    // queued.
+    bool input_left();
+    void snapshot(const std::string& name);
+    // A prompt line of {SHOT name} escapes alone: the snapshots taken.
+    bool shot_line(const std::string& line);
+    void note(const std::string& message);
     // The command line: from the line editor on a terminal, else a line.
     bool read_command(std::string& line);
     bool prompt_byte(char& c);
@@ -142,6 +180,7 @@ private:
 
     sim::Machine& m_;
     const InputPolicy policy_;
+    const ScreenOptions screens_;
     const bool bells_;  // standard output a terminal: the PC's bells ring there
     TerminalSink sink_;
     RawTerminal raw_{0};
@@ -170,21 +209,34 @@ private:
     std::string edit_bytes_;
     bool drawn_over_ = false;
 
+    // Graphics screens and the hand on the mouse.
+    ScreenFiles files_;
+    std::unique_ptr<Window> window_;
+    bool window_tried_ = false;
+    Clock::time_point last_show_{};
+    MouseHand mouse_;
+    std::deque<InputItem> pending_;
+    bool gave_input_ = true;  // input given since the last wait without any
+    bool told_no_mouse_ = false;
+
     sim::Shell shell_;
 };
 
-Session::Session(sim::Machine& m, InputPolicy policy)
+Session::Session(sim::Machine& m, InputPolicy policy, const ScreenOptions& screens)
     : m_(m),
       policy_(policy),
+      screens_(screens),
       bells_(isatty(1) != 0),
       sink_(bells_),
       mode_sets_at_prompt_(m.mode_sets()),
       bells_rung_(m.beeps()),
+      files_(screens.shots_dir.empty() ? default_screens_dir() : screens.shots_dir),
       shell_(m) {
     m_.set_output_sink([this](const char* p, size_t n) { output(p, n); });
     m_.set_input_wanted(nullptr);
     m_.set_line_source(nullptr);
     m_.keyboard().set_hand([this](bool wait) { hand(wait); });
+    if (sim::Mouse* ms = m_.mouse()) ms->set_hand([this] { return mouse_hand(); });
     if (on_terminal()) editor_ = std::make_unique<LineEditor>([this](char& c) { return prompt_byte(c); });
     shell_.set_machine_commands(machine_command);
 }
@@ -192,11 +244,14 @@ Session::Session(sim::Machine& m, InputPolicy policy)
 Session::~Session() {
     m_.set_output_sink(nullptr);
     m_.keyboard().set_hand(nullptr);
+    if (sim::Mouse* ms = m_.mouse()) ms->set_hand(nullptr);
 }
 
-bool Session::program_screen() const {
-    return m_.depth() > 0 && m_.mode_sets() != mode_sets_at_prompt_ && sim::textbios::text_mode(m_);
-}
+bool Session::own_screen() const { return m_.depth() > 0 && m_.mode_sets() != mode_sets_at_prompt_; }
+
+bool Session::program_screen() const { return own_screen() && sim::textbios::text_mode(m_); }
+
+bool Session::graphics_screen() { return own_screen() && sim::graphics_mode(m_) && sim::screen_shown(m_); }
 
 // --- What the terminal shows ----------------------------------------------------------
 
@@ -250,6 +305,9 @@ void Session::show_screen(bool now) {
 }
 
 void Session::end_command() {
+    if (window_) window_->hide();
+    pending_.clear();
+    if (sim::Mouse* ms = m_.mouse()) mouse_.release_all(*ms);
     if (!on_terminal()) return;
     raw_.leave();
     ring_bells();
@@ -279,18 +337,243 @@ void Session::end_command() {
 // --- Keys --------------------------------------------------------------------------------
 
 void Session::hand(bool wait) {
-    switch (policy_) {
-    case InputPolicy::RawTerminal:
-        keys_from_terminal(wait);
-        break;
-    case InputPolicy::TypedLines:
-        keys_from_lines(wait);
-        break;
-    case InputPolicy::PipedKeys:
-        keys_from_pipe();
-        break;
+    show_graphics(wait);
+    for (;;) {
+        bool given = window_input(0);
+        if (!given) given = deliver(wait);
+        if (!given) {
+            switch (policy_) {
+            case InputPolicy::RawTerminal:
+                keys_from_terminal(wait);
+                break;
+            case InputPolicy::TypedLines:
+                keys_from_lines(wait);
+                break;
+            case InputPolicy::PipedKeys:
+                keys_from_pipe(wait);
+                given = deliver(wait);
+                break;
+            }
+        }
+        bool keys = m_.keyboard().queued() > 0 || !m_.bios_keyboard_buffer().empty();
+        if (given || keys) gave_input_ = true;
+        if (!given && !keys) waiting_screen();
+        if (!window_live()) break;
+        // A user at the window: a program that polls is no script run dry.
+        m_.input_activity();
+        if (keys) break;
+        if (!wait) {
+            // One that polls in a tight loop idles the host.
+            if (!given)
+                if (int t = poll_timeout()) window_input(t);
+            break;
+        }
+        // A read that waits, with the window shown: until a key comes,
+        // typed in the window or from the input.
+        if (!given) window_input(10);
+        show_graphics(false);
+    }
+    // A click while the program waits for a key is made whole at once: it
+    // does not look at the mouse meanwhile.
+    if (wait)
+        if (sim::Mouse* ms = m_.mouse()) mouse_.finish(*ms);
+    last_poll_ = Clock::now();
+}
+
+bool Session::mouse_hand() {
+    sim::Mouse& ms = *m_.mouse();
+    mouse_.poll_begins(ms);
+    show_graphics(false);
+    bool given = window_input(0);
+    // The next line only once everything before is used up (the keys read):
+    // a program that polls the mouse before it reads its last key leaves
+    // the next command line alone.
+    if (policy_ == InputPolicy::PipedKeys && !input_left() && m_.bios_keyboard_buffer().empty()) keys_from_pipe(false);
+    given = deliver(false) || given;
+    bool acted = mouse_.take_acted();
+    if (!given && !acted) {
+        waiting_screen();
+        if (window_live())
+            if (int t = poll_timeout()) window_input(t);
     }
     last_poll_ = Clock::now();
+    mouse_.poll_ends();
+    return window_live() || acted || mouse_.holding() != 0;
+}
+
+bool Session::deliver(bool keyboard_waits) {
+    bool given = false;
+    sim::Mouse* ms = m_.mouse();
+    while (!pending_.empty()) {
+        // What came before is used up: keys read, a click's press seen.
+        if (m_.keyboard().queued() > 0 || !m_.bios_keyboard_buffer().empty()) break;
+        if (mouse_.busy()) {
+            if (!keyboard_waits || !ms) break;
+            mouse_.finish(*ms);  // it waits for a key, not looking at the mouse
+        }
+        InputItem it = pending_.front();
+        pending_.pop_front();
+        switch (it.kind) {
+        case InputItem::KEY: {
+            std::vector<sim::KeyStroke> keys{it.key};
+            while (!pending_.empty() && pending_.front().kind == InputItem::KEY) {
+                keys.push_back(pending_.front().key);
+                pending_.pop_front();
+            }
+            m_.keyboard().queue(keys);
+            given = true;
+            break;
+        }
+        case InputItem::CLICK:
+        case InputItem::MOVE:
+            if (!ms && !told_no_mouse_) {
+                note("q7pc: the PC has no mouse driver (--mouse off): {CLICK}, {RCLICK} and {MOVE} do nothing");
+                told_no_mouse_ = true;
+            }
+            if (ms && it.kind == InputItem::MOVE) {
+                mouse_.move(*ms, it.x, it.y);
+            } else if (ms) {
+                mouse_.move(*ms, it.x, it.y);
+                mouse_.press(*ms, it.button);
+                mouse_.release(*ms, it.button);
+            }
+            given = true;
+            break;
+        case InputItem::SHOT:
+            snapshot(it.name);
+            break;
+        }
+    }
+    if (given) gave_input_ = true;
+    return given;
+}
+
+bool Session::stdin_ready(bool wait) {
+    for (;;) {
+        if (line_waiting()) return true;
+        if (!wait) return false;
+        if (window_input(0)) return false;
+        struct pollfd p = {0, POLLIN, 0};
+        ::poll(&p, 1, 10);
+        show_graphics(false);
+    }
+}
+
+// --- Graphics screens ------------------------------------------------------------------
+
+void Session::note(const std::string& message) {
+    sink_.finish();
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void Session::show_graphics(bool now) {
+    if (!graphics_screen()) {
+        if (window_live()) window_->hide();
+        return;
+    }
+    if (!window_ && !window_tried_ && screens_.window) {
+        window_tried_ = true;
+        std::string why;
+        window_ = Window::open(why);
+        const char* display = std::getenv("DISPLAY");
+        if (!window_ && display && *display)
+            note("q7pc: no window for the graphics screen (" + why + "); screens that wait for input go to " +
+                 files_.dir());
+    }
+    if (!window_) return;
+    Clock::time_point t = Clock::now();
+    if (!now && window_->shown() && t - last_show_ < std::chrono::milliseconds(20)) return;
+    sim::ScreenImage img = sim::render_screen(m_);
+    window_->show(img, "q7pc: the PC's screen (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
+    last_show_ = t;
+}
+
+bool Session::window_input(int timeout_ms) {
+    if (!window_live()) return false;
+    bool given = false;
+    sim::Mouse* ms = m_.mouse();
+    for (const Window::Event& e : window_->events(timeout_ms)) {
+        switch (e.kind) {
+        case Window::Event::QUIT:
+            quit_from_terminal("closing the window");
+        case Window::Event::KEY_DOWN:
+            if (e.ctrl && e.scan == sim::key::BACKSLASH) quit_from_terminal();
+            if (e.scan) {
+                m_.press(e.scan);
+                given = true;
+            }
+            break;
+        case Window::Event::KEY_UP:
+            if (e.scan) m_.release(e.scan);
+            break;
+        case Window::Event::MOUSE_MOVE:
+            if (ms) mouse_.move(*ms, static_cast<int16_t>(e.x), static_cast<int16_t>(e.y));
+            break;
+        case Window::Event::BUTTON_DOWN:
+        case Window::Event::BUTTON_UP:
+            if (!ms) break;
+            mouse_.move(*ms, static_cast<int16_t>(e.x), static_cast<int16_t>(e.y));
+            if (e.kind == Window::Event::BUTTON_DOWN) {
+                mouse_.press(*ms, e.button);
+                given = true;
+            } else {
+                mouse_.release(*ms, e.button);
+            }
+            break;
+        }
+    }
+    if (given) gave_input_ = true;
+    return given;
+}
+
+bool Session::input_left() {
+    return !pending_.empty() || mouse_.busy() || m_.keyboard().queued() > 0;
+}
+
+void Session::waiting_screen() {
+    if (!gave_input_ || input_left()) return;
+    gave_input_ = false;
+    if (window_live() || !graphics_screen()) return;
+    std::string path, error;
+    if (files_.waiting(m_, path, error))
+        note("q7pc: the screen waiting for input is " + path);
+    else if (!error.empty())
+        note("q7pc: " + error);
+}
+
+void Session::snapshot(const std::string& name) {
+    std::string path, error;
+    if (files_.snapshot(m_, name, path, error))
+        note("q7pc: screen written to " + path);
+    else
+        note("q7pc: {SHOT " + name + "}: " + error);
+}
+
+bool Session::shot_line(const std::string& line) {
+    // Blanks between the escapes do not count.
+    std::string l;
+    int depth = 0;
+    for (char c : line) {
+        if (c == '{') ++depth;
+        if (c == '}' && depth > 0) --depth;
+        if (depth == 0 && (c == ' ' || c == '\t')) continue;
+        l += c;
+    }
+    if (l.empty() || l[0] != '{') return false;
+    std::string head = l.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::vector<InputItem> items;
+    std::string error;
+    if (!decode_piped_line(l, items, error)) {
+        if (head != "{SHOT") return false;
+        note("q7pc: " + error);
+        return true;
+    }
+    if (items.empty()) return false;
+    for (const InputItem& it : items)
+        if (it.kind != InputItem::SHOT) return false;
+    for (const InputItem& it : items) snapshot(it.name);
+    return true;
 }
 
 // A program that polls again at once, many times over, waits for a key:
@@ -307,23 +590,40 @@ int Session::poll_timeout() {
 // The terminal in raw mode, the program's screen drawn when it shows one,
 // then the keys typed by now (for a read that waits: until one is).
 void Session::keys_from_terminal(bool wait) {
-    if (terminal_gone_) return;
+    if (terminal_gone_ && !window_live()) return;
     if (!raw_.active()) {
         sink_.finish();
         raw_.enter();
     }
-    int timeout = wait ? -1 : poll_timeout();
+    // With the window shown its keys and clicks count too: the terminal is
+    // looked at a little at a time.
+    int timeout = wait ? (window_live() ? 10 : -1) : poll_timeout();
+    if (wait && !window_live() && !terminal_gone_) {
+        // About to wait for a key: a graphics screen is written first.
+        struct pollfd p = {0, POLLIN, 0};
+        if (::poll(&p, 1, 0) == 0) waiting_screen();
+    }
     std::vector<sim::KeyStroke> keys;
+    bool from_window = false;
     do {
         if (program_screen()) show_screen(wait);
+        show_graphics(false);
         ring_bells();
+        if (window_input(0)) {
+            from_window = true;
+            break;
+        }
+        if (terminal_gone_) {
+            from_window = window_input(10);
+            continue;
+        }
         bool eof = false;
         for (const TermKey& k : raw_.read_keys(timeout, eof)) {
             if (k.bytes == QUIT_BYTE) quit_from_terminal();
             if (k.key.scan) keys.push_back(k.key);
         }
         if (eof) terminal_gone_ = true;
-    } while (wait && keys.empty() && !terminal_gone_);
+    } while (wait && keys.empty() && !from_window && (!terminal_gone_ || window_live()));
     if (!keys.empty()) quick_polls_ = 0;
     m_.keyboard().queue(keys);
     // The user is there; a program that polls is no script run dry.
@@ -335,7 +635,8 @@ void Session::keys_from_terminal(bool wait) {
 void Session::keys_from_lines(bool wait) {
     std::string line;
     while (!piped_eof_) {
-        if (!wait && !line_waiting()) return;
+        if (window_live() ? !stdin_ready(wait) : !wait && !line_waiting()) return;
+        if (!window_live() && !line_waiting()) waiting_screen();
         if (!read_line(line)) {
             piped_eof_ = true;
             return;
@@ -345,16 +646,30 @@ void Session::keys_from_lines(bool wait) {
     }
 }
 
-// The next line of piped input that gives keys; a line with a bad {NAME}
-// or a character that no key types is reported and skipped.
-void Session::keys_from_pipe() {
+// The next line of piped input that gives keys (or mouse and snapshot
+// items, for a program that shows its own screen); a line with a bad
+// {NAME} or a character that no key types is reported and skipped.  With
+// the window shown a line is read only when one is there.
+void Session::keys_from_pipe(bool wait) {
     std::string line;
-    while (!piped_eof_) {
+    while (!piped_eof_ && pending_.empty()) {
+        if (window_live() && !stdin_ready(wait)) return;
+        if (!window_live() && !line_waiting()) waiting_screen();
         if (!read_line(line)) {
             piped_eof_ = true;
             return;
         }
-        type_line(line, program_screen());
+        if (own_screen()) {
+            std::vector<InputItem> items;
+            std::string error;
+            if (!decode_piped_line(line, items, error)) {
+                note("q7pc: " + error + " in the keys \"" + line + "\"");
+                continue;
+            }
+            pending_.insert(pending_.end(), items.begin(), items.end());
+            continue;
+        }
+        type_line(line, false);
         if (m_.keyboard().queued() > 0) return;
     }
 }
@@ -478,6 +793,7 @@ int Session::run() {
         if (!read_command(line)) break;
         m_.keyboard().clear_queue();
         try {
+            if (shot_line(line)) continue;
             if (machine_command(m_, line)) {
                 renderer_.invalidate();
                 continue;
@@ -487,6 +803,7 @@ int Session::run() {
             before_ = Screen::of(m_);
             written_.clear();
             drawn_ = false;
+            gave_input_ = true;
             screen_write(shell_.prompt() + line + "\r\n");
             mode_sets_at_prompt_ = m_.mode_sets();
             bool go_on = shell_.run_line(line);
@@ -512,8 +829,8 @@ int Session::run() {
 
 }  // namespace
 
-int run_session(sim::Machine& m, InputPolicy policy) {
-    Session session(m, policy);
+int run_session(sim::Machine& m, InputPolicy policy, const ScreenOptions& screens) {
+    Session session(m, policy, screens);
     return session.run();
 }
 

@@ -3,6 +3,8 @@
 // output goes.  Defined in tools/q7pc/session.cpp.
 #pragma once
 
+#include <string>
+
 #include "sim/machine.h"
 
 namespace q7pc {
@@ -32,19 +34,43 @@ enum class InputPolicy {
     // line as typed, ended by Enter, for a program that reads.
     TypedLines,
     // Standard input not a terminal (no prompt): a program that shows its
-    // own screen (it has set a text mode since the prompt) takes each line
-    // as keys, with {NAME} for a key by name and no key for the line end;
-    // any other program each line as typed, ended by Enter.
+    // own screen (it has set a video mode since the prompt, text or
+    // graphics) takes each line as keys, with {NAME} for a key by name and
+    // no key for the line end, and the mouse and snapshot escapes of
+    // tools/q7pc/piped.h among them; any other program each line as typed,
+    // ended by Enter.  The items of a line reach the program in order: each
+    // waits until the program has taken the ones before it (the keys read
+    // from the BIOS buffer, a click's press seen by a poll of the mouse).
     PipedKeys,
 };
 
 InputPolicy input_policy(bool input_is_terminal, bool output_is_terminal);
+
+// Graphics screens, whatever the policy.  A program that has set a
+// graphics mode since the prompt is shown in a window (tools/q7pc/window.h)
+// when there is a display and `window` is on: live, whenever the program
+// polls its input, and the window's keys and mouse are the PC's (keys
+// pressed and released through int 09h as in the window, the mouse
+// position in the screen's pixels, the buttons as held).  Closing the
+// window or Ctrl-\ in it ends q7pc as Ctrl-\ at the terminal does.  The
+// window is hidden while the PC shows text and when the program ends.
+// Without a window each graphics screen that waits for input (the program
+// polls and none is waiting: nothing typed, piped input used up) is
+// written as a PNG file into `shots_dir` (tools/q7pc/shots.h) and its path
+// shown on standard error, once for each screen that differs from the one
+// written before.  Piped input's {SHOT name} writes the screen (text or
+// graphics) as name.png there, and at the prompt a line of {SHOT name}
+// alone does the same.
+struct ScreenOptions {
+    bool window = true;
+    std::string shots_dir;  // "" for default_screens_dir()
+};
 
 // Runs command lines at the prompt of `m` until EXIT or the end of the
 // input, the simulated PC's own commands (tools/q7pc/commands.h) among
 // them.  A fault of the simulated PC is reported on standard error and the
 // command's errorlevel is 255.  Returns the exit code of the last program
 // run.
-int run_session(sim::Machine& m, InputPolicy policy);
+int run_session(sim::Machine& m, InputPolicy policy, const ScreenOptions& screens = ScreenOptions());
 
 }  // namespace q7pc

@@ -1,0 +1,145 @@
+// q7pc as a whole (see tools/q7pc/run.h): the options (options.h) build
+// the machine with the suite's programs (programs.h) and COMMAND.COM on its
+// boot drive, the session (session.h) runs AUTOEXEC.BAT and its prompt,
+// the graphics layer's texts are listed when asked, and the text screen is
+// written out at the end when asked.
+#include "tools/q7pc/run.h"
+
+#include <vector>
+#include <filesystem>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "sim/dos.h"
+#include "sim/shell.h"
+#include "tools/q7pc/commands.h"
+#include "tools/q7pc/options.h"
+#include "tools/q7pc/programs.h"
+#include "tools/q7pc/session.h"
+
+namespace q7pc {
+
+namespace {
+
+// One line a text: x, y, colour, font height and width, then the text,
+// its bytes outside 20h..7Eh and the backslash as \xHH.
+std::string trace_line(const sim::Machine::TextTrace& t) {
+    char head[80];
+    std::snprintf(head, sizeof head, "%d %d %d %d %d ", t.x, t.y, t.colour, t.height, t.width);
+    std::string line = head;
+    for (unsigned char c : t.text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            line += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            line += hex;
+        }
+    }
+    return line + "\n";
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace
+
+int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_programs) {
+    q7pc::Options options;
+    int code = q7pc::parse_options(argc, argv, options);
+    if (code >= 0) return code;
+
+    // No drive given: a scratch C: for this run only.
+    std::string scratch;
+    if (options.drives.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/q7pc-c-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) {
+            std::fprintf(stderr, "q7pc: cannot make a scratch directory for C: in %s\n", tmpl.c_str());
+            return 2;
+        }
+        scratch = buf.data();
+        options.drives.emplace_back('C', scratch);
+    }
+    struct RemoveScratch {
+        const std::string& dir;
+        ~RemoveScratch() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } remove_scratch{scratch};
+
+    sim::Machine machine;
+    char start = options.drives.front().first;
+    try {
+        for (auto& d : options.drives) {
+            machine.mount(d.first, d.second);
+            if (d.first == 'C') start = 'C';
+        }
+        machine.set_current_drive(start);
+        for (char d : options.no_disk) machine.dos().set_drive_ready(d, false);
+    } catch (const sim::Fault& f) {
+        std::fprintf(stderr, "q7pc: %s\n", f.what());
+        return 2;
+    }
+    register_programs(machine);
+    if (more_programs) more_programs(machine);
+    // DOS's boot: COMMAND.COM on the boot drive (C:, else the first drive
+    // given) and named in COMSPEC; the machine commands reach every
+    // COMMAND.COM started.
+    sim::register_command_com(machine, q7pc::machine_command);
+    std::string error;
+    if (!sim::install_command_com_file(machine, machine.dos().mounted('C') ? 'C' : start, &error))
+        std::fprintf(stderr, "q7pc: %s\n", error.c_str());
+    if (options.adapter) {
+        sim::Q7& q7 = machine.attach_q7(*options.adapter);
+        if (options.monitor) q7.attach_monitor(*options.monitor);
+    }
+    if (options.mouse) machine.attach_mouse();
+    std::unique_ptr<FILE, FileCloser> trace;
+    if (!options.trace_text.empty()) {
+        trace.reset(std::fopen(options.trace_text.c_str(), "w"));
+        if (!trace) {
+            std::fprintf(stderr, "q7pc: --trace-text: cannot write %s\n", options.trace_text.c_str());
+            return 2;
+        }
+        FILE* f = trace.get();
+        machine.set_text_trace([f](const sim::Machine::TextTrace& t) {
+            std::string line = trace_line(t);
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fflush(f);
+        });
+    }
+
+    q7pc::ScreenOptions screens;
+    screens.window = options.window;
+    screens.shots_dir = options.shots_dir;
+    int last = q7pc::run_session(machine, q7pc::input_policy(isatty(0) != 0, isatty(1) != 0), screens);
+    machine.set_text_trace(nullptr);
+
+    if (options.dump_screen) {
+        std::string text = machine.screen_text();
+        if (options.dump_file.empty()) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+        } else {
+            FILE* f = std::fopen(options.dump_file.c_str(), "wb");
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+                std::fprintf(stderr, "q7pc: cannot write the screen to %s\n", options.dump_file.c_str());
+                return 2;
+            }
+        }
+    }
+    return last;
+}
+
+}  // namespace q7pc
