@@ -8,10 +8,11 @@
 // before (the graphics layer's text trace).  So shot i is what the user saw
 // when step i came.
 //
-// The mouse cursor is watched throughout (int 33h hooked in front of the
-// driver): the screen is taken when the cursor appears and compared when
-// it goes, so anything drawn while it showed is counted; a show that left
-// the cursor hidden (hidden twice before) is counted too.
+// The mouse cursor is watched throughout: the machine's record of display
+// memory written while the cursor shows, and a hook on int 33h in front of
+// the driver that takes the screen when the cursor appears and compares it
+// when it goes, and counts a show that left the cursor hidden (hidden twice
+// before).  Every test ends with none of them and the cursor hidden.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -94,6 +95,10 @@ protected:
     // failed to show it, and it is hidden at the end.
     void TearDown() override {
         EXPECT_EQ(drawn_under_cursor_, 0) << "drawings while the mouse cursor showed";
+        if (machine().mouse())
+            EXPECT_EQ(machine().mouse()->drawn_while_shown().writes, 0u)
+                << "display memory written while the mouse cursor showed, first at "
+                << machine().mouse()->drawn_while_shown().first;
         EXPECT_EQ(shows_left_hidden_, 0) << "cursor shows that left it hidden";
         EXPECT_FALSE(cursor_shown_now()) << "the mouse cursor is still shown";
         Q7Test::TearDown();
@@ -150,7 +155,10 @@ protected:
     int cursor_shows() const { return cursor_shows_; }
     int mouse_calls() const { return mouse_calls_; }
     bool cursor_shown_now() { return machine().mouse() && machine().mouse()->cursor_shown(); }
-    void forget_cursor_findings() { drawn_under_cursor_ = shows_left_hidden_ = cursor_shows_ = mouse_calls_ = 0; }
+    void forget_cursor_findings() {
+        drawn_under_cursor_ = shows_left_hidden_ = cursor_shows_ = mouse_calls_ = 0;
+        if (machine().mouse()) machine().mouse()->clear_drawn_while_shown();
+    }
 
     std::vector<Shot> shots;
 

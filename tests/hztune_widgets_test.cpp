@@ -471,6 +471,7 @@ TEST_F(WidgetTest, TheCursorWatchSeesDrawingUnderTheCursor) {
         hztune::show_mouse_cursor(1);
     });
     EXPECT_EQ(drawn_under_cursor(), 1);
+    EXPECT_GT(machine().mouse()->drawn_while_shown().writes, 0u);
     EXPECT_EQ(shows_left_hidden(), 1);
     EXPECT_EQ(cursor_shows(), 2);
     forget_cursor_findings();
