@@ -5,9 +5,9 @@ BUILD   := $(ROOT)/build
 JOBS    ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps host dos disk run test test-host test-asan test-dos fuzz bench clean
+.PHONY: all deps host dos disk screens run test test-host test-asan test-dos fuzz bench clean
 
-all: host dos disk
+all: host dos disk screens
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,11 @@ dos: deps
 # and the floppy image build/disk.img; pakr of the host build compresses it.
 disk: dos host
 	@bash scripts/make-disk.sh $(BUILD)
+
+# HZTUNE's menus as PNG pictures in build/screens (the README's walk
+# through them shows docs/hztune/, copies of these).
+screens: host disk
+	@bash scripts/hztune-screens.sh $(BUILD) >/dev/null
 
 # The build's output goes to build/run.log (shown when the build fails);
 # one line says what starts.  C: gets an AUTOEXEC.BAT that sets PATH.

@@ -73,6 +73,9 @@ TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {
         {"{DOWN}{DOWN}{F1}", 255,
          {"waits for console input", "Usage of Installation:", "Word Driver", "Press any key to continue."}},
         {"{SHOT prompt}", 0, {"a picture of this", "q7pc: screen written to build/try/screens/prompt.png"}},
+        {"HZTUNE /C\\n{SHOT main}", 0,
+         {"q7pc: screen written to build/try/screens/main.png", "q7pc: screen written to build/try/screens/custom.png",
+          "Set the refresh rate completely !", "CR52 = 00h  CR5B = 00h"}},
     };
     std::vector<std::string> examples = readme_examples();
     ASSERT_FALSE(examples.empty());
