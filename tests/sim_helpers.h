@@ -37,6 +37,25 @@ inline int32_t call(pc::Regs& r) {
     return (r.flags & pc::FLAG_CF) ? -static_cast<int32_t>(r.ax) : r.ax;
 }
 
+// Interrupt `vec` with AX to DX as given and the other registers as
+// pc::initregs leaves them; the registers as the handler left them.
+inline pc::Regs interrupt(uint8_t vec, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    pc::Regs r = regs();
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    pc::intcall(vec, &r, &r);
+    return r;
+}
+// The video BIOS (int 10h) and the mouse driver (int 33h).
+inline pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    return interrupt(0x10, ax, bx, cx, dx);
+}
+inline pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    return interrupt(0x33, ax, bx, cx, dx);
+}
+
 // Puts a NUL-ended string into the transfer buffer at `at`; returns its offset.
 inline uint16_t put(const std::string& s, uint16_t at = 0) {
     pc::Far x = pc::xfer();

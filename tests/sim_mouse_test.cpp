@@ -15,16 +15,6 @@ namespace {
 
 using namespace simtest;
 
-pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r = regs();
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::intcall(0x33, &r, &r);
-    return r;
-}
-
 void set_mode(uint8_t mode) {
     pc::Regs r = regs();
     r.ax = mode;
