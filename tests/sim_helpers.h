@@ -160,6 +160,27 @@ inline uint16_t psp() {
     return r.bx;
 }
 
+// The vector of interrupt `v` as a program reads it (21h/35h) and sets it
+// (21h/25h).
+inline pc::Far get_vector(uint8_t v) {
+    pc::Regs r = interrupt(0x21, static_cast<uint16_t>(0x3500 | v));
+    return pc::Far{r.bx, r.es};
+}
+inline void set_vector(uint8_t v, pc::Far to) {
+    pc::Regs r = regs();
+    r.ax = static_cast<uint16_t>(0x2500 | v);
+    r.ds = to.seg;
+    r.dx = to.off;
+    pc::intcall(0x21, &r, &r);
+}
+
+// Exit code and termination type (21h/4Dh) of the program just ended.
+inline uint16_t last_end() { return interrupt(0x21, 0x4D00).ax; }
+
+// DOS's BREAK setting (21h/33h/01h and 00h).
+inline void set_break(bool on) { interrupt(0x21, 0x3301, 0, 0, on ? 1 : 0); }
+inline bool break_on() { return interrupt(0x21, 0x3300).dl != 0; }
+
 // Allocate: segment or -code; `largest` gets BX on failure.
 inline int32_t alloc(uint16_t paras, uint16_t* largest = nullptr) {
     pc::Regs r = regs();
