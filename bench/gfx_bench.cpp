@@ -65,17 +65,7 @@ int main() {
     const sim::ConsoleFont& font = sim::ConsoleFont::standard();
     const std::string text = "Tms Rmn 15";
     const int16_t gx = 101, gy = 300;
-    gfxref::Pixels glyph_pixels;
-    std::vector<uint8_t> glyph_masks;
-    for (int row = 0; row < 16; row++)
-        for (size_t i = 0; i < text.size(); i++) {
-            uint8_t bits = font.glyph(static_cast<uint8_t>(text[i]))[row];
-            int x = gx + 8 * static_cast<int>(i);
-            glyph_masks.push_back(static_cast<uint8_t>(bits >> (x & 7)));
-            glyph_masks.push_back(static_cast<uint8_t>(bits << (8 - (x & 7))));
-            for (int b = 0; b < 8; b++)
-                if (bits & (0x80 >> b)) glyph_pixels.set(x + b, gy + row);
-        }
+    const gfxref::GlyphRun glyphs = gfxref::glyph_run(font, text, gx, gy);
 
     std::vector<Primitive> prims = {
         {"full-screen fill", [] { gfx::rectangle(gfx::FILL, 0, 0, 639, 479); }, gfxref::fill(0, 0, 639, 479), {}},
@@ -96,7 +86,7 @@ int main() {
                                     font.glyph(static_cast<uint8_t>(text[i]))[row]);
              gfx::end_draw();
          },
-         glyph_pixels, gfxref::minimum_byte_by_byte(glyph_masks)},
+         glyphs.pixels, gfxref::minimum_byte_by_byte(glyphs.masks)},
     };
 
     std::printf("gfx: display memory and port traffic per primitive, measured / the least for its way of writing\n");

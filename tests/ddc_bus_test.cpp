@@ -22,6 +22,18 @@ using sim::MonitorConfig;
 class DdcTest : public Q7Test {
 protected:
     sim::Monitor& monitor(const MonitorConfig& c = MonitorConfig{}) { return q7().attach_monitor(c); }
+    // A fresh machine with the fixture's adapter (chip D1, class D0) and a
+    // monitor of `c` on its wires: where each case of a table starts.
+    sim::Monitor& fresh_monitor(const MonitorConfig& c = MonitorConfig{}) {
+        attach_q7(0xD1, 0, false);
+        return monitor(c);
+    }
+    // The project's default monitor serving `edid` (its own block when empty).
+    static MonitorConfig serving(const std::vector<uint8_t>& edid) {
+        MonitorConfig c;
+        c.edid = edid;
+        return c;
+    }
 
     // Program code in a fresh process, the DDC globals as HZTUNE starts them.
     void bus(std::function<void()> body) {
@@ -177,10 +189,9 @@ TEST_F(DdcTest, TheProbeDoesNotWaitForAStretchedClock) {
     // off) and finds it held low.
     for (bool stretching : {false, true}) {
         SCOPED_TRACE(stretching);
-        attach_q7(0xD1, 0, false);
         MonitorConfig c;
         c.stretch = stretching ? 1000 : 0;
-        monitor(c);
+        fresh_monitor(c);
         bool probe = true;
         int16_t wait_after = 0;
         int samples = -1;
@@ -215,10 +226,7 @@ TEST_F(DdcTest, ReadEdidGetsTheMonitorsBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        attach_q7(0xD1, 0, false);
-        MonitorConfig mc;
-        mc.edid = c.edid;
-        sim::Monitor& m = monitor(mc);
+        sim::Monitor& m = fresh_monitor(serving(c.edid));
         std::vector<uint8_t> got;
         EXPECT_TRUE(read_edid(got, c.count));
         EXPECT_EQ(got, std::vector<uint8_t>(m.content().begin(), m.content().begin() + c.count));
@@ -244,12 +252,11 @@ TEST_F(DdcTest, DamagedOrSilentMonitorsAreTriedTwentyTimes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        attach_q7(0xD1, 0, false);
         MonitorConfig mc;
         mc.edid = with_extension(0xF0);
         mc.damage = c.damage;
         mc.answer_bytes = c.answer;
-        sim::Monitor& m = monitor(mc);
+        sim::Monitor& m = fresh_monitor(mc);
         std::vector<uint8_t> got;
         EXPECT_EQ(read_edid(got), c.ok);
         EXPECT_EQ(m.bytes_sent(), c.bytes);
@@ -398,8 +405,7 @@ TEST_F(DdcTest, ACountBelow128StillChecks128Bytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        attach_q7(0xD1, 0, false);
-        sim::Monitor& m = monitor();
+        sim::Monitor& m = fresh_monitor();
         std::vector<uint8_t> got;
         EXPECT_EQ(read_edid(got, 16, 0, c.before), c.ok);
         if (c.ok) {
@@ -421,10 +427,9 @@ TEST_F(DdcTest, StretchingWithinTheSampleLimitsIsWaitedFor) {
     // read goes on unchanged.
     for (uint32_t n : {1u, 9u, 10u, 11u, 500u}) {
         SCOPED_TRACE(n);
-        attach_q7(0xD1, 0, false);
         MonitorConfig c;
         c.stretch = n;
-        monitor(c);
+        fresh_monitor(c);
         std::vector<uint8_t> got;
         EXPECT_TRUE(read_edid(got));
         EXPECT_EQ(got, block0());
@@ -449,10 +454,9 @@ TEST_F(DdcTest, TheStretchLimitIs65535SamplesAfterTheFirstLowOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        attach_q7(0xD1, 0, false);
         MonitorConfig mc;
         mc.stretch = c.n;
-        monitor(mc);
+        fresh_monitor(mc);
         int16_t timeout = -1;
         uint64_t accesses = 0;
         bus([&] {
@@ -481,12 +485,11 @@ TEST_F(DdcTest, AClockHeldLowDuringTheFirstTenSamples) {
     } cases[] = {{2, 3, 5}, {10, 3, 13}, {11, 3, 10}, {9, 1, 10}, {10, 1, 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at << " " << c.held);
-        attach_q7(0xD1, 0, false);
         MonitorConfig mc;
         // Entry i is what the monitor pulls from sample i + 2 on.
         mc.pulls.assign(c.at - 2, 0);
         mc.pulls.insert(mc.pulls.end(), c.held, 1);
-        sim::Monitor& m = monitor(mc);
+        sim::Monitor& m = fresh_monitor(mc);
         uint64_t accesses = 0;
         int16_t timeout = -1;
         bus([&] {
@@ -542,8 +545,7 @@ TEST_F(DdcTest, LineChangesKeepTheIndexTheLocksAndTheOtherBits) {
     } frames[] = {{0x00, 0x00, 0x11}, {0x48, 0xA5, 0x5C}, {0x48, 0x00, 0x55}};
     for (const auto& f : frames) {
         SCOPED_TRACE(testing::Message() << std::hex << int(f.lock1) << " " << int(f.lock2) << " " << int(f.index));
-        attach_q7(0xD1, 0, false);
-        monitor();
+        fresh_monitor();
         write_crtc(0x5C, 0x8B);  // other bits of the output port
         write_crtc(0x55, 0x41);
         write_crtc(0x38, f.lock1);
@@ -628,8 +630,7 @@ TEST_F(DdcTest, OneByteOnTheWiresAsTheMonitorSeesIt) {
     } cases[] = {{0xA0, true}, {0x55, false}, {0xA2, false}, {0x20, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.byte));
-        attach_q7(0xD1, 0, false);
-        sim::Monitor& m = monitor();
+        sim::Monitor& m = fresh_monitor();
         bool ack = false;
         bus([&] {
             hztune::bus_start();
@@ -667,10 +668,7 @@ TEST_F(DdcTest, OneByteOnTheWiresAsTheMonitorSeesIt) {
 TEST_F(DdcTest, ABlockReadIsOffsetThenRepeatedStartAndRead) {
     for (uint8_t offset : {0, 0x70}) {
         SCOPED_TRACE(int(offset));
-        attach_q7(0xD1, 0, false);
-        MonitorConfig mc;
-        mc.edid = with_extension(0xF0);
-        sim::Monitor& m = monitor(mc);
+        sim::Monitor& m = fresh_monitor(serving(with_extension(0xF0)));
         std::vector<uint8_t> got;
         ASSERT_TRUE(read_block(got, offset, 20));
         std::vector<sim::BusTransfer> t;
@@ -765,10 +763,7 @@ TEST_F(DdcTest, OffsetsAutoIncrementAndWrap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        attach_q7(0xD1, 0, false);
-        MonitorConfig mc;
-        mc.edid = c.edid;
-        sim::Monitor& m = monitor(mc);
+        sim::Monitor& m = fresh_monitor(serving(c.edid));
         std::vector<uint8_t> got;
         ASSERT_TRUE(read_block(got, c.offset, c.count));
         size_t size = m.content().size();

@@ -140,22 +140,10 @@ std::string value_of(const std::vector<Row>& r, size_t k) {
 }
 
 // The timing list by the layout: the established timings group by group in
-// the table's order, three a row, each group starting a row of its own; the
-// standard timings, three a row, from the row after the last group (from
-// the "Timing Support:" row when there are no established timings).
-struct Est {
-    int group, byte, bit;
-    const char* text;
-};
-const Est ESTABLISHED[] = {
-    {1, 35, 4, "640x480@67Hz"},   {1, 36, 5, "832x624@75Hz"},   {1, 37, 7, "1152x870@75Hz"},
-    {2, 35, 7, "720x400@70Hz"},   {2, 35, 6, "720x400@88Hz"},   {3, 35, 5, "640x480@60Hz"},
-    {3, 35, 3, "640x480@72Hz"},   {3, 35, 2, "640x480@75Hz"},   {3, 35, 1, "800x600@56Hz"},
-    {3, 35, 0, "800x600@60Hz"},   {3, 36, 7, "800x600@72Hz"},   {3, 36, 6, "800x600@75Hz"},
-    {3, 36, 4, "1024x768@87Hz"},  {3, 36, 3, "1024x768@60Hz"},  {3, 36, 2, "1024x768@70Hz"},
-    {3, 36, 1, "1024x768@75Hz"},  {3, 36, 0, "1280x1024@75Hz"},
-};
-
+// the order of edidtest::ESTABLISHED, three a row, each group starting a row
+// of its own; the standard timings, three a row, from the row after the last
+// group (from the "Timing Support:" row when there are no established
+// timings).
 std::vector<Item> model_timings(const uint8_t* b) {
     std::vector<Item> out;
     int row = TIMING_ROW_Y;
@@ -166,7 +154,7 @@ std::vector<Item> model_timings(const uint8_t* b) {
     };
     for (int g = 1; g <= 3; g++) {
         std::vector<std::string> texts;
-        for (const Est& e : ESTABLISHED)
+        for (const edidtest::EstablishedRow& e : edidtest::ESTABLISHED)
             if (e.group == g && (b[e.byte] >> e.bit & 1)) texts.push_back(e.text);
         lay(texts);
     }
@@ -240,12 +228,7 @@ TEST_P(DdcPageFixture, RowsShowWhatEdidDecodeReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealMonitors, DdcPageFixture, ::testing::ValuesIn(edidtest::fixture_names()),
-                         [](const ::testing::TestParamInfo<std::string>& p) {
-                             std::string n = p.param.substr(0, p.param.find('-'));
-                             for (char& c : n)
-                                 if (!isalnum((unsigned char)c)) c = '_';
-                             return n + "_" + std::to_string(p.index);
-                         });
+                         edidtest::fixture_test_name);
 
 // The rows of the edge blocks: one row's label and values for a block that
 // differs from the plain one in a few bytes.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,30 @@ inline Fixture load_fixture(const std::string& name) {
     fx.reading = rest.str();
     return fx;
 }
+
+// Test names for the fixture files: the part of the name before its first
+// '-', other characters than letters and digits made '_', and the index.
+inline std::string fixture_test_name(const ::testing::TestParamInfo<std::string>& p) {
+    std::string n = p.param.substr(0, p.param.find('-'));
+    for (char& c : n)
+        if (!isalnum((unsigned char)c)) c = '_';
+    return n + "_" + std::to_string(p.index);
+}
+
+// The established timings as the page names them, in the order it lists
+// them: group, byte of the block, bit in that byte, text.
+struct EstablishedRow {
+    int group, byte, bit;
+    const char* text;
+};
+inline const EstablishedRow ESTABLISHED[] = {
+    {1, 35, 4, "640x480@67Hz"},   {1, 36, 5, "832x624@75Hz"},   {1, 37, 7, "1152x870@75Hz"},
+    {2, 35, 7, "720x400@70Hz"},   {2, 35, 6, "720x400@88Hz"},   {3, 35, 5, "640x480@60Hz"},
+    {3, 35, 3, "640x480@72Hz"},   {3, 35, 2, "640x480@75Hz"},   {3, 35, 1, "800x600@56Hz"},
+    {3, 35, 0, "800x600@60Hz"},   {3, 36, 7, "800x600@72Hz"},   {3, 36, 6, "800x600@75Hz"},
+    {3, 36, 4, "1024x768@87Hz"},  {3, 36, 3, "1024x768@60Hz"},  {3, 36, 2, "1024x768@70Hz"},
+    {3, 36, 1, "1024x768@75Hz"},  {3, 36, 0, "1280x1024@75Hz"},
+};
 
 // A timing line of edid-decode: "  DMT 0x04:   640x480    59.940476 Hz ...".
 struct Timing {

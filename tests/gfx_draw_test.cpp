@@ -356,8 +356,6 @@ TEST_F(GfxDrawTest, AGlyphRunCostsOneWritePerByteAndAMaskPerChange) {
     const std::string text = "Tms Rmn";
     const int16_t x0 = 45, y0 = 200;
     paint_background();
-    std::vector<uint8_t> masks;
-    Pixels want;
     Cost got = measure([&] {
         gfx::begin_draw(1);
         for (int row = 0; row < 16; row++)
@@ -366,17 +364,9 @@ TEST_F(GfxDrawTest, AGlyphRunCostsOneWritePerByteAndAMaskPerChange) {
                                font.glyph(static_cast<uint8_t>(text[i]))[row]);
         gfx::end_draw();
     });
-    for (int row = 0; row < 16; row++)
-        for (size_t i = 0; i < text.size(); i++) {
-            uint8_t bits = font.glyph(static_cast<uint8_t>(text[i]))[row];
-            int x = x0 + 8 * static_cast<int>(i);
-            masks.push_back(static_cast<uint8_t>(bits >> (x & 7)));
-            masks.push_back(static_cast<uint8_t>(bits << (8 - (x & 7))));
-            for (int b = 0; b < 8; b++)
-                if (bits & (0x80 >> b)) want.set(x + b, y0 + row);
-        }
-    EXPECT_EQ(differences(want, 1), "");
-    EXPECT_EQ(describe(got), describe(gfxref::minimum_byte_by_byte(masks)));
+    const gfxref::GlyphRun want = gfxref::glyph_run(font, text, x0, y0);
+    EXPECT_EQ(differences(want.pixels, 1), "");
+    EXPECT_EQ(describe(got), describe(gfxref::minimum_byte_by_byte(want.masks)));
 }
 
 // --- Text in the BIOS font -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,29 @@ inline Cost minimum_byte_by_byte(const std::vector<uint8_t>& masks) {
     }
     c.ports = 3;
     return c;
+}
+
+// The glyphs of `text` side by side from (x0, y0), 8 pixels wide and 16
+// rows high, as `font.glyph(c)` gives their rows (bit 7 leftmost): the
+// pixels they light, and each glyph row's byte as the two masks of the
+// screen bytes it falls in (the second 0 at an x on a byte boundary).
+struct GlyphRun {
+    Pixels pixels;
+    std::vector<uint8_t> masks;
+};
+template <class Font>
+GlyphRun glyph_run(const Font& font, const std::string& text, int x0, int y0) {
+    GlyphRun g;
+    for (int row = 0; row < 16; row++)
+        for (size_t i = 0; i < text.size(); i++) {
+            uint8_t bits = font.glyph(static_cast<uint8_t>(text[i]))[row];
+            int x = x0 + 8 * static_cast<int>(i);
+            g.masks.push_back(static_cast<uint8_t>(bits >> (x & 7)));
+            g.masks.push_back(static_cast<uint8_t>(bits << (8 - (x & 7))));
+            for (int b = 0; b < 8; b++)
+                if (bits & (0x80 >> b)) g.pixels.set(x + b, y0 + row);
+        }
+    return g;
 }
 
 }  // namespace gfxref

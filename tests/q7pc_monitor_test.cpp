@@ -169,6 +169,24 @@ TEST_F(MonitorFileTest, BinaryFiles) {
     }
 }
 
+// The items of --monitor's and --adapter's SPEC: every comma splits, an
+// empty item stays (for the parsers to refuse).
+TEST(MonitorSpec, SplitItems) {
+    const struct {
+        const char* spec;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"", {""}},
+        {"none", {"none"}},
+        {"stretch=5,nak-after=3", {"stretch=5", "nak-after=3"}},
+        {"stretch=5,", {"stretch=5", ""}},
+        {",stuck-low", {"", "stuck-low"}},
+        {"a,,b", {"a", "", "b"}},
+        {",", {"", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q7pc::split_items(c.spec), c.items) << "'" << c.spec << "'";
+}
+
 TEST_F(MonitorFileTest, Specs) {
     std::string path = file("mon.bin", raw(two_blocks()));
     using D = sim::MonitorConfig::Damage;

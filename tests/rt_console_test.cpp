@@ -12,39 +12,17 @@
 #include "sim/keyboard.h"
 #include "tests/dos_hook.h"
 #include "tests/pc_fixture.h"
+#include "tests/sim_helpers.h"
 
 namespace {
 
-pc::Regs dos_call(uint16_t ax, uint8_t dl = 0) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = ax;
-    r.dl = dl;
-    pc::intcall(0x21, &r, &r);
-    return r;
-}
-
-void set_break(bool on) { dos_call(0x3301, on ? 1 : 0); }
-bool break_on() { return dos_call(0x3300).dl != 0; }
-
-pc::Far vector23() {
-    pc::Regs r = dos_call(0x3523);
-    return pc::Far{r.bx, r.es};
-}
-
-void set_vector23(pc::Far to) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = 0x2523;
-    r.ds = to.seg;
-    r.dx = to.off;
-    pc::intcall(0x21, &r, &r);
-}
+using simtest::break_on;
+using simtest::get_vector;
+using simtest::last_end;
+using simtest::set_break;
+using simtest::set_vector;
 
 bool same(pc::Far a, pc::Far b) { return a.seg == b.seg && a.off == b.off; }
-
-// Exit code and termination type (21h/4Dh) of the program just ended.
-uint16_t last_end() { return dos_call(0x4D00).ax; }
 
 void ctrl_c(sim::Machine& m) { m.type_key("Ctrl+C"); }
 void ctrl_break(sim::Machine& m) { m.type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL); }
@@ -140,26 +118,26 @@ TEST_F(RtConsoleTest, IgnoreBreakSavesAndRestoreBreakGivesBack) {
         SCOPED_TRACE(row.name);
         native([&] {
             rt::console_start();
-            if (row.own_vector) set_vector23(pc::Far{0x0010, rt::dos_psp()});
+            if (row.own_vector) set_vector(0x23, pc::Far{0x0010, rt::dos_psp()});
             set_break(row.break_was_on);
-            pc::Far before = vector23();
+            pc::Far before = get_vector(0x23);
             EXPECT_FALSE(rt::break_ignored());
             EXPECT_TRUE(rt::ignore_break());
             EXPECT_TRUE(rt::break_ignored());
-            EXPECT_TRUE(same(vector23(), pc::interrupt_return()));
-            EXPECT_FALSE(same(vector23(), before));
+            EXPECT_TRUE(same(get_vector(0x23), pc::interrupt_return()));
+            EXPECT_FALSE(same(get_vector(0x23), before));
             EXPECT_FALSE(break_on());
             EXPECT_TRUE(rt::ignore_break());
-            EXPECT_TRUE(same(vector23(), pc::interrupt_return()));
+            EXPECT_TRUE(same(get_vector(0x23), pc::interrupt_return()));
             rt::restore_break();
             EXPECT_FALSE(rt::break_ignored());
-            EXPECT_TRUE(same(vector23(), before));
+            EXPECT_TRUE(same(get_vector(0x23), before));
             EXPECT_EQ(break_on(), row.break_was_on);
             pc::Far later{0x0020, rt::dos_psp()};
-            set_vector23(later);
+            set_vector(0x23, later);
             set_break(!row.break_was_on);
             rt::restore_break();
-            EXPECT_TRUE(same(vector23(), later));
+            EXPECT_TRUE(same(get_vector(0x23), later));
             EXPECT_EQ(break_on(), !row.break_was_on);
             set_break(false);
         });

@@ -17,13 +17,6 @@ using namespace simtest;
 
 class SimCtrlCTest : public SimTest {
 protected:
-    // Exit code and termination type (21h/4Dh) of the program just ended.
-    uint16_t last_end() {
-        pc::Regs r = regs();
-        r.ah = 0x4D;
-        call(r);
-        return r.ax;
-    }
     // A program handler on int 23h, as a program sets one with 21h/25h: a
     // host routine at PSP:0048 (holding an IRET).  `set_carry` asks DOS to
     // end the program.
@@ -35,11 +28,7 @@ protected:
             ++handler_calls_;
             if (set_carry) r.flags |= pc::FLAG_CF;
         });
-        pc::Regs r = regs();
-        r.ax = 0x2523;
-        r.ds = at.seg;
-        r.dx = at.off;
-        call(r);
+        set_vector(0x23, at);
     }
     void ctrl_c() { m().type_key("Ctrl+C"); }
 
@@ -65,14 +54,6 @@ void read_line_call() {
     r.ds = pc::xfer().seg;
     r.dx = pc::xfer().off;
     pc::poke8(r.ds, r.dx, 20);
-    call(r);
-}
-
-// DOS's BREAK setting (21h/33h/01h).
-void set_break(bool on) {
-    pc::Regs r = regs();
-    r.ax = 0x3301;
-    r.dl = on ? 1 : 0;
     call(r);
 }
 
@@ -289,12 +270,7 @@ TEST_F(SimCtrlCTest, HandlerThatOnlyReturnsKeepsTheProgramAtEveryCheck) {
             m().clear_output();
             bool flushes = std::string(row.name).find("0Ch") == 0;
             int code = native([&] {
-                pc::Far mine = pc::interrupt_return();
-                pc::Regs r = regs();
-                r.ax = 0x2523;
-                r.ds = mine.seg;
-                r.dx = mine.off;
-                call(r);
+                set_vector(0x23, pc::interrupt_return());
                 // 0Ch empties the buffer first: its keys are typed later.
                 if (flushes) {
                     m().keyboard().queue({ctrl_break ? sim::KeyStroke{sim::key::SCROLLLOCK, sim::MOD_CTRL}
@@ -326,24 +302,12 @@ TEST_F(SimCtrlCTest, HandlerThatOnlyReturnsKeepsTheProgramAtEveryCheck) {
 TEST_F(SimCtrlCTest, HandlerGivenBackLetsDosEndTheProgram) {
     bool survived = false;
     EXPECT_EQ(native([&] {
-                  pc::Regs r = regs();
-                  r.ax = 0x3523;
-                  call(r);
-                  pc::Far saved{r.bx, r.es};
-                  pc::Far mine = pc::interrupt_return();
-                  r = regs();
-                  r.ax = 0x2523;
-                  r.ds = mine.seg;
-                  r.dx = mine.off;
-                  call(r);
+                  pc::Far saved = get_vector(0x23);
+                  set_vector(0x23, pc::interrupt_return());
                   ctrl_c();
                   ah_call(0x0B);
                   survived = true;
-                  r = regs();
-                  r.ax = 0x2523;
-                  r.ds = saved.seg;
-                  r.dx = saved.off;
-                  call(r);
+                  set_vector(0x23, saved);
                   ctrl_c();
                   ah_call(0x0B);
                   exit_with(9);
@@ -479,10 +443,7 @@ TEST_F(InstallCtrlCTest, CtrlCEndsInstallAtItsMenu) {
     pc::Far v23 = machine().vector(0x23), v24 = machine().vector(0x24);
     machine().keyboard().queue({sim::KeyStroke{sim::key::DOWN, 0}, sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
     EXPECT_EQ(run("INSTALL", ""), 0);
-    pc::Regs r = regs();
-    r.ah = 0x4D;
-    pc::intcall(0x21, &r, &r);
-    EXPECT_EQ(r.ax, 0x0100);
+    EXPECT_EQ(last_end(), 0x0100);
     EXPECT_NE(machine().output().find("^C\r\n"), std::string::npos);
     EXPECT_EQ(machine().keyboard().queued(), 0u);
     EXPECT_EQ(simtest::chain_summary(machine()), chain);

@@ -37,6 +37,25 @@ inline int32_t call(pc::Regs& r) {
     return (r.flags & pc::FLAG_CF) ? -static_cast<int32_t>(r.ax) : r.ax;
 }
 
+// Interrupt `vec` with AX to DX as given and the other registers as
+// pc::initregs leaves them; the registers as the handler left them.
+inline pc::Regs interrupt(uint8_t vec, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    pc::Regs r = regs();
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    pc::intcall(vec, &r, &r);
+    return r;
+}
+// The video BIOS (int 10h) and the mouse driver (int 33h).
+inline pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    return interrupt(0x10, ax, bx, cx, dx);
+}
+inline pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    return interrupt(0x33, ax, bx, cx, dx);
+}
+
 // Puts a NUL-ended string into the transfer buffer at `at`; returns its offset.
 inline uint16_t put(const std::string& s, uint16_t at = 0) {
     pc::Far x = pc::xfer();
@@ -140,6 +159,27 @@ inline uint16_t psp() {
     pc::intcall(0x21, &r, &r);
     return r.bx;
 }
+
+// The vector of interrupt `v` as a program reads it (21h/35h) and sets it
+// (21h/25h).
+inline pc::Far get_vector(uint8_t v) {
+    pc::Regs r = interrupt(0x21, static_cast<uint16_t>(0x3500 | v));
+    return pc::Far{r.bx, r.es};
+}
+inline void set_vector(uint8_t v, pc::Far to) {
+    pc::Regs r = regs();
+    r.ax = static_cast<uint16_t>(0x2500 | v);
+    r.ds = to.seg;
+    r.dx = to.off;
+    pc::intcall(0x21, &r, &r);
+}
+
+// Exit code and termination type (21h/4Dh) of the program just ended.
+inline uint16_t last_end() { return interrupt(0x21, 0x4D00).ax; }
+
+// DOS's BREAK setting (21h/33h/01h and 00h).
+inline void set_break(bool on) { interrupt(0x21, 0x3301, 0, 0, on ? 1 : 0); }
+inline bool break_on() { return interrupt(0x21, 0x3300).dl != 0; }
 
 // Allocate: segment or -code; `largest` gets BX on failure.
 inline int32_t alloc(uint16_t paras, uint16_t* largest = nullptr) {

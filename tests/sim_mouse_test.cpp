@@ -15,20 +15,19 @@ namespace {
 
 using namespace simtest;
 
-pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r = regs();
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::intcall(0x33, &r, &r);
-    return r;
-}
-
-void set_mode(uint8_t mode) {
-    pc::Regs r = regs();
-    r.ax = mode;
-    pc::intcall(0x10, &r, &r);
+// 0003h called once for each entry: the buttons held (BX) and the
+// position (CX, DX) it gives each time.
+struct Status {
+    uint16_t bx, cx, dx;
+};
+void expect_statuses(const std::vector<Status>& want) {
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        pc::Regs r = mouse(0x0003);
+        EXPECT_EQ(r.bx, want[i].bx);
+        EXPECT_EQ(r.cx, want[i].cx);
+        EXPECT_EQ(r.dx, want[i].dx);
+    }
 }
 
 class MouseDriverTest : public SimQ7Fixture {};
@@ -66,7 +65,7 @@ TEST_F(MouseDriverTest, TheShowCounter) {
 // button keeps its own count and position.
 TEST_F(MouseDriverTest, PressInformationPerButton) {
     sim::Mouse& ms = m().attach_mouse(3);
-    set_mode(0x12);
+    video(0x0012);
     mouse(0x0021);
     // The hand: left pressed at 10,20 and again at 50,60; right pressed at
     // 70,80 while the left is up; middle with right at 90,100.
@@ -95,16 +94,7 @@ TEST_F(MouseDriverTest, PressInformationPerButton) {
     }
     // 0003h: the buttons held and the position, step by step.
     ms.script({sim::move_to(5, 6, sim::MOUSE_LEFT | sim::MOUSE_RIGHT), sim::move_to(7, 8, sim::MOUSE_MIDDLE)});
-    struct {
-        uint16_t bx, cx, dx;
-    } states[] = {{3, 5, 6}, {4, 7, 8}, {0, 7, 8}};
-    for (const auto& s : states) {
-        SCOPED_TRACE(&s - states);
-        pc::Regs out = mouse(0x0003);
-        EXPECT_EQ(out.bx, s.bx);
-        EXPECT_EQ(out.cx, s.cx);
-        EXPECT_EQ(out.dx, s.dx);
-    }
+    expect_statuses({{3, 5, 6}, {4, 7, 8}, {0, 7, 8}});
 }
 
 // 0000h and 0021h answer alike (AX = FFFFh, BX = the buttons) and put the
@@ -121,7 +111,7 @@ TEST_F(MouseDriverTest, BothResetsAndTheButtonCount) {
         sim::Q7Config config = sim::Q7Config::q7_2mb();
         fresh(&config);
         sim::Mouse& ms = m().attach_mouse(c.buttons);
-        set_mode(0x12);
+        video(0x0012);
         // Some state to undo: the cursor shown, a small range, presses.
         mouse(0x0001);
         mouse(0x0007, 0, 100, 200);
@@ -171,7 +161,7 @@ TEST_F(MouseDriverTest, NoDriverAnswersNoReset) {
 // no user leaves the script's rules: buttons let go, empty polls counted.
 TEST_F(MouseDriverTest, TheLiveHand) {
     sim::Mouse& ms = m().attach_mouse();
-    set_mode(0x12);
+    video(0x0012);
     mouse(0x0021);
     struct Move {
         int16_t x, y;
@@ -191,16 +181,7 @@ TEST_F(MouseDriverTest, TheLiveHand) {
         }
         return user;
     });
-    struct {
-        uint16_t bx, cx, dx;
-    } seen[] = {{0, 100, 50}, {1, 100, 50}, {1, 639, 0}, {0, 200, 300}, {2, 200, 300}, {2, 200, 300}};
-    for (const auto& s : seen) {
-        SCOPED_TRACE(&s - seen);
-        pc::Regs r = mouse(0x0003);
-        EXPECT_EQ(r.bx, s.bx);
-        EXPECT_EQ(r.cx, s.cx);
-        EXPECT_EQ(r.dx, s.dx);
-    }
+    expect_statuses({{0, 100, 50}, {1, 100, 50}, {1, 639, 0}, {0, 200, 300}, {2, 200, 300}, {2, 200, 300}});
     EXPECT_EQ(asked, 6);
     pc::Regs left = mouse(0x0005, 0);
     EXPECT_EQ(left.bx, 1);
@@ -258,7 +239,7 @@ TEST_F(MouseDriverTest, DrawingWhileTheCursorIsShownIsRecorded) {
         sim::Q7Config config = sim::Q7Config::q7_2mb();
         fresh(&config);
         sim::Mouse& ms = m().attach_mouse();
-        if (c.mode) set_mode(c.mode);
+        if (c.mode) video(c.mode);
         native([&] {
             mouse(0x0021);
             if (c.shown) mouse(0x0001);

@@ -44,23 +44,6 @@ void select_bank(uint8_t b) {
     lock();
 }
 
-pc::Regs video(uint16_t ax, uint16_t bx = 0) {
-    pc::Regs r = regs();
-    r.ax = ax;
-    r.bx = bx;
-    pc::intcall(0x10, &r, &r);
-    return r;
-}
-pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r = regs();
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::intcall(0x33, &r, &r);
-    return r;
-}
-
 class SimQ7Test : public SimQ7Fixture {
 protected:
     std::vector<sim::Event> events_of(sim::EventKind kind) {

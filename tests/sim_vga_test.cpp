@@ -36,16 +36,6 @@ void attr(uint8_t index, uint8_t v) {
     pc::outb(0x3C0, 0x20);
 }
 
-pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r = regs();
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::intcall(0x10, &r, &r);
-    return r;
-}
-
 class SimVgaTest : public SimQ7Fixture {
 protected:
     void SetUp() override {

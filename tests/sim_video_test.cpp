@@ -12,16 +12,6 @@ namespace {
 
 using namespace simtest;
 
-pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r = regs();
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc::intcall(0x10, &r, &r);
-    return r;
-}
-
 // Text services: the same with the Q7's BIOS and with the plain VGA one.
 class SimTextBiosTest : public SimTest, public ::testing::WithParamInterface<bool> {
 protected:

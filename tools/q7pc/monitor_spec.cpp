@@ -71,6 +71,18 @@ bool regular_file(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> split_items(const std::string& spec) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    for (;;) {
+        size_t j = spec.find(',', i);
+        parts.push_back(spec.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    return parts;
+}
+
 bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::string& error) {
     out.clear();
     bool started = false;
@@ -152,13 +164,7 @@ bool parse_monitor(const std::string& spec, std::optional<sim::MonitorConfig>& o
     if (regular_file(spec)) {
         parts.push_back(spec);
     } else {
-        size_t i = 0;
-        for (;;) {
-            size_t j = spec.find(',', i);
-            parts.push_back(spec.substr(i, j == std::string::npos ? std::string::npos : j - i));
-            if (j == std::string::npos) break;
-            i = j + 1;
-        }
+        parts = split_items(spec);
     }
     bool file = false;
     for (const std::string& p : parts) {

@@ -41,4 +41,8 @@ bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::st
 // `error` set on a bad SPEC or file.
 bool parse_monitor(const std::string& spec, std::optional<sim::MonitorConfig>& out, std::string& error);
 
+// The items of a comma-separated SPEC in order, empty ones kept ("a,,b" is
+// three items, "" one): --monitor and --adapter read their settings so.
+std::vector<std::string> split_items(const std::string& spec);
+
 }  // namespace q7pc

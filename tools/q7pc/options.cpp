@@ -155,14 +155,7 @@ bool option_value(int argc, char** argv, int& i, const std::string& name, std::s
 }  // namespace
 
 bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, std::string& error) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    for (;;) {
-        size_t j = spec.find(',', i);
-        parts.push_back(spec.substr(i, j == std::string::npos ? std::string::npos : j - i));
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
+    std::vector<std::string> parts = split_items(spec);
     sim::Q7Config c = sim::Q7Config::q7_2mb();
     size_t first = 0;
     if (parts[0] == "none") {
