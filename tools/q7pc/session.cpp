@@ -237,11 +237,18 @@ Session::Session(sim::Machine& m, InputPolicy policy, const ScreenOptions& scree
     m_.set_line_source(nullptr);
     m_.keyboard().set_hand([this](bool wait) { hand(wait); });
     if (sim::Mouse* ms = m_.mouse()) ms->set_hand([this] { return mouse_hand(); });
-    if (on_terminal()) editor_ = std::make_unique<LineEditor>([this](char& c) { return prompt_byte(c); });
+    if (on_terminal()) {
+        keep_terminal_echo_off(0);
+        editor_ = std::make_unique<LineEditor>([this](char& c) { return prompt_byte(c); });
+    }
     shell_.set_machine_commands(machine_command);
 }
 
 Session::~Session() {
+    if (editor_) {
+        editor_.reset();
+        restore_terminal_echo();
+    }
     m_.set_output_sink(nullptr);
     m_.keyboard().set_hand(nullptr);
     if (sim::Mouse* ms = m_.mouse()) ms->set_hand(nullptr);

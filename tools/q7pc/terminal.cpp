@@ -379,12 +379,48 @@ void restore_mode() {
     saved_active = false;
 }
 
+struct termios session_mode;
+int session_fd = -1;
+bool session_active = false;
+
+void restore_session_mode() {
+    if (!session_active) return;
+    tcsetattr(session_fd, TCSADRAIN, &session_mode);
+    session_active = false;
+}
+
 void on_signal(int sig) {
     restore_mode();
+    restore_session_mode();
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+void hook_signals() {
+    static bool hooked = false;
+    if (hooked) return;
+    hooked = true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, on_signal);
+}
 }  // namespace
+
+void keep_terminal_echo_off(int fd) {
+    if (session_active) return;
+    struct termios t;
+    if (tcgetattr(fd, &t) != 0) return;
+    session_mode = t;
+    session_fd = fd;
+    static bool at_exit = false;
+    if (!at_exit) {
+        at_exit = true;
+        std::atexit(restore_session_mode);
+    }
+    hook_signals();
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (tcsetattr(fd, TCSADRAIN, &t) == 0) session_active = true;
+}
+
+void restore_terminal_echo() { restore_session_mode(); }
 
 RawTerminal::RawTerminal(int fd) : fd_(fd) {}
 
@@ -394,12 +430,12 @@ void RawTerminal::enter() {
     if (active_) return;
     if (tcgetattr(fd_, &saved_mode) != 0) return;
     saved_fd = fd_;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
+    static bool at_exit = false;
+    if (!at_exit) {
+        at_exit = true;
         std::atexit(restore_mode);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, on_signal);
     }
+    hook_signals();
     struct termios raw = saved_mode;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);

@@ -109,6 +109,14 @@ private:
     int top_ = 0;  // first screen row in view
 };
 
+// For a session at a terminal: the terminal's own echo off from now until
+// restore_terminal_echo(), exit or SIGINT/SIGTERM/SIGHUP.  Between the
+// line editor's reads and the programs' raw mode the terminal is in line
+// mode for a moment; keys typed ahead then would be echoed by the terminal
+// itself ("^[OR" for F3) before the editor or the PC shows them.
+void keep_terminal_echo_off(int fd);
+void restore_terminal_echo();
+
 // The terminal in raw mode while a program shows its screen; line mode
 // back at leave(), at exit and on SIGINT/SIGTERM/SIGHUP.
 class RawTerminal {
