@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -587,3 +589,58 @@ TEST_F(Q7HwTest, WaitKeyOrClickTakesCtrlCAsAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DOS blocks the running program still holds when it asks DOS to end
+// it (21h/4Ch), other than its own image and its environment.
+void blocks_held_at_exit(sim::Machine& m, int& held) {
+    dostest::hook_int21(m, [&m, &held](pc::Regs& r) {
+        if (r.ah != 0x4C) return false;
+        uint16_t psp = m.dos().current_psp();
+        uint16_t env = m.read16(psp, 0x2C);
+        held = 0;
+        for (const sim::McbInfo& b : m.dos().mcb_chain())
+            if (b.owner == psp && b.seg() != psp && b.seg() != env) held++;
+        return false;
+    });
+}
+
+std::string built_font_file() {
+    std::ifstream f(std::string(Q7_OUT_DIR) + "/HZTUNE.INI", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// HZTUNE registers its fonts into DOS blocks at the start of every run; the
+// roads that never reach the graphics screen give them back before the end
+// too, not only DOS's clean-up after it.
+TEST_F(HztuneTest, EveryRoadGivesTheFontBlocksBack) {
+    std::string fonts = built_font_file();
+    ASSERT_FALSE(fonts.empty());
+    put("UTIL/HZTUNE.INI", fonts);
+    int held = -1;
+    blocks_held_at_exit(machine(), held);
+    struct Row {
+        const char* what;
+        const char* profile;  // nullptr: none
+        const char* tail;
+    };
+    const Row rows[] = {
+        {"run without menus", "[Monitor]\r\nType=2\r\n[Init]\r\nIsInit=1\r\n", ""},
+        {"help", "[Init]\r\nIsInit=1\r\n", "/?"},
+        {"no profile", nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.profile)
+            profile(row.profile);
+        else
+            std::filesystem::remove(host("UTIL/HZTUNE.CFG"));
+        held = -1;
+        EXPECT_EQ(hztune(row.tail), 0);
+        EXPECT_EQ(held, 0);
+        EXPECT_TRUE(all_memory_freed_after_last_run());
+    }
+}

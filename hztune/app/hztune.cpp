@@ -160,8 +160,9 @@ int16_t save_profile() {
     return 1;
 }
 
-int hztune_main(int argc, char** argv) {
-    reset_state();
+namespace {
+
+int run_hztune(int argc, char** argv) {
     char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR];
     rt::splitpath(argv[0], drive, dir, nullptr, nullptr);
     rt::makepath(font_path, sizeof font_path, drive, dir, "HZTUNE", "INI");
@@ -206,6 +207,18 @@ int hztune_main(int argc, char** argv) {
     }
     if (option) return menu_run();
     return run_without_menus();
+}
+
+}  // namespace
+
+// The fonts registered at the start are given back on every road: the
+// menu run's leave_graphics_screen has done so already, the others (help,
+// card check, no profile, the run without menus) do it here.
+int hztune_main(int argc, char** argv) {
+    reset_state();
+    int code = run_hztune(argc, argv);
+    gfx::unregister_fonts();
+    return code;
 }
 
 }  // namespace hztune
