@@ -296,6 +296,23 @@ protected:
     }
 };
 
+// Piped keys go to the PC one at a time, each once the program waits for a
+// key or has looked twice and found none: HZTUNE's test picture throws away
+// the keys waiting when it opens, so the Esc after the Enter that starts it
+// must come after it is shown (as from a user who types on seeing it), and
+// the next Esc then leaves the menus.
+TEST_F(Q7pcScreensTest, KeysAfterAScreenThatDropsWaitingKeysReachIt) {
+    fs::create_directories(host("UTIL"));
+    fs::copy_file(std::string(Q7_OUT_DIR) + "/HZTUNE.INI", host("UTIL/HZTUNE.INI"));
+    put_file("UTIL/HZTUNE.EXE", "");
+    put_file("UTIL/HZTUNE.CFG", "[Monitor]\r\nType=3\r\n[Init]\r\nIsInit=1\r\n");
+    // Test, its list's first item (1152x864), Esc on the picture, Esc on the bar.
+    Q7pcRun r = run("", "C:\\UTIL\\HZTUNE /C\n{RIGHT}{RIGHT}{ENTER}{ENTER}{ESC}{ESC}\nEXIT\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Set the refresh rate completely !"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("never gives"), std::string::npos) << r.out;
+}
+
 // Clicks and moves reach the program in order with the keys, each once the
 // ones before it were taken; each snapshot shows the screen as the input
 // before it left it, the mouse cursor over it.

@@ -216,6 +216,7 @@ private:
     Clock::time_point last_show_{};
     MouseHand mouse_;
     std::deque<InputItem> pending_;
+    uint32_t empty_polls_ = 0;  // keyboard polls that found no key since the last key given
     bool gave_input_ = true;  // input given since the last wait without any
     bool told_no_mouse_ = false;
 
@@ -344,6 +345,7 @@ void Session::end_command() {
 // --- Keys --------------------------------------------------------------------------------
 
 void Session::hand(bool wait) {
+    if (!wait) ++empty_polls_;
     show_graphics(wait);
     for (;;) {
         bool given = window_input(0);
@@ -418,19 +420,20 @@ bool Session::deliver(bool keyboard_waits) {
             if (!keyboard_waits || !ms) break;
             mouse_.finish(*ms);  // it waits for a key, not looking at the mouse
         }
+        // Keys one at a time, each once the program waits for a key or has
+        // looked for one twice and found none: a screen that throws away
+        // the keys waiting when it opens (a test picture, the DDC page)
+        // gets the key typed after it, as from a user who types on seeing
+        // it.
+        if (pending_.front().kind == InputItem::KEY && !keyboard_waits && empty_polls_ < 2) break;
         InputItem it = pending_.front();
         pending_.pop_front();
         switch (it.kind) {
-        case InputItem::KEY: {
-            std::vector<sim::KeyStroke> keys{it.key};
-            while (!pending_.empty() && pending_.front().kind == InputItem::KEY) {
-                keys.push_back(pending_.front().key);
-                pending_.pop_front();
-            }
-            m_.keyboard().queue(keys);
+        case InputItem::KEY:
+            m_.keyboard().queue(std::vector<sim::KeyStroke>{it.key});
+            empty_polls_ = 0;
             given = true;
             break;
-        }
         case InputItem::CLICK:
         case InputItem::MOVE:
             if (!ms && !told_no_mouse_) {
