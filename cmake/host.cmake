@@ -47,7 +47,7 @@ target_compile_definitions(q7sleepon PRIVATE Q7_SLEEPON_ADAPTER_ID=${Q7_SLEEPON_
 # Every program of the suite, registered with the simulated PC by name,
 # and what of q7pc the tests run too: the Q7DDC check and --monitor's files.
 set(Q7PROGRAMS_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/q7ddc.cpp
-                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_spec.cpp)
+                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_option.cpp)
 add_library(q7programs STATIC ${Q7PROGRAMS_SOURCES})
 target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7install)
 

@@ -74,17 +74,17 @@ bool Shell::cmd_q7regs(const std::string&) {
 // time, $V the DOS version; any other code shows nothing.
 std::string Shell::prompt() {
     if (!echo_) return "";
-    std::string spec = getenv("PROMPT");
-    if (spec.empty()) spec = "$P$G";
+    std::string format = getenv("PROMPT");
+    if (format.empty()) format = "$P$G";
     std::string out;
     pc::Regs r;
     char buf[48];
-    for (size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] != '$' || i + 1 == spec.size()) {
-            out += spec[i];
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '$' || i + 1 == format.size()) {
+            out += format[i];
             continue;
         }
-        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[++i])));
+        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(format[++i])));
         switch (code) {
         case 'P':
         case 'N': {

@@ -145,17 +145,17 @@ bool Shell::cmd_dir(const std::string& rest) {
         say("Too many parameters - " + words[1] + "\r\n");
         return true;
     }
-    std::string spec = words.empty() ? "" : words[0];
+    std::string arg = words.empty() ? "" : words[0];
     std::string pattern;
-    if (spec.empty()) {
+    if (arg.empty()) {
         pattern = "*.*";
-    } else if (spec.size() == 2 && spec[1] == ':') {
-        pattern = spec + "*.*";
-    } else if (!wild(spec) && is_dir(spec)) {
-        char last = spec.back();
-        pattern = spec + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + "*.*";
+    } else if (arg.size() == 2 && arg[1] == ':') {
+        pattern = arg + "*.*";
+    } else if (!wild(arg) && is_dir(arg)) {
+        char last = arg.back();
+        pattern = arg + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + "*.*";
     } else {
-        pattern = spec;
+        pattern = arg;
         if (name_part(pattern).find('.') == std::string::npos) pattern += ".*";
     }
     std::string full = truename(pattern);

@@ -1,6 +1,6 @@
 // q7pc's --monitor: EDID files (binary, and the hexadecimal text that
 // Debian's edid-decode prints and reads, checked against edid-decode
-// itself), the SPEC's faults, and the Q7DDC command's report.
+// itself), the monitor's faults, and the Q7DDC command's report.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "hztune/hw/ddc_page.h"
 #include "sim/monitor.h"
 #include "tests/sim_helpers.h"
-#include "tools/q7pc/monitor_spec.h"
+#include "tools/q7pc/monitor_option.h"
 
 namespace {
 
@@ -169,11 +169,11 @@ TEST_F(MonitorFileTest, BinaryFiles) {
     }
 }
 
-// The items of --monitor's and --adapter's SPEC: every comma splits, an
+// The items of the values of --monitor and --adapter: every comma splits, an
 // empty item stays (for the parsers to refuse).
-TEST(MonitorSpec, SplitItems) {
+TEST(MonitorOption, SplitItems) {
     const struct {
-        const char* spec;
+        const char* value;
         std::vector<std::string> items;
     } cases[] = {
         {"", {""}},
@@ -184,14 +184,14 @@ TEST(MonitorSpec, SplitItems) {
         {"a,,b", {"a", "", "b"}},
         {",", {"", ""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(q7pc::split_items(c.spec), c.items) << "'" << c.spec << "'";
+    for (const auto& c : cases) EXPECT_EQ(q7pc::split_items(c.value), c.items) << "'" << c.value << "'";
 }
 
-TEST_F(MonitorFileTest, Specs) {
+TEST_F(MonitorFileTest, Settings) {
     std::string path = file("mon.bin", raw(two_blocks()));
     using D = sim::MonitorConfig::Damage;
     struct {
-        std::string spec;
+        std::string value;
         bool present;
         bool low, high;
         uint32_t stretch;
@@ -212,10 +212,10 @@ TEST_F(MonitorFileTest, Specs) {
         {"stretch=20," + path + ",damaged=checksum", true, false, false, 20, D::CHECKSUM, -1, 256},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.value);
         std::optional<sim::MonitorConfig> m;
         std::string error;
-        ASSERT_TRUE(q7pc::parse_monitor(c.spec, m, error)) << error;
+        ASSERT_TRUE(q7pc::parse_monitor(c.value, m, error)) << error;
         ASSERT_EQ(m.has_value(), c.present);
         if (!c.present) continue;
         EXPECT_EQ(m->stuck_low, c.low);
@@ -229,7 +229,7 @@ TEST_F(MonitorFileTest, Specs) {
         }
     }
     struct {
-        std::string spec;
+        std::string value;
         const char* says;
     } bad[] = {
         {"stretch=", "stretch= wants"},
@@ -245,10 +245,10 @@ TEST_F(MonitorFileTest, Specs) {
         {"stretch=5,", "an empty item"},
     };
     for (const auto& c : bad) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.value);
         std::optional<sim::MonitorConfig> m;
         std::string error;
-        EXPECT_FALSE(q7pc::parse_monitor(c.spec, m, error));
+        EXPECT_FALSE(q7pc::parse_monitor(c.value, m, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }
@@ -357,7 +357,7 @@ TEST_F(MonitorFileTest, Q7pcRefusesABadMonitor) {
         EXPECT_EQ(r.out.find("started"), std::string::npos) << "no PC for a bad monitor: " << r.out;
     }
     Q7pcRun help = run_q7pc("--help", "");
-    for (const char* word : {"--monitor SPEC", "stuck-low", "stretch=N", "nak-after=K", "Q7DDC"})
+    for (const char* word : {"--monitor MONITOR", "stuck-low", "stretch=N", "nak-after=K", "Q7DDC"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

@@ -833,7 +833,7 @@ TEST_F(SimQ7ShellTest, Q7pcAdapterAndMouseOptions) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }
     Q7pcRun help = run_q7pc("--help", "");
-    for (const char* word : {"--adapter SPEC", "q7-1mb", "sig=none", "--mouse on|off", "Q7REGS"})
+    for (const char* word : {"--adapter ADAPTER", "q7-1mb", "sig=none", "--mouse on|off", "Q7REGS"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tools/q7pc/monitor_spec.h"
+#include "tools/q7pc/monitor_option.h"
 
 namespace q7pc {
 
 const char USAGE[] =
-    "usage: q7pc --drive LETTER=DIR [--drive LETTER=DIR ...] [--adapter SPEC] [--monitor SPEC]\n"
+    "usage: q7pc --drive LETTER=DIR [--drive LETTER=DIR ...] [--adapter ADAPTER] [--monitor MONITOR]\n"
     "            [--mouse on|off] [--window on|off] [--shots DIR] [--trace-text FILE] [--no-disk LETTER]\n"
     "            [--dump-screen[=FILE]]\n"
     "\n"
@@ -25,7 +25,7 @@ const char USAGE[] =
     "(a program's bad memory access, a service the machine lacks) is reported\n"
     "on standard error; the command's errorlevel is then 255.\n"
     "\n"
-    "--adapter SPEC  the display adapter (default q7-2mb):\n"
+    "--adapter ADAPTER  the display adapter (default q7-2mb):\n"
     "                  q7-2mb  Q7 board, 2 MB of display memory, board signature\n"
     "                  q7-1mb  the same with 1 MB\n"
     "                  none    no display adapter (and no video BIOS)\n"
@@ -39,7 +39,7 @@ const char USAGE[] =
     "                  power=X  monitor power states, 4F10h's BH (hex digit:\n"
     "                           1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)\n"
     "                e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none\n"
-    "--monitor SPEC  the monitor on the adapter's DDC wires (default: the\n"
+    "--monitor MONITOR  the monitor on the adapter's DDC wires (default: the\n"
     "                project's own plain analog monitor with a valid EDID):\n"
     "                  none        nothing on the wires\n"
     "                  FILE        a monitor serving the EDID of FILE: binary (128\n"
@@ -154,8 +154,8 @@ bool option_value(int argc, char** argv, int& i, const std::string& name, std::s
 
 }  // namespace
 
-bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, std::string& error) {
-    std::vector<std::string> parts = split_items(spec);
+bool parse_adapter(const std::string& text, std::optional<sim::Q7Config>& out, std::string& error) {
+    std::vector<std::string> parts = split_items(text);
     sim::Q7Config c = sim::Q7Config::q7_2mb();
     size_t first = 0;
     if (parts[0] == "none") {
@@ -242,29 +242,29 @@ int parse_options(int argc, char** argv, Options& out) {
             std::fputs(USAGE, stdout);
             return 0;
         }
-        std::string spec;
-        if (option_value(argc, argv, i, "--adapter", spec)) {
+        std::string value;
+        if (option_value(argc, argv, i, "--adapter", value)) {
             std::string error;
-            if (!parse_adapter(spec, out.adapter, error)) {
+            if (!parse_adapter(value, out.adapter, error)) {
                 std::fprintf(stderr, "q7pc: --adapter: %s\n", error.c_str());
                 return 2;
             }
             continue;
         }
-        if (option_value(argc, argv, i, "--monitor", spec)) {
+        if (option_value(argc, argv, i, "--monitor", value)) {
             std::string error;
-            if (!parse_monitor(spec, out.monitor, error)) {
+            if (!parse_monitor(value, out.monitor, error)) {
                 std::fprintf(stderr, "q7pc: --monitor: %s\n", error.c_str());
                 return 2;
             }
             continue;
         }
-        if (option_value(argc, argv, i, "--no-disk", spec)) {
-            if (spec.size() != 1 || !std::isalpha(static_cast<unsigned char>(spec[0]))) {
-                std::fprintf(stderr, "q7pc: --no-disk wants a drive letter, not '%s'\n", spec.c_str());
+        if (option_value(argc, argv, i, "--no-disk", value)) {
+            if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+                std::fprintf(stderr, "q7pc: --no-disk wants a drive letter, not '%s'\n", value.c_str());
                 return 2;
             }
-            out.no_disk.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0]))));
+            out.no_disk.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
             continue;
         }
         if (a == "--dump-screen" || a.compare(0, 14, "--dump-screen=") == 0) {
@@ -272,47 +272,47 @@ int parse_options(int argc, char** argv, Options& out) {
             out.dump_file = a.size() > 14 ? a.substr(14) : "";
             continue;
         }
-        if (option_value(argc, argv, i, "--window", spec)) {
-            if (spec != "on" && spec != "off") {
-                std::fprintf(stderr, "q7pc: --window wants on or off, not '%s'\n", spec.c_str());
+        if (option_value(argc, argv, i, "--window", value)) {
+            if (value != "on" && value != "off") {
+                std::fprintf(stderr, "q7pc: --window wants on or off, not '%s'\n", value.c_str());
                 return 2;
             }
-            out.window = spec == "on";
+            out.window = value == "on";
             continue;
         }
-        if (option_value(argc, argv, i, "--shots", spec)) {
-            if (spec.empty()) {
+        if (option_value(argc, argv, i, "--shots", value)) {
+            if (value.empty()) {
                 std::fprintf(stderr, "q7pc: --shots wants a directory\n");
                 return 2;
             }
-            out.shots_dir = spec;
+            out.shots_dir = value;
             continue;
         }
-        if (option_value(argc, argv, i, "--trace-text", spec)) {
-            if (spec.empty()) {
+        if (option_value(argc, argv, i, "--trace-text", value)) {
+            if (value.empty()) {
                 std::fprintf(stderr, "q7pc: --trace-text wants a file\n");
                 return 2;
             }
-            out.trace_text = spec;
+            out.trace_text = value;
             continue;
         }
-        if (option_value(argc, argv, i, "--mouse", spec)) {
-            if (spec != "on" && spec != "off") {
-                std::fprintf(stderr, "q7pc: --mouse wants on or off, not '%s'\n", spec.c_str());
+        if (option_value(argc, argv, i, "--mouse", value)) {
+            if (value != "on" && value != "off") {
+                std::fprintf(stderr, "q7pc: --mouse wants on or off, not '%s'\n", value.c_str());
                 return 2;
             }
-            out.mouse = spec == "on";
+            out.mouse = value == "on";
             continue;
         }
-        if (!option_value(argc, argv, i, "--drive", spec)) {
+        if (!option_value(argc, argv, i, "--drive", value)) {
             std::fprintf(stderr, "q7pc: unknown argument '%s'\n%s", a.c_str(), USAGE);
             return 2;
         }
-        if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0]))) {
-            std::fprintf(stderr, "q7pc: --drive wants LETTER=DIR, not '%s'\n", spec.c_str());
+        if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+            std::fprintf(stderr, "q7pc: --drive wants LETTER=DIR, not '%s'\n", value.c_str());
             return 2;
         }
-        out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0]))), spec.substr(2));
+        out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
     }
     return -1;
 }

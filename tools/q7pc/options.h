@@ -31,9 +31,9 @@ struct Options {
     std::string trace_text; // where the graphics layer's texts are listed; "" for nowhere
 };
 
-// --adapter's SPEC: "q7-2mb", "q7-1mb", "none", or comma-separated settings
-// after (or instead of) a preset.  False with `error` set on a bad spec.
-bool parse_adapter(const std::string& spec, std::optional<sim::Q7Config>& out, std::string& error);
+// --adapter's value: "q7-2mb", "q7-1mb", "none", or comma-separated settings
+// after (or instead of) a preset.  False with `error` set on a bad value.
+bool parse_adapter(const std::string& text, std::optional<sim::Q7Config>& out, std::string& error);
 
 // The command line into `out`; with options but no --drive, `drives` is
 // empty and q7pc gives the PC a scratch C: of its own.  Returns -1 when q7pc is to run; otherwise

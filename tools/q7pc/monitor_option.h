@@ -1,6 +1,6 @@
-// q7pc's --monitor SPEC: the monitor on the simulated PC's DDC wires as a
+// q7pc's --monitor MONITOR: the monitor on the simulated PC's DDC wires as a
 // sim::MonitorConfig, and EDID files read for it.  Defined in
-// tools/q7pc/monitor_spec.cpp.
+// tools/q7pc/monitor_option.cpp.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ bool read_edid_file(const std::string& path, std::vector<uint8_t>& out, std::str
 // (hex):") are passed over.  The bytes count 128 or a multiple of 128.
 bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::string& error);
 
-// SPEC: "none" (no monitor), or comma-separated items, each a fault of
+// --monitor's text: "none" (no monitor), or comma-separated items, each a fault of
 // the project's default monitor or a file holding the EDID it serves:
 //   stuck-low          the clock line held low for good
 //   stuck-high         the clock line never low (the adapter's driver not wired)
@@ -37,12 +37,12 @@ bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::st
 //   damaged=checksum   the checksum off by one
 //   nak-after=K        silent after sending K bytes
 //   FILE               a binary or text EDID file
-// A SPEC that names an existing file as a whole is that file.  False with
-// `error` set on a bad SPEC or file.
-bool parse_monitor(const std::string& spec, std::optional<sim::MonitorConfig>& out, std::string& error);
+// A text that names an existing file as a whole is that file.  False with
+// `error` set on a bad text or file.
+bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error);
 
-// The items of a comma-separated SPEC in order, empty ones kept ("a,,b" is
+// The items of a comma-separated text in order, empty ones kept ("a,,b" is
 // three items, "" one): --monitor and --adapter read their settings so.
-std::vector<std::string> split_items(const std::string& spec);
+std::vector<std::string> split_items(const std::string& text);
 
 }  // namespace q7pc

@@ -1,5 +1,5 @@
-// q7pc's --monitor SPEC and EDID files (see monitor_spec.h).
-#include "tools/q7pc/monitor_spec.h"
+// q7pc's --monitor MONITOR and EDID files (see monitor_option.h).
+#include "tools/q7pc/monitor_option.h"
 
 #include <sys/stat.h>
 
@@ -71,12 +71,12 @@ bool regular_file(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> split_items(const std::string& spec) {
+std::vector<std::string> split_items(const std::string& text) {
     std::vector<std::string> parts;
     size_t i = 0;
     for (;;) {
-        size_t j = spec.find(',', i);
-        parts.push_back(spec.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        size_t j = text.find(',', i);
+        parts.push_back(text.substr(i, j == std::string::npos ? std::string::npos : j - i));
         if (j == std::string::npos) break;
         i = j + 1;
     }
@@ -154,17 +154,17 @@ bool read_edid_file(const std::string& path, std::vector<uint8_t>& out, std::str
     return false;
 }
 
-bool parse_monitor(const std::string& spec, std::optional<sim::MonitorConfig>& out, std::string& error) {
+bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error) {
     sim::MonitorConfig c;
-    if (spec == "none") {
+    if (text == "none") {
         out.reset();
         return true;
     }
     std::vector<std::string> parts;
-    if (regular_file(spec)) {
-        parts.push_back(spec);
+    if (regular_file(text)) {
+        parts.push_back(text);
     } else {
-        parts = split_items(spec);
+        parts = split_items(text);
     }
     bool file = false;
     for (const std::string& p : parts) {
@@ -173,7 +173,7 @@ bool parse_monitor(const std::string& spec, std::optional<sim::MonitorConfig>& o
         std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
         uint64_t n = 0;
         if (p.empty()) {
-            error = "an empty item in '" + spec + "'";
+            error = "an empty item in '" + text + "'";
             return false;
         } else if (p == "none") {
             error = "'none' (no monitor) takes nothing else";
