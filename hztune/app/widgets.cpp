@@ -142,6 +142,16 @@ void move_highlight(const Widget& w, int16_t from, int16_t to, Draw draw) {
     show_mouse_cursor(1);
 }
 
+// The highlight one item back (step -1) or on (step 1), never past either
+// end: the new current index.
+template <typename Widget, typename Draw>
+int16_t step_highlight(const Widget& w, int16_t current, int16_t step, int16_t count, Draw draw) {
+    int16_t next = (int16_t)(current + step);
+    if (next < 0 || next >= count) return current;
+    move_highlight(w, current, next, draw);
+    return next;
+}
+
 // Every return of a selection widget hides the cursor first.
 int16_t done(int16_t result) {
     show_mouse_cursor(0);
@@ -295,16 +305,10 @@ int16_t select_in_menu_bar(int16_t count, int16_t current, int16_t x, int16_t y,
             case KEY_UP:
                 return done(PICK_UP);
             case KEY_LEFT:
-                if (current > 0) {
-                    move_highlight(b, current, (int16_t)(current - 1), draw_bar_item);
-                    current--;
-                }
+                current = step_highlight(b, current, -1, count, draw_bar_item);
                 break;
             case KEY_RIGHT:
-                if (current < count - 1) {
-                    move_highlight(b, current, (int16_t)(current + 1), draw_bar_item);
-                    current++;
-                }
+                current = step_highlight(b, current, 1, count, draw_bar_item);
                 break;
             default:
                 break;
@@ -342,16 +346,10 @@ int16_t select_in_list(int16_t count, int16_t current, int16_t x, int16_t y, int
             case KEY_RIGHT:
                 return done(PICK_RIGHT);
             case KEY_UP:
-                if (current > 0) {
-                    move_highlight(l, current, (int16_t)(current - 1), draw_list_item);
-                    current--;
-                }
+                current = step_highlight(l, current, -1, count, draw_list_item);
                 break;
             case KEY_DOWN:
-                if (current < count - 1) {
-                    move_highlight(l, current, (int16_t)(current + 1), draw_list_item);
-                    current++;
-                }
+                current = step_highlight(l, current, 1, count, draw_list_item);
                 break;
             default:
                 break;
@@ -390,16 +388,10 @@ int16_t select_in_column(int16_t count, int16_t current, const int16_t* xs, cons
             case KEY_RIGHT:
                 return done(PICK_RIGHT);
             case KEY_UP:
-                if (current >= 1) {
-                    move_highlight(c, current, (int16_t)(current - 1), draw_column_button);
-                    current--;
-                }
+                current = step_highlight(c, current, -1, count, draw_column_button);
                 break;
             case KEY_DOWN:
-                if (current < count - 1) {
-                    move_highlight(c, current, (int16_t)(current + 1), draw_column_button);
-                    current++;
-                }
+                current = step_highlight(c, current, 1, count, draw_column_button);
                 break;
             default:
                 break;
