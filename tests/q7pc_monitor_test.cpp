@@ -192,6 +192,8 @@ TEST_F(MonitorFileTest, AStrayHexadecimalWordIsNamedByItsLine) {
         {"a word right after the dump", dump + "ab\n", {"line 9 (\"ab\")", "129 bytes"}},
         {"a word after a blank line", dump + "\nbe ef\n", {"line 10 (\"be ef\")"}},
         {"a word right before the dump", "cafe\n" + dump, {"line 1 (\"cafe\")"}},
+        {"a word among the dump's lines", join(0, 4) + "ab\n" + join(4, 8), {"line 5 (\"ab\")", "128 without"}},
+        {"a whole line too many", dump + lines[0], {"line 9 (\"00 ff", "144 bytes with it"}},
         {"a word before the dump's heading", "Collected in\n2021\nedid-decode (hex):\n\n" + dump,
          {"line 2 (\"2021\")", "line 5"}},
         {"a byte too many on a line", join(0, 7) + lines[7].substr(0, lines[7].size() - 1) + " 77\n",

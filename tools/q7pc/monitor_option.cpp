@@ -115,21 +115,30 @@ bool next_stretch(const std::string& text, size_t& at, size_t& number, Stretch& 
     return !s.lines.empty();
 }
 
-// When a stretch does not count whole blocks: the one line of it that
-// stands out, as a message, or "".  That is a line at either end without
-// which the rest is whole blocks (a hexadecimal-looking word beside the
-// dump), or the one line that holds another number of bytes than all the
-// others where that number would make whole blocks (a byte too many or
-// missing on it).
+// When a stretch does not count whole blocks: the line of it to blame, as
+// a message, or "".  That is a line without which the rest would be whole
+// blocks (a hexadecimal-looking word beside or among the dump's lines):
+// the only such line, else the last line or the first when they are such,
+// else the shortest such; failing that, the one line that holds another
+// number of bytes than all the others, when that number would make whole
+// blocks (a byte too many or missing on it).
 std::string stray_line(const Stretch& s) {
     size_t n = s.bytes.size(), lines = s.lines.size();
-    if (lines >= 2) {
-        for (const HexLine* l : {&s.lines.back(), &s.lines.front()})
-            if (whole_blocks(n - l->count))
-                return "line " + std::to_string(l->number) + " (" + quoted(l->text) +
-                       ") looks like hexadecimal bytes beside the EDID block: with it the block counts " +
-                       std::to_string(n) + " bytes, without it " + std::to_string(n - l->count);
+    const HexLine* stray = nullptr;
+    size_t strays = 0;
+    for (const HexLine& l : s.lines) {
+        if (!whole_blocks(n - l.count)) continue;
+        if (!stray || l.count < stray->count) stray = &l;
+        strays++;
     }
+    if (strays > 1) {
+        if (whole_blocks(n - s.lines.back().count)) stray = &s.lines.back();
+        else if (whole_blocks(n - s.lines.front().count)) stray = &s.lines.front();
+    }
+    if (stray)
+        return "line " + std::to_string(stray->number) + " (" + quoted(stray->text) +
+               ") looks like hexadecimal bytes but is no part of the EDID block: " + std::to_string(n) +
+               " bytes with it, " + std::to_string(n - stray->count) + " without";
     if (lines >= 3) {
         // The number of bytes all lines but one hold.
         size_t usual = s.lines[0].count == s.lines[1].count ? s.lines[0].count : s.lines[2].count;
@@ -142,8 +151,8 @@ std::string stray_line(const Stretch& s) {
         if (odd && whole_blocks(n - odd->count + usual))
             return "line " + std::to_string(odd->number) + " holds " + std::to_string(odd->count) +
                    " hexadecimal byte" + (odd->count == 1 ? "" : "s") + " where the block's other lines hold " +
-                   std::to_string(usual) + ": the block counts " + std::to_string(n) +
-                   " bytes; an EDID is 128 bytes or a multiple of 128";
+                   std::to_string(usual) + ": the bytes count " + std::to_string(n) +
+                   "; an EDID is 128 bytes or a multiple of 128";
     }
     return "";
 }

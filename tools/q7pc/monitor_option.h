@@ -43,10 +43,10 @@ bool edid_file_is_text(const std::string& data);
 // (hex):") are passed over, and so is UTF-8's byte-order mark at the
 // start.  The bytes count 128 or a multiple of 128.
 // When they do not, and a hexadecimal-looking word beside the dump is to
-// blame (a line at either end without which the rest would be whole
-// blocks; the one line with a byte more or less than all the others; a
-// line before the dump, apart from it), the message names its line (1 the
-// first) instead of only counting the bytes.
+// blame (a line without which the rest would be whole blocks; the one line
+// with a byte more or less than all the others; a line before the dump,
+// apart from it), the message names its line (1 the first) instead of
+// only counting the bytes.
 bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::string& error);
 
 // --monitor's text: "none" (no monitor), or comma-separated items, each a fault of
