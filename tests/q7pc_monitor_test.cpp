@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -251,25 +252,21 @@ TEST(EdidFileKind, TextOrBinary) {
     for (const auto& c : cases) EXPECT_EQ(q7pc::edid_file_is_text(c.data), c.text) << c.what;
 }
 
-// A binary file of whole blocks is served as it is, whatever it holds; the
-// bytes of a text are the hexadecimal ones.
-TEST(EdidFileKind, BinaryBytesAreServedAsTheyAre) {
+// A binary file of whole blocks is served as it is, whatever it holds: no
+// header, no NUL, a line end among its bytes.
+TEST_F(MonitorFileTest, BinaryFiles) {
     Bytes random(256);
     uint32_t seed = 7;
     for (uint8_t& b : random) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
     random[0] = 0;
     Bytes no_header(128, 0xFF);
     no_header[5] = '\n';
-    for (const Bytes& b : {Bytes(128, 0), no_header, random}) {
-        Bytes got;
-        std::string error;
-        EXPECT_TRUE(q7pc::read_edid_data(std::string(b.begin(), b.end()), got, error)) << error;
-        EXPECT_EQ(got, b);
-    }
-}
-
-TEST_F(MonitorFileTest, BinaryFiles) {
-    for (const Bytes& edid : {sim::default_edid(), two_blocks()}) {
+    // A line of hexadecimal digits among a binary EDID's bytes, after its
+    // header's NUL, makes no text of it.
+    Bytes hex_inside = sim::default_edid();
+    const char line[] = "\n00 ff\n";
+    std::copy(line, line + 7, hex_inside.begin() + 64);
+    for (const Bytes& edid : {sim::default_edid(), two_blocks(), Bytes(128, 0), no_header, random, hex_inside}) {
         Bytes got;
         std::string error;
         ASSERT_TRUE(q7pc::read_edid_file(file("e.bin", raw(edid)), got, error)) << error;
