@@ -12,12 +12,27 @@
 
 namespace q7pc {
 
-// An EDID file: binary (128 bytes or a multiple of 128), or text holding
-// the bytes in hexadecimal (see parse_edid_text).  A file that holds a
-// byte outside printable ASCII and the line-end and tab characters is
-// binary.  False with `error` set (naming the file) when the file cannot
-// be read or holds no EDID.
+// An EDID file: binary (128 bytes or a multiple of 128, served as they
+// are, whatever they hold: a monitor may send any bytes, and HZTUNE shows
+// its old-monitor notice for a block without the header or the checksum),
+// or text holding the bytes in hexadecimal (see parse_edid_text).  False
+// with `error` set (naming the file) when the file cannot be read, when a
+// binary one does not count whole blocks, or when a text one holds no
+// whole blocks in hexadecimal.
 bool read_edid_file(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+
+// The same for the bytes of such a file, `error` without the file's name.
+bool read_edid_data(const std::string& data, std::vector<uint8_t>& out, std::string& error);
+
+// Whether the bytes of an EDID file are text: when they start with UTF-8's
+// byte-order mark (skipped), or when a line of hexadecimal bytes comes
+// before any NUL byte.  Only the hexadecimal lines decide: the lines around
+// them may hold any other bytes (a decoder's output in UTF-8, say).  A
+// binary EDID never passes for text, as its header starts with a NUL byte.
+// Without a line of hexadecimal bytes, a file of printable ASCII, tabs and
+// line ends only (an empty one too) is a text that holds no EDID; any
+// other is binary.
+bool edid_file_is_text(const std::string& data);
 
 // The EDID in a text as Debian's edid-decode prints and reads it: lines
 // of hexadecimal bytes, spaced ("00 ff ff ...") or run together
@@ -25,7 +40,13 @@ bool read_edid_file(const std::string& path, std::vector<uint8_t>& out, std::str
 // stand between blocks; the first other line after them ends the bytes,
 // so a decoder's output may follow (as in the files edid-decode writes
 // for a monitor).  Lines before the first hexadecimal one ("edid-decode
-// (hex):") are passed over.  The bytes count 128 or a multiple of 128.
+// (hex):") are passed over, and so is UTF-8's byte-order mark at the
+// start.  The bytes count 128 or a multiple of 128.
+// When they do not, and a hexadecimal-looking word beside the dump is to
+// blame (a line without which the rest would be whole blocks; the one line
+// with a byte more or less than all the others; a line before the dump,
+// apart from it), the message names its line (1 the first) instead of
+// only counting the bytes.
 bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::string& error);
 
 // --monitor's text: "none" (no monitor), or comma-separated items, each a fault of
