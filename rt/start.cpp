@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "rt/console.h"
 #include "rt/dos.h"
+#include "rt/stream.h"
 #include "rt/string.h"
 
 namespace rt {
@@ -68,6 +69,7 @@ int split_tail(const char* tail, char* buf, int buf_size, char** argv, int max_a
 
 void start(int (*main)(int argc, char** argv)) {
     console_start();
+    streams_start();
     uint16_t psp = dos_psp();
     // Command tail: length byte at 80h, text at 81h ending in a carriage return.
     uint8_t len = pc::peek8(psp, 0x80);

@@ -156,6 +156,10 @@ int fprintf(Stream* s, const char* fmt, ...) {
     return n;
 }
 
+void streams_start() {
+    for (auto& p : pool) p.used = false;
+}
+
 bool ferror(const Stream* s) { return s->error; }
 bool feof(const Stream* s) { return s->eof; }
 

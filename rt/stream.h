@@ -36,4 +36,10 @@ bool ferror(const Stream* s);
 bool feof(const Stream* s);
 int fflush(Stream* s);
 
+// Forgets every stream: every program starts with the whole pool free
+// (rt::start calls it; each run is a fresh process).  A program that DOS
+// ended with streams open - at a Ctrl-C - took its handles with it, but
+// left its streams marked in use where the pool outlives the process.
+void streams_start();
+
 }  // namespace rt
