@@ -41,7 +41,8 @@ bool prepare_end(const char* path, FileEnd* end) {
     uint8_t last = 0;
     bool ok = rt::dos_seek(h, 0, rt::DOS_SEEK_END, &end->size) && rt::dos_get_ftime(h, &end->date, &end->time);
     if (ok && end->size > 0) {
-        ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
+        ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) &&
+             rt::dos_read(h, &last, 1) == 1;
         // A write of no bytes makes the file end at the file pointer.
         if (ok && last == 0x1A) {
             ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &last, 0) == 0;
@@ -50,7 +51,8 @@ bool prepare_end(const char* path, FileEnd* end) {
                 end->mark = true;
             }
             if (ok && end->size > 0)
-                ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
+                ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) &&
+                     rt::dos_read(h, &last, 1) == 1;
         }
     }
     end->open_line = ok && end->size > 0 && last != '\n';

@@ -3,7 +3,6 @@
 #include "pc/pc.h"
 #include "rt/console.h"
 #include "rt/dos.h"
-#include "rt/stream.h"
 #include "rt/string.h"
 
 namespace rt {
@@ -67,9 +66,11 @@ int split_tail(const char* tail, char* buf, int buf_size, char** argv, int max_a
     return argc;
 }
 
+uint16_t run_number;
+
 void start(int (*main)(int argc, char** argv)) {
     console_start();
-    streams_start();
+    run_number++;
     uint16_t psp = dos_psp();
     // Command tail: length byte at 80h, text at 81h ending in a carriage return.
     uint8_t len = pc::peek8(psp, 0x80);

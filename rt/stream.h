@@ -1,5 +1,10 @@
 // Buffered file streams over DOS handles, in text or binary mode.
 //
+// A stream belongs to the run of the program that opened it (rt::run_number):
+// a program that DOS ended with streams open - at a Ctrl-C - took their
+// handles with it, and the next run finds the whole pool free, also where
+// the pool outlives the program (the host build).
+//
 // Text mode, as DOS C libraries have it: on reading, CR LF becomes LF and a
 // 1Ah byte ends the text; on writing, LF goes out as CR LF.  There is no heap:
 // streams come from a small fixed pool.
@@ -35,11 +40,5 @@ int vfprintf(Stream* s, const char* fmt, va_list ap);
 bool ferror(const Stream* s);
 bool feof(const Stream* s);
 int fflush(Stream* s);
-
-// Forgets every stream: every program starts with the whole pool free
-// (rt::start calls it; each run is a fresh process).  A program that DOS
-// ended with streams open - at a Ctrl-C - took its handles with it, but
-// left its streams marked in use where the pool outlives the process.
-void streams_start();
 
 }  // namespace rt

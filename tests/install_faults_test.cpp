@@ -28,7 +28,7 @@
 #include "install/paths.h"
 #include "install/screen.h"
 #include "rt/dos.h"
-#include "rt/stream.h"
+#include "rt/start.h"
 #include "tests/install_fixture.h"
 #include "tests/sim_helpers.h"
 
@@ -167,8 +167,9 @@ protected:
         if (f == Fault::LITTLE_MEMORY) set_free_paragraphs(LITTLE_MEMORY_PARAGRAPHS);
         bool finished = false;
         native([&] {
-            // As at a program's entry: no stream of an earlier run held.
-            rt::streams_start();
+            // A run of its own, as rt::start begins one: no stream of an
+            // earlier run is held.
+            rt::run_number++;
             install::InstallCriticalErrorHandler();
             install::ResetTextWindow();
             arm(f, aim);
@@ -259,51 +260,55 @@ TEST_F(InstallFaultsTest, CopyUnderFaults) {
     ASSERT_GT(whole, 100u);
     for (bool before : {false, true}) {
         for (const Row& r : rows) {
-          for (Answer answer : ANSWERS) {
-            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
-            SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.aim.not_ready ? std::string(" ") + r.aim.not_ready : "") +
-                         (before ? ", over an old file" : "") + ", " + answer_name(answer));
-            fresh();
-            fs::remove_all(host("WORD5"));
-            mkdir_host("WORD5");
-            if (before) put("WORD5/SCREEN.VID", old);
-            int16_t result = 0;
-            std::string keys(r.told.size(), ' ');
-            Told t = run_install_code(r.fault, r.aim, keys, [&] {
-                result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
-            }, answer);
-            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
-            EXPECT_EQ(t.lines, r.told);
-            EXPECT_EQ(t.beeps, r.told.size());
-            EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), ABSENT);
-            std::optional<std::string> left = on_disk("WORD5/SCREEN.VID");
-            if (r.result == 0) {
-                ASSERT_TRUE(left);
-                EXPECT_EQ(left->size(), whole);
-                EXPECT_NE(left->substr(0, 4), "SZDD");
-            } else {
-                EXPECT_EQ(left, before ? std::optional<std::string>(old) : ABSENT);
+            for (Answer answer : ANSWERS) {
+                if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+                SCOPED_TRACE(std::string(fault_name(r.fault)) +
+                             (r.aim.not_ready ? std::string(" ") + r.aim.not_ready : "") +
+                             (before ? ", over an old file" : "") + ", " + answer_name(answer));
+                fresh();
+                fs::remove_all(host("WORD5"));
+                mkdir_host("WORD5");
+                if (before) put("WORD5/SCREEN.VID", old);
+                int16_t result = 0;
+                std::string keys(r.told.size(), ' ');
+                Told t = run_install_code(r.fault, r.aim, keys, [&] {
+                    result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
+                }, answer);
+                if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+                EXPECT_EQ(t.lines, r.told);
+                EXPECT_EQ(t.beeps, r.told.size());
+                EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), ABSENT);
+                std::optional<std::string> left = on_disk("WORD5/SCREEN.VID");
+                if (r.result == 0) {
+                    ASSERT_TRUE(left);
+                    EXPECT_EQ(left->size(), whole);
+                    EXPECT_NE(left->substr(0, 4), "SZDD");
+                } else {
+                    EXPECT_EQ(left, before ? std::optional<std::string>(old) : ABSENT);
+                }
             }
-          }
         }
     }
     // A read-only installed file is refused before anything is copied; a
     // file of the user's that has the copy's name is left alone.
-    fresh();
-    fs::remove_all(host("WORD5"));
-    mkdir_host("WORD5");
-    put("WORD5/SCREEN.VID", old);
-    put("WORD5/INSTALL.$$0", "the user's");
-    native([&] { set_attributes("C:\\WORD5\\SCREEN.VID", rt::DOS_ATTR_READONLY); });
-    int16_t result = 0;
-    Told t = run_install_code(Fault::NONE, {}, " ", [&] {
-        result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
-    });
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(t.lines, std::vector<std::string>{failure("Fail to create C:\\WORD5\\SCREEN.VID")});
-    EXPECT_EQ(on_disk("WORD5/SCREEN.VID"), std::optional<std::string>(old));
-    EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), std::optional<std::string>("the user's"));
-    EXPECT_EQ(on_disk("WORD5/INSTALL.$$1"), ABSENT);
+    for (Answer answer : ANSWERS) {
+        SCOPED_TRACE(std::string("read-only SCREEN.VID, ") + answer_name(answer));
+        fresh();
+        fs::remove_all(host("WORD5"));
+        mkdir_host("WORD5");
+        put("WORD5/SCREEN.VID", old);
+        put("WORD5/INSTALL.$$0", "the user's");
+        native([&] { set_attributes("C:\\WORD5\\SCREEN.VID", rt::DOS_ATTR_READONLY); });
+        int16_t result = 0;
+        Told t = run_install_code(Fault::NONE, {}, " ", [&] {
+            result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
+        }, answer);
+        if (answer == Answer::KEY) EXPECT_EQ(result, -1);
+        EXPECT_EQ(t.lines, std::vector<std::string>{failure("Fail to create C:\\WORD5\\SCREEN.VID")});
+        EXPECT_EQ(on_disk("WORD5/SCREEN.VID"), std::optional<std::string>(old));
+        EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), std::optional<std::string>("the user's"));
+        EXPECT_EQ(on_disk("WORD5/INSTALL.$$1"), ABSENT);
+    }
 }
 
 // AppendFile(C:\SRC.TXT, C:\DST.TXT) of a one-block text, onto DST.TXT or
@@ -339,24 +344,24 @@ TEST_F(InstallFaultsTest, AppendUnderFaults) {
         {Fault::NOT_READY, {"", "", 0, 0, 'C'}, true, " ", -1, head, {failure("Fail to open C:\\SRC.TXT")}},
     };
     for (const Row& r : rows) {
-      for (Answer answer : ANSWERS) {
-        if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
-        SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.dest_there ? "" : ", no DST.TXT") + ", " +
-                     answer_name(answer));
-        fresh();
-        put("SRC.TXT", source);
-        fs::remove(host("DST.TXT"));
-        if (r.dest_there) put("DST.TXT", head);
-        int16_t result = 0;
-        Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
-            result = install::AppendFile("C:\\SRC.TXT", "C:\\DST.TXT");
-        }, answer);
-        if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, r.result == 1 ? 0u : 1u);
-        EXPECT_EQ(on_disk("DST.TXT"), r.left);
-        EXPECT_EQ(get("SRC.TXT"), source);
-      }
+        for (Answer answer : ANSWERS) {
+            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+            SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.dest_there ? "" : ", no DST.TXT") + ", " +
+                         answer_name(answer));
+            fresh();
+            put("SRC.TXT", source);
+            fs::remove(host("DST.TXT"));
+            if (r.dest_there) put("DST.TXT", head);
+            int16_t result = 0;
+            Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
+                result = install::AppendFile("C:\\SRC.TXT", "C:\\DST.TXT");
+            }, answer);
+            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, r.result == 1 ? 0u : 1u);
+            EXPECT_EQ(on_disk("DST.TXT"), r.left);
+            EXPECT_EQ(get("SRC.TXT"), source);
+        }
     }
 }
 
@@ -423,30 +428,30 @@ TEST_F(InstallFaultsTest, MergeUnderFaults) {
     // The old table's time, which a table put back keeps.
     const time_t stamp = 1000000000;
     for (const Row& r : rows) {
-      for (Answer answer : ANSWERS) {
-        if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
-        SCOPED_TRACE(std::string(r.what) + ", " + answer_name(answer));
-        fresh();
-        fs::remove_all(host("CADKEY"));
-        file("CADKEY/GRDEV.BAK", prev);
-        if (r.table_there) {
-            file("CADKEY/GRDEV.DAT", old_table);
-            set_mtime("CADKEY/GRDEV.DAT", stamp);
+        for (Answer answer : ANSWERS) {
+            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+            SCOPED_TRACE(std::string(r.what) + ", " + answer_name(answer));
+            fresh();
+            fs::remove_all(host("CADKEY"));
+            file("CADKEY/GRDEV.BAK", prev);
+            if (r.table_there) {
+                file("CADKEY/GRDEV.DAT", old_table);
+                set_mtime("CADKEY/GRDEV.DAT", stamp);
+            }
+            if (r.backup_readonly) read_only("CADKEY/GRDEV.BAK");
+            bool result = false;
+            Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
+                std::strcpy(install::SourceDir, "A:\\CADKEY");
+                result = install::MergeDriverTable("C:\\CADKEY", "GRDEV.DAT", "GRDEV.BAK", "GRDEV.DA_", "GRDEV.$$$");
+            }, answer);
+            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, r.result ? 0u : 1u);
+            EXPECT_EQ(on_disk("CADKEY/GRDEV.DAT"), r.table);
+            EXPECT_EQ(on_disk("CADKEY/GRDEV.BAK"), r.backup);
+            EXPECT_EQ(on_disk("CADKEY/GRDEV.$$$"), r.temporary);
+            if (r.table_there && !r.result) EXPECT_EQ(mtime("CADKEY/GRDEV.DAT"), stamp);
         }
-        if (r.backup_readonly) read_only("CADKEY/GRDEV.BAK");
-        bool result = false;
-        Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
-            std::strcpy(install::SourceDir, "A:\\CADKEY");
-            result = install::MergeDriverTable("C:\\CADKEY", "GRDEV.DAT", "GRDEV.BAK", "GRDEV.DA_", "GRDEV.$$$");
-        }, answer);
-        if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, r.result ? 0u : 1u);
-        EXPECT_EQ(on_disk("CADKEY/GRDEV.DAT"), r.table);
-        EXPECT_EQ(on_disk("CADKEY/GRDEV.BAK"), r.backup);
-        EXPECT_EQ(on_disk("CADKEY/GRDEV.$$$"), r.temporary);
-        if (r.table_there && !r.result) EXPECT_EQ(mtime("CADKEY/GRDEV.DAT"), stamp);
-      }
     }
 }
 
@@ -578,47 +583,47 @@ TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
          old_batch, true, {failure("Fail to modify 3DS.SET.")}, shown("Create C:\\3DS\\3DSQ7.BAT")},
     };
     for (const Row& r : rows) {
-      for (Answer answer : ANSWERS) {
-        if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
-        SCOPED_TRACE(std::string(r.what) + ", " + answer_name(answer));
-        fresh();
-        const bool acad = r.entry == 10;
-        const std::string dir = acad ? "ACADR12" : "3DS";
-        const std::string cfg = dir + (acad ? "/ACAD.CFG" : "/3DADI.CFG");
-        const std::string batch = dir + (acad ? "/ACADQ7.BAT" : "/3DSQ7.BAT");
-        fs::remove_all(host(dir));
-        fs::remove_all(host("MORVIK"));
-        mkdir_host(dir);
-        if (!(r.tweak & NO_CFG)) file(cfg, "old configuration");
-        if (r.tweak & CFG_READ_ONLY) read_only(cfg);
-        if (r.tweak & BATCH_READ_ONLY) {
-            file(batch, old_batch);
-            read_only(batch);
+        for (Answer answer : ANSWERS) {
+            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+            SCOPED_TRACE(std::string(r.what) + ", " + answer_name(answer));
+            fresh();
+            const bool acad = r.entry == 10;
+            const std::string dir = acad ? "ACADR12" : "3DS";
+            const std::string cfg = dir + (acad ? "/ACAD.CFG" : "/3DADI.CFG");
+            const std::string batch = dir + (acad ? "/ACADQ7.BAT" : "/3DSQ7.BAT");
+            fs::remove_all(host(dir));
+            fs::remove_all(host("MORVIK"));
+            mkdir_host(dir);
+            if (!(r.tweak & NO_CFG)) file(cfg, "old configuration");
+            if (r.tweak & CFG_READ_ONLY) read_only(cfg);
+            if (r.tweak & BATCH_READ_ONLY) {
+                file(batch, old_batch);
+                read_only(batch);
+            }
+            if (!acad) {
+                file("3DS/3DS.SET", settings);
+                if (r.tweak & SETTINGS_READ_ONLY) read_only("3DS/3DS.SET");
+            }
+            int16_t result = -1;
+            Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
+                std::strcpy(install::SourceDir, "A:\\ADI42");
+                std::strcpy(install::DestDir, acad ? "C:\\ACADR12" : "C:\\3DS");
+                result = acad ? install::InstallAcadR12() : install::Install3DStudio();
+            }, answer);
+            if (answer == Answer::KEY) {
+                EXPECT_EQ(result, r.result);
+                EXPECT_EQ(t.last, r.last);
+            }
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, (unsigned)std::count_if(r.told.begin(), r.told.end(),
+                                                        [](const std::string& l) { return l != blank(); }));
+            EXPECT_EQ(on_disk(batch), r.batch);
+            EXPECT_EQ(exists(cfg), r.cfg_stays);
+            if (!acad) {
+                EXPECT_EQ(get("3DS/3DS.SET"), settings);
+                EXPECT_EQ(on_disk("3DS/~TEMP.$$$"), ABSENT);
+            }
         }
-        if (!acad) {
-            file("3DS/3DS.SET", settings);
-            if (r.tweak & SETTINGS_READ_ONLY) read_only("3DS/3DS.SET");
-        }
-        int16_t result = -1;
-        Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
-            std::strcpy(install::SourceDir, "A:\\ADI42");
-            std::strcpy(install::DestDir, acad ? "C:\\ACADR12" : "C:\\3DS");
-            result = acad ? install::InstallAcadR12() : install::Install3DStudio();
-        }, answer);
-        if (answer == Answer::KEY) {
-            EXPECT_EQ(result, r.result);
-            EXPECT_EQ(t.last, r.last);
-        }
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, (unsigned)std::count_if(r.told.begin(), r.told.end(),
-                                                    [](const std::string& l) { return l != blank(); }));
-        EXPECT_EQ(on_disk(batch), r.batch);
-        EXPECT_EQ(exists(cfg), r.cfg_stays);
-        if (!acad) {
-            EXPECT_EQ(get("3DS/3DS.SET"), settings);
-            EXPECT_EQ(on_disk("3DS/~TEMP.$$$"), ABSENT);
-        }
-      }
     }
 }
 

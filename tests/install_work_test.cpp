@@ -343,19 +343,20 @@ TEST_F(InstallWorkTest, CtrlCAtAFailedMergeLeavesEveryTableWhole) {
         int polls;             // looks for Esc of the merges that went through
         int64_t free_bytes;    // room on C: at the start: the append that fails gets half its entries in
         std::string table;     // the one whose append fails
+        std::string failed;    // the same on C:
         Files after;           // what is on disk afterwards
     } cases[] = {
         {"CADKEY's GRDEV.DAT", 8, 0, ck + (int64_t)(old_dat.size() + dat.size() + dat.size() / 2),
-         "C:\\CADKEY\\GRDEV.DAT",
+         "C:\\CADKEY\\GRDEV.DAT", "CADKEY/GRDEV.DAT",
          {{"CADKEY/GRDEV.DAT", old_dat}, {"CADKEY/GRDEV.BAK", old_dat}, {"CADKEY/GRDEV.$$$", dat}}},
         {"DataCAD's DRIVERS.GD2", 9, 0, ck + dl + (int64_t)(old_gd2.size() + gd2.size() + gd2.size() / 2),
-         "C:\\MTEC\\DRV\\DRIVERS.GD2",
+         "C:\\MTEC\\DRV\\DRIVERS.GD2", "MTEC/DRV/DRIVERS.GD2",
          {{"MTEC/DRV/DRIVERS.GD2", old_gd2}, {"MTEC/DRV/DRIVER2.BAK", old_gd2}, {"MTEC/DRV/DRIVERS.GD4", old_gd4},
           {"MTEC/DRV/DRIVER4.BAK", none}, {"MTEC/DRV/DRIVERS.$$$", gd2}}},
         // The first table merged whole; the second's backup made.
         {"DataCAD's DRIVERS.GD4", 9, 2,
          ck + dl + (int64_t)(old_gd2.size() + gd2.size() + old_gd4.size() + gd4.size() + gd4.size() / 2),
-         "C:\\MTEC\\DRV\\DRIVERS.GD4",
+         "C:\\MTEC\\DRV\\DRIVERS.GD4", "MTEC/DRV/DRIVERS.GD4",
          {{"MTEC/DRV/DRIVERS.GD2", old_gd2 + gd2}, {"MTEC/DRV/DRIVER2.BAK", old_gd2},
           {"MTEC/DRV/DRIVERS.GD4", old_gd4}, {"MTEC/DRV/DRIVER4.BAK", old_gd4}, {"MTEC/DRV/DRIVERS.$$$", gd4}}},
     };
@@ -400,8 +401,7 @@ TEST_F(InstallWorkTest, CtrlCAtAFailedMergeLeavesEveryTableWhole) {
                 SCOPED_TRACE(f.first);
                 EXPECT_EQ(exists(f.first) ? std::optional<std::string>(get(f.first)) : none, f.second);
             }
-            std::string failed = c.entry == 8 ? "CADKEY/GRDEV.DAT" : c.polls ? "MTEC/DRV/DRIVERS.GD4" : "MTEC/DRV/DRIVERS.GD2";
-            EXPECT_EQ(mtime(failed), stamp);
+            EXPECT_EQ(mtime(c.failed), stamp);
         }
     }
 }
