@@ -43,8 +43,8 @@ int16_t ReplaceSetting(const char* file, const char* key, const char* value);
 // Merges the adapter's driver table `source` (on the source disk) into
 // dir\table, keeping the old table as dir\backup: true on success.  A
 // merge that fails leaves the table as it was (an append that failed is
-// undone; a table that was being made anew is removed) and replaces the
-// backup only by a whole copy of the table.
+// undone before it is reported; a table that was being made anew is
+// removed) and replaces the backup only by a whole copy of the table.
 bool MergeDriverTable(const char* dir, const char* table, const char* backup, const char* source,
                       const char* temporary);
 // Runs "program [arguments]" with an empty environment and waits for it.

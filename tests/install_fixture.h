@@ -18,8 +18,8 @@ const std::string F1("\0;", 2), HOME("\0G", 2), UP("\0H", 2), PGUP("\0I", 2), LE
     RIGHT("\0M", 2), END("\0O", 2), DOWN("\0P", 2), INS("\0R", 2), DEL("\0S", 2);
 }  // namespace keys
 
-// The screen at one moment: characters, attributes, cursor, bells so far.
-// (and the files open then).
+// The screen at one moment: characters, attributes, cursor, bells so far,
+// and the files open then.
 struct Shot {
     std::vector<std::string> bytes;           // 25 rows of 80 raw characters
     std::vector<std::vector<uint8_t>> attrs;  // 25 rows of 80 attributes

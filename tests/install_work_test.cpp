@@ -343,7 +343,7 @@ TEST_F(InstallWorkTest, CtrlCAtAFailedMergeLeavesEveryTableWhole) {
         int polls;             // looks for Esc of the merges that went through
         int64_t free_bytes;    // room on C: at the start: the append that fails gets half its entries in
         std::string table;     // the one whose append fails
-        std::string failed;    // the same on C:
+        std::string failed;    // the same below C:'s directory
         Files after;           // what is on disk afterwards
     } cases[] = {
         {"CADKEY's GRDEV.DAT", 8, 0, ck + (int64_t)(old_dat.size() + dat.size() + dat.size() / 2),
