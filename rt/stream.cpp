@@ -2,12 +2,14 @@
 
 #include "rt/dos.h"
 #include "rt/printf.h"
+#include "rt/start.h"
 #include "rt/string.h"
 
 namespace rt {
 
 struct Stream {
     bool used;
+    uint16_t run;  // rt::run_number when it was opened
     bool text;
     bool writing;
     bool eof;
@@ -56,7 +58,7 @@ bool raw_put(Stream* s, uint8_t c) {
 Stream* fopen(const char* name, const char* mode) {
     Stream* s = nullptr;
     for (auto& p : pool)
-        if (!p.used) {
+        if (!p.used || p.run != run_number) {
             s = &p;
             break;
         }
@@ -79,6 +81,7 @@ Stream* fopen(const char* name, const char* mode) {
     if (h < 0) return nullptr;
     memset(s, 0, sizeof *s);
     s->used = true;
+    s->run = run_number;
     s->text = text;
     s->writing = kind != 'r';
     s->handle = h;

@@ -1,5 +1,10 @@
 // Buffered file streams over DOS handles, in text or binary mode.
 //
+// A stream belongs to the run of the program that opened it (rt::run_number):
+// a program that DOS ended with streams open - at a Ctrl-C - took their
+// handles with it, and the next run finds the whole pool free, also where
+// the pool outlives the program (the host build).
+//
 // Text mode, as DOS C libraries have it: on reading, CR LF becomes LF and a
 // 1Ah byte ends the text; on writing, LF goes out as CR LF.  There is no heap:
 // streams come from a small fixed pool.
