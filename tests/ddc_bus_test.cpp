@@ -456,7 +456,7 @@ TEST_F(DdcTest, ACountBelow128StillChecks128Bytes) {
 TEST_F(DdcTest, StretchingWithinTheSampleLimitsIsWaitedFor) {
     // The first ten samples, the ones after the first low one, and the
     // read goes on unchanged (at 300 samples a bit the whole block takes
-    // 6.2 million port accesses, within read_edid's budget).
+    // 6.0 million port accesses, within read_edid's budget).
     for (uint32_t n : {1u, 9u, 10u, 11u, 300u}) {
         SCOPED_TRACE(n);
         MonitorConfig c;
@@ -691,7 +691,7 @@ TEST_F(DdcTest, ReadEdidStaysWithinItsBudget) {
         {"a healthy monitor", with(0, D::NONE), true, 1},
         {"checksum off", with(0, D::CHECKSUM), false, 20},
         {"header wrong", with(0, D::HEADER), false, 20},
-        {"stretch 300: a block in 6.2 million", with(300, D::NONE), true, 1},
+        {"stretch 300: a block in 6.0 million", with(300, D::NONE), true, 1},
         {"stretch 1000: a block would take 20 million", with(1000, D::NONE), false, -1},
         {"stretch 65535: a block would take 1.28 billion", with(65535, D::NONE), false, -1},
         {"stretch 300, checksum off", with(300, D::CHECKSUM), false, -1},

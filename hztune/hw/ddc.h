@@ -60,9 +60,10 @@ extern int16_t bus_delay_count;
 extern int16_t bus_timeout_flag;
 // 0 switches wait_clock_high off (probe_bus runs so and sets it back to 1).
 extern int16_t stretch_wait;
-// Port accesses of the bus so far: every framed access of CR5C and every
-// sample of the lines, at their fixed costs (27 and the index written back
-// bus_delay_count times; 19).  read_edid starts it at 0.
+// Port accesses of the bus so far, at their fixed costs: each line change
+// (a framed read and write of CR5C, 27, and one more for each time the
+// index is written back) and each sample of the lines (19).  read_edid
+// starts it at 0.
 extern uint32_t bus_spent;
 
 // The globals to their start values (1, 0, 1, 0).
