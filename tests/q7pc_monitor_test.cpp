@@ -8,11 +8,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "hztune/hw/ddc.h"
 #include "hztune/hw/ddc_page.h"
+#include "pc/pc.h"
+#include "sim/machine.h"
 #include "sim/monitor.h"
+#include "sim/q7.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/monitor_option.h"
 
@@ -360,9 +366,10 @@ TEST_F(MonitorFileTest, Settings) {
 
 // --- q7pc and Q7DDC --------------------------------------------------------------------
 
-// The Q7DDC report: the two answers and the block's bytes.
+// The Q7DDC report: the two answers, read_edid's port accesses and the
+// block's bytes.
 struct Report {
-    std::string present, read;
+    std::string present, read, read_accesses;
     Bytes block;
 };
 Report report(const std::string& out) {
@@ -375,6 +382,9 @@ Report report(const std::string& out) {
     };
     r.present = value("ddc_present");
     r.read = value("read_edid");
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex("read_edid: [a-z]+ \\(([0-9]+) port accesses\\)")))
+        r.read_accesses = m[1];
     size_t at = out.find("EDID block (128 bytes):");
     if (at != std::string::npos) {
         size_t p = out.find('\n', at) + 1;
@@ -383,6 +393,30 @@ Report report(const std::string& out) {
         while (r.block.size() < 128) r.block.push_back(0);
     }
     return r;
+}
+
+// read_edid's port accesses against the Q7 board with the monitor that
+// --monitor's `text` describes (the default one for ""), after ddc_present
+// as Q7DDC calls them, on a machine of this process.
+uint64_t read_edid_accesses(const std::string& text) {
+    std::optional<sim::MonitorConfig> config = sim::MonitorConfig{};
+    std::string error;
+    if (!text.empty()) {
+        EXPECT_TRUE(q7pc::parse_monitor(text, config, error)) << error;
+    }
+    sim::Machine m;
+    m.set_event_logging(false);
+    sim::Q7& q7 = m.attach_q7(sim::Q7Config::q7_2mb());
+    if (config) q7.attach_monitor(*config);
+    uint64_t spent = 0;
+    m.run_native("C:\\Q7DDC.EXE", "", [&] {
+        hztune::reset_ddc_state();
+        EXPECT_TRUE(hztune::ddc_present());
+        uint64_t before = m.port_accesses();
+        hztune::read_edid(0, pc::xfer(), hztune::DDC_EDID_LENGTH);
+        spent = m.port_accesses() - before;
+    });
+    return spent;
 }
 
 TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
@@ -410,6 +444,9 @@ TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
         // Any bytes are served: a block without the header fails
         // read_edid's test, and the page is the old-monitor notice.
         {"--monitor " + file("ones.bin", std::string(128, '\xFF')), "yes", "no", Bytes(128, 0xFF)},
+        // Too slow for a whole block within read_edid's budget: not one
+        // byte comes (each bit takes 1.2 million port accesses).
+        {"--monitor stretch=65535,damaged=checksum", "yes", "no", Bytes(128, 0)},
         {"--adapter chip=E1,ext=11", "no", "not", {}},
     };
     for (const auto& c : cases) {
@@ -422,6 +459,13 @@ TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
         Report rep = report(r.out);
         EXPECT_EQ(rep.present, c.present) << r.out;
         EXPECT_EQ(rep.read, c.read) << r.out;
+        if (rep.read == "yes" || rep.read == "no") {
+            // The count in full, as the machine counts it.
+            std::string monitor = c.args.rfind("--monitor ", 0) == 0 ? c.args.substr(10) : "";
+            uint64_t spent = read_edid_accesses(monitor);
+            EXPECT_LE(spent, hztune::DDC_READ_BUDGET);
+            EXPECT_EQ(rep.read_accesses, std::to_string(spent)) << r.out;
+        }
         if (!c.block.empty()) {
             EXPECT_EQ(rep.block, c.block) << r.out;
             // Then the page the DDC screen would draw: the block's, or the
