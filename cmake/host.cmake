@@ -84,11 +84,11 @@ file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})
 target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
 target_link_libraries(q7tests PRIVATE q7pakr ${MSPACK})
-# The terminal layer of q7pc, its piped input, its hand on the mouse, its
+# The terminal layer of q7pc, its piped input, its input on the mouse, its
 # screen files and the window's key and screen mapping, tested on their
 # own.
 target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/q7pc/terminal.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/piped.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/q7pc/hand.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/window_map.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/q7pc/mouse_input.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/window_map.cpp
                                ${CMAKE_SOURCE_DIR}/tools/q7pc/shots.cpp)
 target_include_directories(q7tests PRIVATE ${SDL2_INCLUDE_DIRS})
 # The graphics layer's scene of the DOSBox plane comparison: tested here,

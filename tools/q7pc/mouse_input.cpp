@@ -1,14 +1,14 @@
-// The front end's hand on the mouse (see tools/q7pc/hand.h).
-#include "tools/q7pc/hand.h"
+// q7pc's input on the mouse (see tools/q7pc/mouse_input.h).
+#include "tools/q7pc/mouse_input.h"
 
 namespace q7pc {
 
-void MouseHand::move(sim::Mouse& m, int16_t x, int16_t y) {
+void MouseInput::move(sim::Mouse& m, int16_t x, int16_t y) {
     m.move(x, y);
     acted_ = true;
 }
 
-void MouseHand::press(sim::Mouse& m, uint8_t button) {
+void MouseInput::press(sim::Mouse& m, uint8_t button) {
     acted_ = true;
     if (held_back_ & button) {
         // Pressed again before its release was made: it stays down.
@@ -20,7 +20,7 @@ void MouseHand::press(sim::Mouse& m, uint8_t button) {
     m.set_buttons(static_cast<uint8_t>(m.buttons() | button));
 }
 
-void MouseHand::release(sim::Mouse& m, uint8_t button) {
+void MouseInput::release(sim::Mouse& m, uint8_t button) {
     acted_ = true;
     if (unseen_ & button)
         held_back_ |= button;
@@ -28,7 +28,7 @@ void MouseHand::release(sim::Mouse& m, uint8_t button) {
         let_go(m, button);
 }
 
-void MouseHand::let_go(sim::Mouse& m, uint8_t buttons) {
+void MouseInput::let_go(sim::Mouse& m, uint8_t buttons) {
     if (!buttons) return;
     held_ = static_cast<uint8_t>(held_ & ~buttons);
     held_back_ = static_cast<uint8_t>(held_back_ & ~buttons);
@@ -36,14 +36,14 @@ void MouseHand::let_go(sim::Mouse& m, uint8_t buttons) {
     acted_ = true;
 }
 
-void MouseHand::poll_begins(sim::Mouse& m) {
+void MouseInput::poll_begins(sim::Mouse& m) {
     uint8_t now = static_cast<uint8_t>(held_back_ & ~unseen_);
     if (!now) return;
     let_go(m, now);
     settling_ = true;
 }
 
-void MouseHand::finish(sim::Mouse& m) {
+void MouseInput::finish(sim::Mouse& m) {
     unseen_ = static_cast<uint8_t>(unseen_ & ~held_back_);
     let_go(m, held_back_);
     settling_ = false;
