@@ -10,7 +10,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 
 # The simulated PC (sim/) and, over it, the host backend of the machine
 # interface (pc/sim/); sim/ uses nothing of pc/sim/ or of the programs.
-file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
+file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp ${CMAKE_SOURCE_DIR}/sim/*/*.cpp)
 add_library(q7sim STATIC ${SIM_SOURCES})
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)

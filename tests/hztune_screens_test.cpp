@@ -20,7 +20,7 @@
 #include "hztune/app/state.h"
 #include "hztune/app/widgets.h"
 #include "hztune/hw/rates.h"
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tests/edid_fixtures.h"
 #include "tests/hztune_fixture.h"
 

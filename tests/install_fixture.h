@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/cp437.h"
+#include "sim/bios/cp437.h"
 #include "tests/pc_fixture.h"
 
 // Keys as DOS function 08h gives them: an extended key is 0, then its scan

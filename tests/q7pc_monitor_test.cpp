@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hztune/hw/ddc_page.h"
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/monitor_option.h"
 

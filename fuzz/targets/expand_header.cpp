@@ -17,7 +17,7 @@
 #include "expand/expand.h"
 #include "fuzz/harness.h"
 #include "rt/dos.h"
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace q7fuzz {
 

@@ -22,7 +22,7 @@
 #include "fuzz/harness.h"
 #include "hztune/app/profile.h"
 #include "rt/dos.h"
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace q7fuzz {
 

@@ -1,11 +1,11 @@
-#include "sim/console_font.h"
+#include "sim/bios/console_font.h"
 
 #include <zlib.h>
 
 #include <cstring>
 #include <vector>
 
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

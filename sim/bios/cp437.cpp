@@ -1,4 +1,4 @@
-#include "sim/cp437.h"
+#include "sim/bios/cp437.h"
 
 namespace sim {
 

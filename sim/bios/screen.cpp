@@ -1,15 +1,15 @@
-// The display's picture of the current mode (see sim/screen.h).
-#include "sim/screen.h"
+// The display's picture of the current mode (see sim/bios/screen.h).
+#include "sim/bios/screen.h"
 
 #include <algorithm>
 
 #include "pc/bda.h"
-#include "sim/console_font.h"
-#include "sim/machine.h"
-#include "sim/mouse.h"
-#include "sim/png.h"
-#include "sim/q7.h"
-#include "sim/text_bios.h"
+#include "sim/bios/console_font.h"
+#include "sim/hardware/hardware.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/png.h"
+#include "sim/hardware/q7.h"
+#include "sim/bios/text_bios.h"
 
 namespace sim {
 

@@ -4,14 +4,14 @@
 //
 // Text modes (00h..03h, 07h) are drawn from the text buffer at B800 (the
 // active page, as the BIOS data area describes it) with the console font
-// (sim/console_font.h) in cells of 9 x 16 pixels, as a VGA draws them: the
+// (sim/bios/console_font.h) in cells of 9 x 16 pixels, as a VGA draws them: the
 // ninth column is the background, or for the line-drawing characters
 // C0h..DFh a copy of the eighth.  The attribute gives 16 foreground and 16
 // background colours (blink is off: bit 7 is the bright background).  An
 // 80 x 25 screen is 720 x 400 pixels.  The hardware text cursor is not
 // drawn (it blinks).
 //
-// Graphics modes are drawn from the adapter's display memory (sim/q7.h:
+// Graphics modes are drawn from the adapter's display memory (sim/hardware/q7.h:
 // the 16-colour planar modes and the 256-colour modes, up to 1600 x 1200):
 // each pixel value through the palette.  The CGA modes (04h..06h) are not
 // shown: Fault.
@@ -20,7 +20,7 @@
 // (v * 255 / 63); without an adapter the text colours are the standard 16.
 //
 // The mouse cursor is drawn over the picture while the mouse driver shows
-// it (never into display memory, see sim/mouse.h): in a graphics mode an
+// it (never into display memory, see sim/hardware/mouse.h): in a graphics mode an
 // arrow whose tip is the mouse position (black outline, white inside), in
 // a text mode the cell under the mouse (the driver's 640 x 200 virtual
 // screen, 8 x 8 per cell in 80 columns) with its colours inverted
@@ -61,7 +61,7 @@ bool screen_shown(Machine& m);
 // on a terminal).
 bool graphics_mode(Machine& m);
 
-// The screen as a PNG file (sim/png.h): false, with the reason in `error`,
+// The screen as a PNG file (sim/hardware/png.h): false, with the reason in `error`,
 // when it cannot be written.
 bool write_screen_png(Machine& m, const std::string& path, std::string* error = nullptr, bool mouse_cursor = true);
 

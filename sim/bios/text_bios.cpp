@@ -1,14 +1,14 @@
-// The video BIOS's text services (see sim/text_bios.h) and the screen API
+// The video BIOS's text services (see sim/bios/text_bios.h) and the screen API
 // of Machine.
-#include "sim/text_bios.h"
+#include "sim/bios/text_bios.h"
 
 #include <algorithm>
 
 #include "pc/bda.h"
 #include "pc/vga.h"
-#include "sim/cp437.h"
-#include "sim/machine.h"
-#include "sim/q7.h"
+#include "sim/bios/cp437.h"
+#include "sim/hardware/hardware.h"
+#include "sim/hardware/q7.h"
 
 namespace sim {
 

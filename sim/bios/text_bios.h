@@ -4,7 +4,7 @@
 // plain VGA BIOS of their own: 00h sets the standard modes of the Q7's
 // table (00h..13h; the graphics modes' pixels are not modelled, A000 stays
 // plain memory), 0Fh reports the mode, and there is no VBE.  Not for program code or tests: tests use the screen API of
-// sim/machine.h.
+// sim/hardware/hardware.h.
 //
 //   01h  cursor shape CX (CH start line, CL end line), kept at 0040:0060
 //   02h  cursor of page BH to row DH, column DL, kept at 0040:0050 + 2*BH

@@ -31,7 +31,7 @@
 //            power_states 0 every call gives 014Fh.  Each BL = 01h call is
 //            recorded (Q7::power_calls(), EventKind::POWER).
 // The text services (cursor, scrolling, characters, teletype, write
-// string) are those of sim/text_bios.h.  Functions in neither table return
+// string) are those of sim/bios/text_bios.h.  Functions in neither table return
 // with the registers untouched (for a VBE function AL then is not 4Fh:
 // "not supported").
 //
@@ -54,17 +54,17 @@
 // state is not changed by a mode set.
 //
 // The text services draw characters in the graphics modes with an 8x16
-// cell (12h and the VBE modes) from the console font (sim/console_font.h):
+// cell (12h and the VBE modes) from the console font (sim/bios/console_font.h):
 // draw_glyph and scroll_glyph_rows below.
 #include <algorithm>
 #include <cstring>
 
 #include "pc/bda.h"
 #include "pc/vga.h"
-#include "sim/console_font.h"
-#include "sim/machine.h"
-#include "sim/q7.h"
-#include "sim/text_bios.h"
+#include "sim/bios/console_font.h"
+#include "sim/hardware/hardware.h"
+#include "sim/hardware/q7.h"
+#include "sim/bios/text_bios.h"
 
 namespace sim {
 

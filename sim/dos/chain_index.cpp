@@ -1,4 +1,4 @@
-#include "sim/chain_index.h"
+#include "sim/dos/chain_index.h"
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 //
 // DOS keeps what a program can see in the machine's memory, as DOS does: the
 // memory control block chain, PSPs, environment blocks, the handle tables.
-// The Machine (sim/machine.h) holds the devices; int 21h reaches this object
+// The Machine (sim/hardware/hardware.h) holds the devices; int 21h reaches this object
 // through the vector table, and each function is a handler on its number,
-// listed in one table (sim/dos_table.cpp).  The handlers live by area:
+// listed in one table (sim/dos/dos_table.cpp).  The handlers live by area:
 //
 //   dos_drives.cpp   mounts, current drive and directories, free space,
 //                    path resolution, the critical error of a drive that
@@ -78,8 +78,8 @@
 #include <vector>
 
 #include "pc/types.h"
-#include "sim/dosfs.h"
-#include "sim/machine.h"
+#include "sim/dos/dosfs.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 
@@ -145,7 +145,7 @@ class Dos {
 public:
     // Power-on: the memory arena as one free block, the command
     // interpreter's process with the standard handles and its environment,
-    // and the services of the table (sim/dos_table.cpp) on int 21h and
+    // and the services of the table (sim/dos/dos_table.cpp) on int 21h and
     // DOS's other interrupts.  Made by the Machine, once its BIOS is there.
     explicit Dos(Machine& m);
     ~Dos();  // closes the host files still open
@@ -185,7 +185,7 @@ public:
     // The chain as it is in memory; Fault if it is damaged.
     std::vector<McbInfo> mcb_chain();
     // False when the chain is damaged; Fault when it was changed by a write
-    // that the bounds check did not see (sim/chain_index.h).
+    // that the bounds check did not see (sim/dos/chain_index.h).
     bool mcb_chain_intact();
     uint16_t largest_free_block();
     uint32_t free_paragraphs_total();
@@ -196,7 +196,7 @@ public:
 
     // --- Environment of the command interpreter (copied into each program) -------
     // Kept in one place: the command interpreter's environment block in
-    // memory (sim/environment.h), which SET at the prompt changes too.  At
+    // memory (sim/dos/environment.h), which SET at the prompt changes too.  At
     // power-on it holds COMSPEC=C:\COMMAND.COM and an empty PATH.  Fault
     // when a variable does not fit (1 KB).
     void set_env(const std::string& name, const std::string& value);  // "" removes

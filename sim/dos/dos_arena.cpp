@@ -10,11 +10,11 @@
 // (Machine::set_callback), so a resident handler that was removed never runs.
 //
 // The services read the chain from the machine's index of it
-// (sim/chain_index.h: the walk below without the names), which is told of
+// (sim/dos/chain_index.h: the walk below without the names), which is told of
 // every header written here; Dos::mcb_chain() walks memory afresh.
 #include <algorithm>
 
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 
@@ -73,7 +73,7 @@ bool Dos::walk(std::vector<McbInfo>& out) {
 using Block = ChainIndex::Block;
 
 // The chain vectors below stay as they are while headers are written, until
-// the next question to the index (sim/chain_index.h).
+// the next question to the index (sim/dos/chain_index.h).
 void Dos::coalesce() {
     const std::vector<Block>& chain = m_.chain_index().blocks();
     if (!m_.chain_index().intact()) return;

@@ -1,10 +1,10 @@
 // DOS's console: the console functions of int 21h (01h-0Ch) and CON read
-// through a handle, over the machine's console (sim/machine.h: output
+// through a handle, over the machine's console (sim/hardware/hardware.h: output
 // captured and drawn on the text screen, the input script).
 //
 // Input comes from the BIOS keyboard buffer first, then from keys queued
 // on the keyboard (typed through int 09h one at a time as the buffer runs
-// dry), see sim/keyboard.h; an extended key from the buffer reads as 00h
+// dry), see sim/hardware/keyboard.h; an extended key from the buffer reads as 00h
 // and then its scan code, Ctrl+Break's 0000h as 03h.  Then from the
 // machine's console script (Machine::feed_input, the line source).  Reading
 // handle 0 is DOS's cooked mode: a whole line is taken, echoed as it is
@@ -30,8 +30,8 @@
 // reading handle 0 at its end faults after Machine::POLL_LIMIT tries.
 #include <algorithm>
 
-#include "sim/dos.h"
-#include "sim/keyboard.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/keyboard.h"
 
 namespace sim {
 

@@ -1,19 +1,19 @@
 // Drives: host directories mounted as drive letters, the current drive and
 // the current directory of each, free space, path resolution, and the
 // critical error of a drive with no disk in it; the injected faults of
-// drives and files (sim/dos.h).
+// drives and files (sim/dos/dos.h).
 //
 // A path names a file on a drive as DOS resolves it: the drive letter (or
 // the current drive), the drive's current directory unless the path starts
 // at the root, "." and ".." taken out, each part an 8.3 DOS name matched
-// against the host entries without regard to case (sim/dosfs.h).
+// against the host entries without regard to case (sim/dos/dosfs.h).
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 

@@ -19,7 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 

@@ -17,7 +17,7 @@
 
 #include <cstring>
 
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 

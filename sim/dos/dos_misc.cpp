@@ -1,7 +1,7 @@
 // The small services: version, date and time of the virtual clock,
 // interrupt vectors, Ctrl-Break flag, extended error; DOS's interrupts 23h
 // and 28h.
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 

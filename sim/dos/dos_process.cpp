@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/dos.h"
-#include "sim/environment.h"
+#include "sim/dos/dos.h"
+#include "sim/dos/environment.h"
 
 namespace sim {
 

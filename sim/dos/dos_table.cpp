@@ -5,7 +5,7 @@
 // for it.  Power-on of the DOS is here too.
 #include <unistd.h>
 
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 

@@ -1,11 +1,11 @@
-#include "sim/dosfs.h"
+#include "sim/dos/dosfs.h"
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "sim/dos.h"  // Device
+#include "sim/dos/dos.h"  // Device
 
 namespace sim {
 

@@ -1,10 +1,10 @@
 // DOS environment blocks in the simulated PC's memory (see environment.h).
-#include "sim/environment.h"
+#include "sim/dos/environment.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

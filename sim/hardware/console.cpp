@@ -13,7 +13,7 @@
 // Determinism: a program that keeps polling an input device that has
 // nothing (DOS's 06h and 0Bh, the keyboard BIOS, the mouse through the same
 // count) faults after POLL_LIMIT tries with nothing in between.
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/events.h"
+#include "sim/hardware/events.h"
 
 #include <cstdio>
 

@@ -1,15 +1,15 @@
 // Power-on state, the interrupt vector table, ports and devices, and the
 // shortcuts to the DOS.
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "sim/dos.h"
-#include "sim/keyboard.h"
-#include "sim/mouse.h"
-#include "sim/q7.h"
-#include "sim/text_bios.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
+#include "sim/bios/text_bios.h"
 
 namespace sim {
 
@@ -54,7 +54,7 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
             r.ah = windows_minor_;
         }
     });
-    // No mouse driver: DOS leaves int 33h on an IRET (see sim/mouse.h).
+    // No mouse driver: DOS leaves int 33h on an IRET (see sim/hardware/mouse.h).
     set_service(0x33, [](pc::Regs&) {});
     // BIOS data area: 640 KB of conventional memory.
     write16_bda(pc::BDA_MEMORY_KB, 640);

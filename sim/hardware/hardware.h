@@ -7,20 +7,20 @@
 // Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
 // that a view starts at, see memory.cpp), a vector that leads nowhere, or a
 // program polling for input that never comes throw sim::Fault; so do the
-// DOS's own faults (sim/dos.h).  The Fault reaches the caller of
+// DOS's own faults (sim/dos/dos.h).  The Fault reaches the caller of
 // exec()/run_native() unchanged, so a test fails with its message.
 //
-// The DOS.  Each machine has one (sim/dos.h, reached through dos()): it owns
+// The DOS.  Each machine has one (sim/dos/dos.h, reached through dos()): it owns
 // the files, processes, drives, environment and injected faults, keeps its
 // structures in this machine's memory and serves int 21h through the vector
 // table.  The machine forwards the few calls that set up and run programs
 // (mount, set_current_drive, register_program, exec, run_native, execs,
 // clear_execs, depth); everything else of DOS is asked of dos().
 //
-// Devices every machine has: the keyboard (sim/keyboard.h), the timer
-// (advance_ticks below), the text screen of the video BIOS (sim/text_bios.h;
+// Devices every machine has: the keyboard (sim/hardware/keyboard.h), the timer
+// (advance_ticks below), the text screen of the video BIOS (sim/bios/text_bios.h;
 // the screen API below), the multiplex interrupt's Windows check.  The
-// Q7 adapter and the mouse driver are attached (sim/q7.h, sim/mouse.h).
+// Q7 adapter and the mouse driver are attached (sim/hardware/q7.h, sim/hardware/mouse.h).
 #pragma once
 
 #include <array>
@@ -36,8 +36,8 @@
 
 #include "pc/bda.h"
 #include "pc/types.h"
-#include "sim/chain_index.h"
-#include "sim/events.h"
+#include "sim/dos/chain_index.h"
+#include "sim/hardware/events.h"
 
 namespace sim {
 
@@ -93,18 +93,18 @@ public:
     // not what programs see there (the window shows display memory).
     // Writes through it that may reach the DOS memory arena (FIRST_MCB to
     // ARENA_END) are reported with memory_written(): the bounds check keeps
-    // the memory control block chain indexed (sim/chain_index.h).
+    // the memory control block chain indexed (sim/dos/chain_index.h).
     uint8_t* memory() { return mem_.data(); }
     const uint8_t* memory() const { return mem_.data(); }
     void memory_written(uint32_t linear, uint32_t len) { chain_.written(linear, len); }
     // A program wrote len bytes at `linear`: the part in display memory
-    // (A0000h..BFFFFh) is told to the mouse driver (sim/mouse.h).
+    // (A0000h..BFFFFh) is told to the mouse driver (sim/hardware/mouse.h).
     void display_written(uint32_t linear, uint32_t len);
     // Checked host pointer to seg:off..seg:off+len-1 (Fault when out of
     // range), for use at once: the range counts as written, so whatever is
     // written through the pointer must be written before the machine's
     // memory is accessed again.  Inside the display window it points into
-    // the adapter's memory (see sim/q7.h); a range that runs from ordinary
+    // the adapter's memory (see sim/hardware/q7.h); a range that runs from ordinary
     // memory into the window faults.
     uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
     // The same, for a pointer that is kept and written through later (the
@@ -137,7 +137,7 @@ public:
         mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
     }
     // The index of the DOS memory control block chain that the bounds check
-    // asks (sim/chain_index.h).  The DOS reads the chain from it and tells
+    // asks (sim/dos/chain_index.h).  The DOS reads the chain from it and tells
     // it of every header it writes.
     ChainIndex& chain_index() { return chain_; }
 
@@ -179,10 +179,10 @@ public:
     void port_out16(uint16_t port, uint16_t v);
     // Port accesses since power-on, reads and writes, mapped or not, the
     // one being made included: the machine's clock for what is paced by
-    // the bus cycles themselves (the display's frames, sim/q7.h).
+    // the bus cycles themselves (the display's frames, sim/hardware/q7.h).
     uint64_t port_accesses() const { return port_accesses_; }
 
-    // --- Event log (sim/events.h) ---------------------------------------------
+    // --- Event log (sim/hardware/events.h) ---------------------------------------------
     // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
     // entries; later ones are counted in events_dropped() only.
     enum : size_t { EVENT_LIMIT = 1u << 20 };
@@ -203,14 +203,14 @@ public:
     void set_event_logging(bool on) { log_events_ = on; }
 
     // --- Devices ----------------------------------------------------------------
-    // The Q7 display adapter (sim/q7.h) and the mouse driver (sim/mouse.h);
+    // The Q7 display adapter (sim/hardware/q7.h) and the mouse driver (sim/hardware/mouse.h);
     // each can be attached once.  nullptr when absent.
     Q7& attach_q7(const Q7Config& config);
     Q7* q7() { return q7_.get(); }
     Mouse& attach_mouse(int buttons = 2);
     Mouse* mouse() { return mouse_.get(); }
 
-    // --- Keyboard (sim/keyboard.h) -----------------------------------------------
+    // --- Keyboard (sim/hardware/keyboard.h) -----------------------------------------------
     // The user typing: each press and release raises int 09h through the
     // vector table.  Keys are scan codes (sim::key::ESC, ...) or names
     // ("Alt+P", "Esc", "Up", "+", "F1").
@@ -277,7 +277,7 @@ public:
     void count_mode_set() { ++mode_sets_; }
     uint32_t mode_sets() const { return mode_sets_; }
 
-    // --- The DOS (sim/dos.h) ----------------------------------------------------
+    // --- The DOS (sim/dos/dos.h) ----------------------------------------------------
     Dos& dos() { return *dos_; }
     const Dos& dos() const { return *dos_; }
     // Shortcuts to dos() for setting up and running programs.
@@ -302,7 +302,7 @@ public:
     void console_write(const char* p, size_t n);
     void console_write(const std::string& s) { console_write(s.data(), s.size()); }
     // Input: the BIOS keyboard buffer and keys queued on the keyboard come
-    // first (sim/keyboard.h); then bytes queued here; when they run out,
+    // first (sim/hardware/keyboard.h); then bytes queued here; when they run out,
     // the line source (if any) is asked for one more line (given without
     // line end).  Bytes fed here do not pass through int 09h.  The DOS
     // reads them with Dos::console_read().

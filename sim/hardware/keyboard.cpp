@@ -1,13 +1,13 @@
 // The keyboard controller, the US layout and the BIOS's int 09h and 16h
-// (see sim/keyboard.h).
-#include "sim/keyboard.h"
+// (see sim/hardware/keyboard.h).
+#include "sim/hardware/keyboard.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "pc/bda.h"
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

@@ -7,20 +7,20 @@
 // silently overwriting the next memory control block.  Offsets of byte and
 // word accesses wrap inside the segment as they do on the CPU.  The blocks
 // are those of the chain as it is in memory at the moment of the access;
-// the chain index (sim/chain_index.h) answers for it without a walk.
+// the chain index (sim/dos/chain_index.h) answers for it without a walk.
 //
 // With a Q7 adapter attached, the 64 KB at A0000h belong to the adapter's
-// display window and the 32 KB at C0000h are its ROM (sim/q7.h).
+// display window and the 32 KB at C0000h are its ROM (sim/hardware/q7.h).
 //
 // Writes a program makes to display memory (A0000h..BFFFFh: the graphics
 // window and the text buffers) are told to the mouse driver, which counts
-// those made while its cursor is shown (sim/mouse.h).
+// those made while its cursor is shown (sim/hardware/mouse.h).
 #include <algorithm>
 #include <cstring>
 
-#include "sim/machine.h"
-#include "sim/mouse.h"
-#include "sim/q7.h"
+#include "sim/hardware/hardware.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
 
 namespace sim {
 

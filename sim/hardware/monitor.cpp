@@ -1,9 +1,9 @@
-// The monitor on the DDC wires (see sim/monitor.h).
-#include "sim/monitor.h"
+// The monitor on the DDC wires (see sim/hardware/monitor.h).
+#include "sim/hardware/monitor.h"
 
 #include <cstring>
 
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

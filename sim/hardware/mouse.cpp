@@ -1,10 +1,10 @@
-// The int 33h mouse driver with a scripted hand (see sim/mouse.h).
-#include "sim/mouse.h"
+// The int 33h mouse driver with a scripted hand (see sim/hardware/mouse.h).
+#include "sim/hardware/mouse.h"
 
 #include <algorithm>
 
-#include "sim/machine.h"
-#include "sim/q7.h"
+#include "sim/hardware/hardware.h"
+#include "sim/hardware/q7.h"
 
 namespace sim {
 

@@ -31,7 +31,7 @@
 // counts as the user being there rather than as an empty script.
 //
 // The cursor.  The driver draws nothing into display memory: a front end
-// draws the cursor over what it shows while cursor_shown() (sim/screen.h).
+// draws the cursor over what it shows while cursor_shown() (sim/bios/screen.h).
 // On a PC the driver would draw it into display memory itself, and a
 // program that draws while it is shown draws under or over it and spoils
 // the picture; so the machine counts every display memory write a program

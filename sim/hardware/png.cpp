@@ -1,5 +1,5 @@
-// PNG files through libpng's simplified interface (see sim/png.h).
-#include "sim/png.h"
+// PNG files through libpng's simplified interface (see sim/hardware/png.h).
+#include "sim/hardware/png.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/machine.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

@@ -1,12 +1,12 @@
-// The Q7 adapter's registers, display memory and window (see sim/q7.h);
+// The Q7 adapter's registers, display memory and window (see sim/hardware/q7.h);
 // the video BIOS is in vga_bios.cpp.
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
 
 #include <algorithm>
 
 #include "pc/vga.h"
-#include "sim/machine.h"
-#include "sim/png.h"
+#include "sim/hardware/hardware.h"
+#include "sim/hardware/png.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 // Attached with Machine::attach_q7(config).  A machine without one has the
 // adapter's ports unmapped (reads FFh, writes vanish), plain memory at A000
 // and zero bytes in the ROM area at C000 (no board signature), and a plain
-// VGA BIOS on int 10h (sim/text_bios.h): the standard modes, no VBE.
+// VGA BIOS on int 10h (sim/bios/text_bios.h): the standard modes, no VBE.
 //
 // Ports, registers and their bits have the names of pc/vga.h.
 //
@@ -100,7 +100,7 @@
 // The DDC lines.  CR5C bit 5 pulls the clock line low, bit 4 the data
 // line; with CR55 bit 2 set, port 3C8h reads the lines: bit 0 data, bit 1
 // clock (1 high), the other bits 1.  A monitor is attached with
-// attach_monitor() (sim/monitor.h): it sees every change of CR5C, pulls
+// attach_monitor() (sim/hardware/monitor.h): it sees every change of CR5C, pulls
 // the lines itself, and counts each read of the lines as a sample.
 // Without one the lines follow CR5C alone.
 //
@@ -117,8 +117,8 @@
 
 #include "pc/types.h"
 #include "pc/vga.h"
-#include "sim/events.h"
-#include "sim/monitor.h"
+#include "sim/hardware/events.h"
+#include "sim/hardware/monitor.h"
 
 namespace sim {
 
@@ -230,7 +230,7 @@ public:
     uint8_t dac_write_index() const { return dac_write_; }
     uint8_t port_3cd() const { return port_3cd_; }
 
-    // --- The monitor on the DDC lines (sim/monitor.h) --------------------------
+    // --- The monitor on the DDC lines (sim/hardware/monitor.h) --------------------------
     // One at a time; attaching another replaces it.  nullptr when none.
     Monitor& attach_monitor(const MonitorConfig& config);
     void detach_monitor() { monitor_.reset(); }

@@ -1,6 +1,6 @@
 // The timer: the BIOS's int 08h handler, the tick count in the BIOS data
-// area and the virtual clock that moves with it (see sim/machine.h).
-#include "sim/machine.h"
+// area and the virtual clock that moves with it (see sim/hardware/hardware.h).
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 

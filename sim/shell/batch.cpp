@@ -7,7 +7,7 @@
 // runs and returns.  ECHO OFF lasts until the outermost batch file ends.
 // A file that loops for ever (GOTO back, with no end) is stopped after
 // BATCH_LINE_LIMIT lines, as a user would stop it with Ctrl-C.
-#include "sim/shell.h"
+#include "sim/shell/shell.h"
 
 #include <vector>
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "sim/environment.h"
-#include "sim/shell.h"
+#include "sim/dos/environment.h"
+#include "sim/shell/shell.h"
 
 namespace sim {
 

@@ -2,13 +2,13 @@
 // around the command, a drive change, an internal command, a machine
 // command or a program found along PATH and started through DOS; the line
 // input; and the DOS calls in the transfer buffer that the other parts share.
-#include "sim/shell.h"
+#include "sim/shell/shell.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "sim/environment.h"
+#include "sim/dos/environment.h"
 
 namespace sim {
 

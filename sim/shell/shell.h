@@ -39,14 +39,14 @@
 // taking the place of the running one, as in DOS.
 //
 // Where each part is defined:
-//   sim/shell.cpp           the command line: redirection, dispatch, the
+//   sim/shell/shell.cpp           the command line: redirection, dispatch, the
 //                           program search and start, and the DOS calls the
 //                           others share
-//   sim/shell_builtins.cpp  the internal commands but the file commands, the
+//   sim/shell/shell_builtins.cpp  the internal commands but the file commands, the
 //                           tables of internal and machine commands, the prompt
-//   sim/shell_files.cpp     DIR, COPY, DEL, REN, TYPE, MD, RD
-//   sim/batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
-//   sim/command_com.cpp     COMMAND.COM as a program of the simulated PC and
+//   sim/shell/shell_files.cpp     DIR, COPY, DEL, REN, TYPE, MD, RD
+//   sim/shell/batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
+//   sim/shell/command_com.cpp     COMMAND.COM as a program of the simulated PC and
 //                           its file on the boot drive
 #pragma once
 
@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
 
 namespace sim {
 
@@ -217,7 +217,7 @@ private:
     uint64_t batch_lines_ = 0;
 };
 
-// COMMAND.COM as a program of the simulated PC (sim/command_com.cpp).
+// COMMAND.COM as a program of the simulated PC (sim/shell/command_com.cpp).
 // Its command line as DOS's takes it:
 //   COMMAND [dir] [/E:bytes] [/P] [/C command | /K command]
 // /C runs the command (a batch file too) and ends with its exit code; /K

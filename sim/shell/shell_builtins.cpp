@@ -9,9 +9,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "sim/environment.h"
-#include "sim/q7.h"
-#include "sim/shell.h"
+#include "sim/dos/environment.h"
+#include "sim/hardware/q7.h"
+#include "sim/shell/shell.h"
 
 namespace sim {
 

@@ -7,7 +7,7 @@
 // first and takes the old one's place only when all of it was written.
 #include <cstdio>
 
-#include "sim/shell.h"
+#include "sim/shell/shell.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include "rt/start.h"
 #include "sim/machine.h"
-#include "sim/shell.h"
+#include "sim/shell/shell.h"
 #include "hztune/app/hztune.h"
 #include "install/install.h"
 #include "sleepon/sleepon.h"

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/cp437.h"
-#include "sim/keyboard.h"
-#include "sim/mouse.h"
-#include "sim/screen.h"
-#include "sim/shell.h"
-#include "sim/text_bios.h"
+#include "sim/bios/cp437.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/mouse.h"
+#include "sim/bios/screen.h"
+#include "sim/shell/shell.h"
+#include "sim/bios/text_bios.h"
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/hand.h"
 #include "tools/q7pc/piped.h"
@@ -145,7 +145,7 @@ private:
     void keys_from_pipe(bool wait);
     void type_line(const std::string& line, bool as_keys);
     int poll_timeout();
-    // The mouse driver's hand (sim/mouse.h): true while it holds the mouse.
+    // The mouse driver's hand (sim/hardware/mouse.h): true while it holds the mouse.
     bool mouse_hand();
     // Piped items in order, each when the ones before are used up; true
     // when one was given.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/machine.h"
-#include "sim/screen.h"
+#include "sim/bios/screen.h"
 
 namespace q7pc {
 

@@ -9,7 +9,7 @@
 
 #include "rt/start.h"
 #include "sim/machine.h"
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
 #include "tests/dosbox/gfxscene/scene.h"
 
 namespace {
