@@ -17,8 +17,8 @@
 #include "gfx/gfx.h"
 #include "gfx/planes.h"
 #include "sim/bios/console_font.h"
-#include "sim/machine.h"
 #include "sim/hardware/q7.h"
+#include "sim/machine.h"
 #include "tests/gfx_reference.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/png.h"
-#include "tests/png_read.h"
 #include "sim/hardware/q7.h"
 #include "sim/shell/shell.h"
+#include "tests/png_read.h"
 #include "tests/sim_helpers.h"
 
 namespace {

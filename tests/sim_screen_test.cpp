@@ -9,9 +9,9 @@
 
 #include "pc/pc.h"
 #include "sim/bios/console_font.h"
+#include "sim/bios/screen.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
-#include "sim/bios/screen.h"
 #include "tests/png_read.h"
 #include "tests/sim_helpers.h"
 

@@ -23,9 +23,9 @@
 #include "pc/pc.h"
 #include "pc/vga.h"
 #include "sim/dos/dos.h"
-#include "sim/machine.h"
 #include "sim/hardware/monitor.h"
 #include "sim/hardware/q7.h"
+#include "sim/machine.h"
 
 namespace q7fuzz {
 

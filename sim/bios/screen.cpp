@@ -5,11 +5,11 @@
 
 #include "pc/bda.h"
 #include "sim/bios/console_font.h"
+#include "sim/bios/text_bios.h"
 #include "sim/hardware/hardware.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/png.h"
 #include "sim/hardware/q7.h"
-#include "sim/bios/text_bios.h"
 
 namespace sim {
 
@@ -61,7 +61,7 @@ Rgb colour_of(Q7* q7, uint8_t value) {
 }
 
 // Whether the mode is drawn from B800 as characters.
-bool text_screen(Machine& m) {
+bool text_screen(Hardware& m) {
     if (Q7* q7 = m.q7()) return q7->mode().model == MemoryModel::TEXT;
     return textbios::text_mode(m);
 }
@@ -90,7 +90,7 @@ void draw_cell(ScreenImage& img, Q7* q7, int row, int col, TextCell cell) {
     }
 }
 
-ScreenImage render_text(Machine& m, bool mouse_cursor) {
+ScreenImage render_text(Hardware& m, bool mouse_cursor) {
     Q7* q7 = m.q7();
     int rows = m.screen_rows(), cols = m.screen_cols();
     ScreenImage img;
@@ -114,7 +114,7 @@ ScreenImage render_text(Machine& m, bool mouse_cursor) {
     return img;
 }
 
-ScreenImage render_graphics(Machine& m, bool mouse_cursor) {
+ScreenImage render_graphics(Hardware& m, bool mouse_cursor) {
     Q7* q7 = m.q7();
     const VideoMode& md = q7->mode();
     std::vector<uint8_t> pixels = q7->picture();
@@ -145,7 +145,7 @@ ScreenImage render_graphics(Machine& m, bool mouse_cursor) {
     return img;
 }
 
-bool graphics_shown(Machine& m) {
+bool graphics_shown(Hardware& m) {
     Q7* q7 = m.q7();
     if (!q7) return false;
     MemoryModel model = q7->mode().model;
@@ -154,11 +154,11 @@ bool graphics_shown(Machine& m) {
 
 }  // namespace
 
-bool graphics_mode(Machine& m) { return !text_screen(m); }
+bool graphics_mode(Hardware& m) { return !text_screen(m); }
 
-bool screen_shown(Machine& m) { return text_screen(m) || graphics_shown(m); }
+bool screen_shown(Hardware& m) { return text_screen(m) || graphics_shown(m); }
 
-ScreenImage render_screen(Machine& m, bool mouse_cursor) {
+ScreenImage render_screen(Hardware& m, bool mouse_cursor) {
     if (text_screen(m)) return render_text(m, mouse_cursor);
     if (!graphics_shown(m)) {
         uint8_t mode = m.memory()[pc::BDA_LINEAR + pc::BDA_VIDEO_MODE];
@@ -168,7 +168,7 @@ ScreenImage render_screen(Machine& m, bool mouse_cursor) {
     return render_graphics(m, mouse_cursor);
 }
 
-bool write_screen_png(Machine& m, const std::string& path, std::string* error, bool mouse_cursor) {
+bool write_screen_png(Hardware& m, const std::string& path, std::string* error, bool mouse_cursor) {
     ScreenImage img = render_screen(m, mouse_cursor);
     return write_png_rgb(path, img.width, img.height, img.rgb, error);
 }

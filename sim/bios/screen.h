@@ -34,7 +34,7 @@
 
 namespace sim {
 
-class Machine;
+class Hardware;
 
 struct ScreenImage {
     uint32_t width = 0, height = 0;
@@ -51,19 +51,19 @@ struct ScreenImage {
 // cursor over it when the driver shows it.  Fault in a mode that is not
 // shown (a CGA mode, or a graphics mode without an adapter that holds its
 // pixels).
-ScreenImage render_screen(Machine& m, bool mouse_cursor = true);
+ScreenImage render_screen(Hardware& m, bool mouse_cursor = true);
 
 // Whether render_screen() shows the current mode: false for the modes it
 // faults in.
-bool screen_shown(Machine& m);
+bool screen_shown(Hardware& m);
 
 // True in a graphics mode (what a front end shows in a window rather than
 // on a terminal).
-bool graphics_mode(Machine& m);
+bool graphics_mode(Hardware& m);
 
 // The screen as a PNG file (sim/hardware/png.h): false, with the reason in `error`,
 // when it cannot be written.
-bool write_screen_png(Machine& m, const std::string& path, std::string* error = nullptr, bool mouse_cursor = true);
+bool write_screen_png(Hardware& m, const std::string& path, std::string* error = nullptr, bool mouse_cursor = true);
 
 // The mouse cursor's arrow: rows of 'X' (outline), 'o' (inside) and '.'
 // (the picture shows through), the tip at the top left.

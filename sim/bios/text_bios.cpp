@@ -1,5 +1,5 @@
 // The video BIOS's text services (see sim/bios/text_bios.h) and the screen API
-// of Machine.
+// of Hardware.
 #include "sim/bios/text_bios.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ Geometry geometry(const uint8_t* mem) {
 
 class Text {
 public:
-    explicit Text(Machine& m)
+    explicit Text(Hardware& m)
         : m_(m), mem_(m.memory()), g_(geometry(mem_)), text_(textbios::text_mode(m)),
           glyphs_(text_ ? nullptr : m.q7()) {}
 
@@ -156,14 +156,14 @@ public:
         set_cursor(page, row, col);
     }
 
-    Machine& m_;
+    Hardware& m_;
     uint8_t* mem_;
     Geometry g_;
     bool text_;
     Q7* glyphs_;  // the adapter, in a graphics mode
 };
 
-void plain_vga(Machine& m, pc::Regs& r) {
+void plain_vga(Hardware& m, pc::Regs& r) {
     uint8_t* mem = m.memory();
     if (r.ah == 0x00) {
         // The standard modes; their pixels are not modelled here.
@@ -186,12 +186,12 @@ void plain_vga(Machine& m, pc::Regs& r) {
 
 namespace textbios {
 
-bool text_mode(const Machine& m) {
+bool text_mode(const Hardware& m) {
     uint8_t mode = m.memory()[MODE_AT] & 0x7F;
     return mode <= 0x03 || mode == 0x07;
 }
 
-void mode_set(Machine& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, bool keep) {
+void mode_set(Hardware& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, bool keep) {
     m.count_mode_set();
     uint8_t* mem = m.memory();
     mem[MODE_AT] = mode;
@@ -210,17 +210,17 @@ void mode_set(Machine& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, b
         }
 }
 
-void install(Machine& m) {
+void install(Hardware& m) {
     mode_set(m, 0x03, 80, 25, true, false);
     m.set_service(0x10, [&m](pc::Regs& r) { plain_vga(m, r); });
 }
 
-void teletype(Machine& m, uint8_t c) {
+void teletype(Hardware& m, uint8_t c) {
     Text t(m);
     t.tty(t.active_page(), c, -1, 0);
 }
 
-bool service(Machine& m, pc::Regs& r) {
+bool service(Hardware& m, pc::Regs& r) {
     Text t(m);
     uint8_t* mem = m.memory();
     switch (r.ah) {
@@ -306,12 +306,12 @@ bool service(Machine& m, pc::Regs& r) {
 
 }  // namespace textbios
 
-// --- The screen API of Machine ------------------------------------------------------
+// --- The screen API of Hardware ------------------------------------------------------
 
-int Machine::screen_cols() const { return geometry(mem_.data()).cols; }
-int Machine::screen_rows() const { return geometry(mem_.data()).rows; }
+int Hardware::screen_cols() const { return geometry(mem_.data()).cols; }
+int Hardware::screen_rows() const { return geometry(mem_.data()).rows; }
 
-TextCell Machine::cell(int row, int col) const {
+TextCell Hardware::cell(int row, int col) const {
     Geometry g = geometry(mem_.data());
     if (row < 0 || row >= g.rows || col < 0 || col >= g.cols)
         fault("cell(%d, %d) is off the %dx%d screen", row, col, g.cols, g.rows);
@@ -320,13 +320,13 @@ TextCell Machine::cell(int row, int col) const {
     return TextCell{mem_[a], mem_[a + 1]};
 }
 
-std::string Machine::screen_bytes(int row) const {
+std::string Hardware::screen_bytes(int row) const {
     std::string s;
     for (int c = 0; c < screen_cols(); ++c) s += static_cast<char>(cell(row, c).ch);
     return s;
 }
 
-std::string Machine::screen_line(int row) const {
+std::string Hardware::screen_line(int row) const {
     std::string bytes = screen_bytes(row);
     size_t end = bytes.find_last_not_of(std::string(" \0", 2));
     bytes.resize(end == std::string::npos ? 0 : end + 1);
@@ -335,38 +335,38 @@ std::string Machine::screen_line(int row) const {
     return out;
 }
 
-std::vector<std::string> Machine::screen_lines() const {
+std::vector<std::string> Hardware::screen_lines() const {
     std::vector<std::string> out;
     for (int r = 0; r < screen_rows(); ++r) out.push_back(screen_line(r));
     return out;
 }
 
-std::string Machine::screen_text() const {
+std::string Hardware::screen_text() const {
     std::string out;
     for (const std::string& l : screen_lines()) out += l + "\n";
     return out;
 }
 
-std::vector<uint8_t> Machine::screen_attributes(int row) const {
+std::vector<uint8_t> Hardware::screen_attributes(int row) const {
     std::vector<uint8_t> out;
     for (int c = 0; c < screen_cols(); ++c) out.push_back(cell(row, c).attr);
     return out;
 }
 
-CursorPos Machine::cursor() const {
+CursorPos Hardware::cursor() const {
     uint16_t v = get16(mem_.data(), CURSOR_AT + 2u * (mem_[PAGE_AT] & 7));
     return CursorPos{v >> 8, v & 0xFF};
 }
 
-uint16_t Machine::cursor_shape() const { return get16(mem_.data(), SHAPE_AT); }
+uint16_t Hardware::cursor_shape() const { return get16(mem_.data(), SHAPE_AT); }
 
-void Machine::screen_write(const std::string& bytes) {
+void Hardware::screen_write(const std::string& bytes) {
     for (unsigned char c : bytes) screen_put(c);
 }
 
 // DOS's console device: a tab goes on to the next multiple of eight
 // columns, everything else is the BIOS's teletype.
-void Machine::screen_put(uint8_t c) {
+void Hardware::screen_put(uint8_t c) {
     if (!textbios::text_mode(*this)) return;
     if (c == '\t') {
         int col = cursor().col;

@@ -52,21 +52,21 @@
 
 namespace sim {
 
-class Machine;
+class Hardware;
 
 namespace textbios {
 
 // Power-on: mode 03h and the plain VGA BIOS on int 10h.
-void install(Machine& m);
+void install(Hardware& m);
 // The functions of the table above but 00h and 0Fh; false for others.
-bool service(Machine& m, pc::Regs& r);
+bool service(Hardware& m, pc::Regs& r);
 // The BIOS data area of a mode set (mode, columns, rows, page size, page
 // 0, cursors at 0,0, cursor shape 0607h in text modes) and, for a text mode
 // unless `keep`, the B800 buffer blank on attribute 07h.
-void mode_set(Machine& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, bool keep);
+void mode_set(Hardware& m, uint8_t mode, uint8_t cols, uint8_t rows, bool text, bool keep);
 // One character of teletype output on the active page (DOS's console).
-void teletype(Machine& m, uint8_t c);
-bool text_mode(const Machine& m);
+void teletype(Hardware& m, uint8_t c);
+bool text_mode(const Hardware& m);
 
 }  // namespace textbios
 }  // namespace sim

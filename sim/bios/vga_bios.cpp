@@ -62,9 +62,9 @@
 #include "pc/bda.h"
 #include "pc/vga.h"
 #include "sim/bios/console_font.h"
+#include "sim/bios/text_bios.h"
 #include "sim/hardware/hardware.h"
 #include "sim/hardware/q7.h"
-#include "sim/bios/text_bios.h"
 
 namespace sim {
 

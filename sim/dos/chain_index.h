@@ -1,7 +1,8 @@
 // The DOS memory control block chain as the last walk through memory found
-// it: the bounds check of every memory access (Machine::check_range) asks it
-// for the block a segment starts in constant time, and the allocator reads
-// the chain from it instead of walking memory for each call.
+// it: the bounds check of every memory access (Hardware::check_range, through
+// the DOS's memory watch, sim/hardware/memory_watch.h) asks it for the block
+// a segment starts in constant time, and the allocator reads the chain from
+// it instead of walking memory for each call.
 //
 // A walk goes from the first control block while the headers are intact
 // (type 'M' or 'Z', inside the arena) and reads bytes 0..4 of each header it
@@ -12,10 +13,10 @@
 // (a header that did not change, behind every change, joins the old chain
 // again):
 //
-//   - Every write the machine makes or hands out a pointer for reports its
-//     range with written(): byte accesses (Machine::write8), block moves and
-//     DOS services through Machine::host_pointer, raw writes through
-//     Machine::memory() that reach the arena (Machine::memory_written).
+//   - Every write the hardware makes or hands out a pointer for reports its
+//     range with written() (through the memory watch): byte accesses (Hardware::write8), block moves and
+//     DOS services through Hardware::host_pointer, raw writes through
+//     Hardware::memory() that reach the arena (Hardware::memory_written).
 //     One that covers a watched byte marks that header.  The simulated
 //     DOS marks each header it writes (header_written).
 //   - A view (pc::FarBytes) is a host pointer that is kept and written
@@ -25,8 +26,8 @@
 //     are none unless a view covers a control block, so the usual question
 //     costs a table lookup.
 //
-// chain_matches() compares the index with a fresh walk: the machine does so
-// at the end of every process, so a write into the chain that was not
+// chain_matches() compares the index with a fresh walk: the DOS does so at
+// the end of every process, so a write into the chain that was not
 // reported shows up as a fault rather than as a wrong bounds check.
 #pragma once
 

@@ -1,5 +1,6 @@
-// The simulated DOS: one object per Machine (Machine::dos()) that owns all of
-// DOS's state and serves int 21h, as DOS's kernel does on a PC:
+// The simulated DOS: one object per machine (sim/machine.h, Machine::dos())
+// that owns all of DOS's state and serves int 21h, as DOS's kernel does on a
+// PC:
 //
 //   the system file table, the processes (PSPs, the process stack of the
 //   program running and its parents, exit codes, the exec log), the drives
@@ -11,8 +12,11 @@
 //
 // DOS keeps what a program can see in the machine's memory, as DOS does: the
 // memory control block chain, PSPs, environment blocks, the handle tables.
-// The Machine (sim/hardware/hardware.h) holds the devices; int 21h reaches this object
-// through the vector table, and each function is a handler on its number,
+// The hardware (sim/hardware/hardware.h) holds the devices and knows no DOS:
+// int 21h reaches this object through the vector table, and the bounds
+// check of the hardware's memory accesses asks it through the memory watch
+// it implements (sim/hardware/memory_watch.h).  Each function is a handler
+// on its number,
 // listed in one table (sim/dos/dos_table.cpp).  The handlers live by area:
 //
 //   dos_drives.cpp   mounts, current drive and directories, free space,
@@ -78,10 +82,15 @@
 #include <vector>
 
 #include "pc/types.h"
+#include "sim/dos/chain_index.h"
 #include "sim/dos/dosfs.h"
 #include "sim/hardware/hardware.h"
+#include "sim/hardware/memory_watch.h"
 
 namespace sim {
+
+// A program of the simulated PC: host code that exec runs as a process.
+using Program = std::function<void()>;
 
 // DOS error codes.
 enum : uint16_t {
@@ -141,14 +150,15 @@ struct McbInfo {
     uint16_t seg() const { return static_cast<uint16_t>(mcb + 1); }
 };
 
-class Dos {
+class Dos : private MemoryWatch {
 public:
     // Power-on: the memory arena as one free block, the command
     // interpreter's process with the standard handles and its environment,
     // and the services of the table (sim/dos/dos_table.cpp) on int 21h and
-    // DOS's other interrupts.  Made by the Machine, once its BIOS is there.
-    explicit Dos(Machine& m);
-    ~Dos();  // closes the host files still open
+    // DOS's other interrupts; the memory watch of `m` from now on.  Made by
+    // the machine (sim/machine.h) once its BIOS is there.
+    explicit Dos(Hardware& m);
+    ~Dos();  // closes the host files still open, takes the memory watch off
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
@@ -181,7 +191,10 @@ public:
     void clear_faults();
     void set_free_paragraphs(int32_t paragraphs);  // -1: no limit
 
-    // --- Memory arena (Machine::FIRST_MCB to Machine::ARENA_END) -----------------
+    // --- Memory arena ---------------------------------------------------------------
+    // Where the chain lies: from the control block at FIRST_MCB up to the
+    // end of conventional memory.
+    enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
     // The chain as it is in memory; Fault if it is damaged.
     std::vector<McbInfo> mcb_chain();
     // False when the chain is damaged; Fault when it was changed by a write
@@ -243,7 +256,7 @@ public:
     // One byte: from the BIOS keyboard buffer and the keys queued on the
     // keyboard first (an extended key as 00h and then its scan code,
     // Ctrl+Break's 0000h as 03h), then from the machine's console script
-    // (Machine::feed_input); false when the script has no more.
+    // (Hardware::feed_input); false when the script has no more.
     bool console_read(uint8_t& c);
     bool console_input_ready();
 
@@ -294,8 +307,12 @@ private:
         Program entry;
     };
 
-    Machine& m_;
+    Hardware& m_;
     std::array<Callback, 256> fn_;
+
+    // The memory control block chain as the last walk found it: what the
+    // allocator reads and the hardware's bounds check asks (dos_arena.cpp).
+    ChainIndex chain_;
 
     // Drives (dos_drives.cpp).
     std::array<Drive, 26> drives_;
@@ -374,6 +391,13 @@ private:
     void int24h_critical_error(pc::Regs& r);
 
     // --- dos_arena.cpp -------------------------------------------------------------
+    // The memory watch of the hardware (sim/hardware/memory_watch.h), over
+    // the chain index: the blocks of the arena bound the accesses through
+    // their segments.
+    int32_t block_size(uint16_t seg) override;
+    void written(uint32_t at, uint32_t len) override { chain_.written(at, len); }
+    void written_byte(uint32_t at) override { chain_.written_byte(at); }
+    void kept(uint32_t at, uint32_t len) override { chain_.expose(at, len, depth()); }
     void init_memory();
     void write_mcb(uint16_t mcb, char type, uint16_t owner, uint16_t size);
     void set_mcb_owner(uint16_t mcb, uint16_t owner);

@@ -7,11 +7,13 @@
 // Free blocks next to each other are joined when memory is allocated, freed or
 // resized, so that after a process ends the chain looks as before it started.
 // Memory given back takes the host routines registered inside it along
-// (Machine::set_callback), so a resident handler that was removed never runs.
+// (Hardware::set_callback), so a resident handler that was removed never runs.
 //
-// The services read the chain from the machine's index of it
+// The services read the chain from the DOS's index of it
 // (sim/dos/chain_index.h: the walk below without the names), which is told of
-// every header written here; Dos::mcb_chain() walks memory afresh.
+// every header written here and, as the hardware's memory watch
+// (block_size() below and dos.h), of every write the hardware makes or hands
+// out a pointer for; Dos::mcb_chain() walks memory afresh.
 #include <algorithm>
 
 #include "sim/dos/dos.h"
@@ -20,7 +22,7 @@ namespace sim {
 
 namespace {
 
-uint8_t* mcb_ptr(Machine& m, uint16_t mcb) { return m.memory() + (static_cast<uint32_t>(mcb) << 4); }
+uint8_t* mcb_ptr(Hardware& m, uint16_t mcb) { return m.memory() + (static_cast<uint32_t>(mcb) << 4); }
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -35,14 +37,14 @@ void Dos::write_mcb(uint16_t mcb, char type, uint16_t owner, uint16_t size) {
     p[2] = owner >> 8;
     p[3] = size & 0xFF;
     p[4] = size >> 8;
-    m_.chain_index().header_written(mcb);
+    chain_.header_written(mcb);
 }
 
 void Dos::set_mcb_owner(uint16_t mcb, uint16_t owner) {
     uint8_t* p = mcb_ptr(m_, mcb);
     p[1] = owner & 0xFF;
     p[2] = owner >> 8;
-    m_.chain_index().header_written(mcb);
+    chain_.header_written(mcb);
 }
 
 void Dos::set_mcb_name(uint16_t mcb, const std::string& name) {
@@ -52,9 +54,9 @@ void Dos::set_mcb_name(uint16_t mcb, const std::string& name) {
 
 bool Dos::walk(std::vector<McbInfo>& out) {
     out.clear();
-    uint32_t mcb = Machine::FIRST_MCB;
+    uint32_t mcb = FIRST_MCB;
     for (;;) {
-        if (mcb >= Machine::ARENA_END) return false;
+        if (mcb >= ARENA_END) return false;
         const uint8_t* p = mcb_ptr(m_, static_cast<uint16_t>(mcb));
         if (p[0] != 'M' && p[0] != 'Z') return false;
         McbInfo b;
@@ -65,7 +67,7 @@ bool Dos::walk(std::vector<McbInfo>& out) {
         for (int i = 0; i < 8 && p[8 + i]; ++i) b.name += static_cast<char>(p[8 + i]);
         out.push_back(b);
         uint32_t next = mcb + 1 + b.size;
-        if (b.type == 'Z') return next == Machine::ARENA_END;
+        if (b.type == 'Z') return next == ARENA_END;
         mcb = next;
     }
 }
@@ -75,8 +77,8 @@ using Block = ChainIndex::Block;
 // The chain vectors below stay as they are while headers are written, until
 // the next question to the index (sim/dos/chain_index.h).
 void Dos::coalesce() {
-    const std::vector<Block>& chain = m_.chain_index().blocks();
-    if (!m_.chain_index().intact()) return;
+    const std::vector<Block>& chain = chain_.blocks();
+    if (!chain_.intact()) return;
     for (size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].owner != 0) continue;
         size_t j = i;
@@ -92,12 +94,17 @@ void Dos::coalesce() {
     }
 }
 
-int32_t Dos::allocated_block_size(uint16_t seg) { return m_.chain_index().allocated_size(seg); }
+int32_t Dos::allocated_block_size(uint16_t seg) { return chain_.allocated_size(seg); }
+
+int32_t Dos::block_size(uint16_t seg) {
+    if (seg <= FIRST_MCB || seg >= ARENA_END) return -1;
+    return chain_.allocated_size(seg);
+}
 
 uint16_t Dos::allocate(uint16_t paras, uint16_t owner, uint16_t* seg, uint16_t* largest) {
     coalesce();
-    const std::vector<Block>& chain = m_.chain_index().blocks();
-    if (!m_.chain_index().intact()) return E_MCB_DESTROYED;
+    const std::vector<Block>& chain = chain_.blocks();
+    if (!chain_.intact()) return E_MCB_DESTROYED;
     uint16_t big = 0;
     int pick = -1;
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -150,8 +157,8 @@ int find_block(const std::vector<Block>& chain, uint16_t seg) {
 }  // namespace
 
 uint16_t Dos::free_block(uint16_t seg) {
-    const std::vector<Block>& chain = m_.chain_index().blocks();
-    if (!m_.chain_index().intact()) return E_MCB_DESTROYED;
+    const std::vector<Block>& chain = chain_.blocks();
+    if (!chain_.intact()) return E_MCB_DESTROYED;
     int i = find_block(chain, seg);
     if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
     const Block b = chain[i];
@@ -163,13 +170,13 @@ uint16_t Dos::free_block(uint16_t seg) {
 
 uint16_t Dos::resize(uint16_t seg, uint16_t paras, uint16_t* maxp) {
     {
-        const std::vector<Block>& chain = m_.chain_index().blocks();
-        if (!m_.chain_index().intact()) return E_MCB_DESTROYED;
+        const std::vector<Block>& chain = chain_.blocks();
+        if (!chain_.intact()) return E_MCB_DESTROYED;
         int i = find_block(chain, seg);
         if (i < 0 || chain[i].owner == 0) return E_INVALID_BLOCK;
     }
     coalesce();
-    const std::vector<Block>& chain = m_.chain_index().blocks();
+    const std::vector<Block>& chain = chain_.blocks();
     int i = find_block(chain, seg);
     Block b = chain[i];
     uint32_t avail = b.size;
@@ -196,8 +203,8 @@ uint16_t Dos::resize(uint16_t seg, uint16_t paras, uint16_t* maxp) {
 }
 
 void Dos::free_owned_by(uint16_t psp) {
-    const std::vector<Block>& chain = m_.chain_index().blocks();
-    if (!m_.chain_index().intact()) return;
+    const std::vector<Block>& chain = chain_.blocks();
+    if (!chain_.intact()) return;
     for (const Block& b : chain)
         if (b.owner == psp) {
             write_mcb(b.mcb, b.type, 0, b.size);
@@ -216,10 +223,9 @@ bool Dos::mcb_chain_intact() {
     // Every write into a header reaches the index; a fresh walk that finds
     // another chain means one did not, and the bounds checks since then
     // may have been wrong.
-    ChainIndex& index = m_.chain_index();
-    if (!index.chain_matches())
+    if (!chain_.chain_matches())
         fault("the memory control block chain was changed by a write the bounds check did not see");
-    return index.intact();
+    return chain_.intact();
 }
 
 uint16_t Dos::largest_free_block() {
@@ -238,8 +244,8 @@ uint32_t Dos::free_paragraphs_total() {
 
 // Power-on: the whole arena is one free block.
 void Dos::init_memory() {
-    write_mcb(Machine::FIRST_MCB, 'Z', 0, static_cast<uint16_t>(Machine::ARENA_END - Machine::FIRST_MCB - 1));
-    set_mcb_name(Machine::FIRST_MCB, "");
+    write_mcb(FIRST_MCB, 'Z', 0, static_cast<uint16_t>(ARENA_END - FIRST_MCB - 1));
+    set_mcb_name(FIRST_MCB, "");
 }
 
 // 48h: allocate BX paragraphs; AX = segment, or CF, AX=8, BX = largest.

@@ -6,7 +6,7 @@
 // on the keyboard (typed through int 09h one at a time as the buffer runs
 // dry), see sim/hardware/keyboard.h; an extended key from the buffer reads as 00h
 // and then its scan code, Ctrl+Break's 0000h as 03h.  Then from the
-// machine's console script (Machine::feed_input, the line source).  Reading
+// machine's console script (Hardware::feed_input, the line source).  Reading
 // handle 0 is DOS's cooked mode: a whole line is taken, echoed as it is
 // typed, backspace edits it (on the screen too), and the program receives
 // it with CR LF.  0Ah echoes likewise, 01h echoes its key, 06h, 07h and
@@ -27,7 +27,7 @@
 //
 // Determinism: when the script has nothing more, a function that waits for a
 // key faults at once; a program that keeps polling (06h, 0Bh) or keeps
-// reading handle 0 at its end faults after Machine::POLL_LIMIT tries.
+// reading handle 0 at its end faults after Hardware::POLL_LIMIT tries.
 #include <algorithm>
 
 #include "sim/dos/dos.h"

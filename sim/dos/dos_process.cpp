@@ -82,9 +82,9 @@ std::vector<std::string> Dos::env_strings(uint16_t env_seg) {
     uint32_t limit = size >= 0 ? static_cast<uint32_t>(size) * 16 : 0x8000;
     uint32_t base = static_cast<uint32_t>(env_seg) << 4;
     uint32_t i = 0;
-    while (i < limit && base + i < Machine::MEMORY_SIZE) {
+    while (i < limit && base + i < Hardware::MEMORY_SIZE) {
         std::string s;
-        while (i < limit && base + i < Machine::MEMORY_SIZE && m_.memory()[base + i]) s += static_cast<char>(m_.memory()[base + i++]);
+        while (i < limit && base + i < Hardware::MEMORY_SIZE && m_.memory()[base + i]) s += static_cast<char>(m_.memory()[base + i++]);
         ++i;
         if (s.empty()) break;
         out.push_back(s);
@@ -227,7 +227,7 @@ int Dos::run_process(const std::string& path, const std::string& name, const std
             m_.set_vector(static_cast<uint8_t>(0x22 + v), pc::Far{get16(q + 0x0A + 4 * v), get16(q + 0x0C + 4 * v)});
         size_t idx = me.exec_index;
         procs_.pop_back();
-        m_.chain_index().retire(static_cast<int>(procs_.size()));  // the views it kept
+        chain_.retire(static_cast<int>(procs_.size()));  // the views it kept
         proc().dta = parent_dta;
         last_exit_code_ = code;
         last_exit_kind_ = kind;

@@ -91,7 +91,7 @@ const Dos::Service Dos::INTERRUPTS[] = {
 };
 const size_t Dos::INTERRUPT_COUNT = sizeof INTERRUPTS / sizeof INTERRUPTS[0];
 
-Dos::Dos(Machine& m) : m_(m) {
+Dos::Dos(Hardware& m) : m_(m), chain_(m.memory(), FIRST_MCB, ARENA_END) {
     for (size_t i = 0; i < INT21_SERVICE_COUNT; ++i) {
         const Service& s = INT21_SERVICES[i];
         if (fn_[s.number]) fault("int 21h function %02Xh is in the service table twice", s.number);
@@ -103,6 +103,7 @@ Dos::Dos(Machine& m) : m_(m) {
         m_.set_service(INTERRUPTS[i].number, [this, h](pc::Regs& r) { (this->*h)(r); });
     }
     m_.set_service(0x21, [this](pc::Regs& r) { int21h(r); });
+    m_.set_memory_watch(this);
     init_memory();
     create_shell_process();
     init_standard_handles();
@@ -110,6 +111,7 @@ Dos::Dos(Machine& m) : m_(m) {
 }
 
 Dos::~Dos() {
+    m_.set_memory_watch(nullptr);
     for (auto& e : sft_)
         if (e && e->fd >= 0) ::close(e->fd);
 }

@@ -23,21 +23,21 @@ uint32_t base_of(uint16_t seg) { return static_cast<uint32_t>(seg) << 4; }
 
 // Room of the memory block at `seg`: its control block's size when one
 // stands in front of it, else 0.
-uint32_t mcb_room(const Machine& m, uint16_t seg) {
+uint32_t mcb_room(const Hardware& m, uint16_t seg) {
     uint32_t base = base_of(seg);
     if (seg == 0 || base < 16) return 0;
     const uint8_t* mcb = m.memory() + base - 16;
     if (mcb[0] != 'M' && mcb[0] != 'Z') return 0;
     uint32_t room = static_cast<uint32_t>(mcb[3] | mcb[4] << 8) * 16;
-    return std::min(room, Machine::MEMORY_SIZE - base);
+    return std::min(room, Hardware::MEMORY_SIZE - base);
 }
 
-Layout parse(const Machine& m, uint16_t seg) {
+Layout parse(const Hardware& m, uint16_t seg) {
     Layout out;
     if (seg == 0) return out;
     uint32_t base = base_of(seg);
     uint32_t limit = mcb_room(m, seg);
-    if (limit == 0) limit = std::min(MAX_ENV, Machine::MEMORY_SIZE - base);
+    if (limit == 0) limit = std::min(MAX_ENV, Hardware::MEMORY_SIZE - base);
     const uint8_t* p = m.memory() + base;
     uint32_t i = 0;
     while (i < limit) {
@@ -64,9 +64,9 @@ Layout parse(const Machine& m, uint16_t seg) {
 
 }  // namespace
 
-std::vector<std::string> env_block_strings(const Machine& m, uint16_t seg) { return parse(m, seg).strings; }
+std::vector<std::string> env_block_strings(const Hardware& m, uint16_t seg) { return parse(m, seg).strings; }
 
-std::vector<std::pair<std::string, std::string>> env_block_vars(const Machine& m, uint16_t seg) {
+std::vector<std::pair<std::string, std::string>> env_block_vars(const Hardware& m, uint16_t seg) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const std::string& s : env_block_strings(m, seg)) {
         size_t eq = s.find('=');
@@ -78,21 +78,21 @@ std::vector<std::pair<std::string, std::string>> env_block_vars(const Machine& m
     return out;
 }
 
-std::string env_block_get(const Machine& m, uint16_t seg, const std::string& name) {
+std::string env_block_get(const Hardware& m, uint16_t seg, const std::string& name) {
     for (const std::string& s : env_block_strings(m, seg))
         if (s.size() > name.size() && s[name.size()] == '=' && s.compare(0, name.size(), name) == 0)
             return s.substr(name.size() + 1);
     return "";
 }
 
-uint32_t env_block_used(const Machine& m, uint16_t seg) { return parse(m, seg).used; }
+uint32_t env_block_used(const Hardware& m, uint16_t seg) { return parse(m, seg).used; }
 
-uint32_t env_block_room(const Machine& m, uint16_t seg) {
+uint32_t env_block_room(const Hardware& m, uint16_t seg) {
     uint32_t room = mcb_room(m, seg);
     return room ? room : env_block_used(m, seg);
 }
 
-bool env_block_write(Machine& m, uint16_t seg, const std::vector<std::string>& vars) {
+bool env_block_write(Hardware& m, uint16_t seg, const std::vector<std::string>& vars) {
     if (seg == 0) return false;
     Layout old = parse(m, seg);
     std::string block;
@@ -111,7 +111,7 @@ bool env_block_write(Machine& m, uint16_t seg, const std::vector<std::string>& v
     return true;
 }
 
-bool env_block_set(Machine& m, uint16_t seg, const std::string& name, const std::string& value) {
+bool env_block_set(Hardware& m, uint16_t seg, const std::string& name, const std::string& value) {
     std::vector<std::string> vars = env_block_strings(m, seg);
     auto it = std::find_if(vars.begin(), vars.end(), [&](const std::string& s) {
         return s.size() > name.size() && s[name.size()] == '=' && s.compare(0, name.size(), name) == 0;

@@ -20,23 +20,23 @@
 
 namespace sim {
 
-class Machine;
+class Hardware;
 
 // The strings of the block at `seg` ("NAME=value"), in order.
-std::vector<std::string> env_block_strings(const Machine& m, uint16_t seg);
+std::vector<std::string> env_block_strings(const Hardware& m, uint16_t seg);
 // The strings split at their first '='.
-std::vector<std::pair<std::string, std::string>> env_block_vars(const Machine& m, uint16_t seg);
+std::vector<std::pair<std::string, std::string>> env_block_vars(const Hardware& m, uint16_t seg);
 // The value of NAME, "" when it is not set.
-std::string env_block_get(const Machine& m, uint16_t seg, const std::string& name);
+std::string env_block_get(const Hardware& m, uint16_t seg, const std::string& name);
 // NAME set to `value` in place (a new name goes last), or removed when
 // `value` is empty.  False, and the block unchanged, when it has no room.
-bool env_block_set(Machine& m, uint16_t seg, const std::string& name, const std::string& value);
+bool env_block_set(Hardware& m, uint16_t seg, const std::string& name, const std::string& value);
 // The block's strings replaced by `vars` (the path after them kept).
 // False, and the block unchanged, when it has no room.
-bool env_block_write(Machine& m, uint16_t seg, const std::vector<std::string>& vars);
+bool env_block_write(Hardware& m, uint16_t seg, const std::vector<std::string>& vars);
 // Bytes the block holds now (strings, double NUL and path), and the bytes
 // it has room for.
-uint32_t env_block_used(const Machine& m, uint16_t seg);
-uint32_t env_block_room(const Machine& m, uint16_t seg);
+uint32_t env_block_used(const Hardware& m, uint16_t seg);
+uint32_t env_block_room(const Hardware& m, uint16_t seg);
 
 }  // namespace sim

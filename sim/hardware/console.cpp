@@ -17,13 +17,13 @@
 
 namespace sim {
 
-void Machine::console_write(const char* p, size_t n) {
+void Hardware::console_write(const char* p, size_t n) {
     output_.append(p, n);
     if (sink_) sink_(p, n);
     for (size_t i = 0; i < n; ++i) screen_put(static_cast<uint8_t>(p[i]));
 }
 
-void Machine::feed_input(const std::string& bytes) {
+void Hardware::feed_input(const std::string& bytes) {
     if (!later_input_.empty())
         later_input_.push_back(LaterInput{bytes, 0});
     else
@@ -31,26 +31,26 @@ void Machine::feed_input(const std::string& bytes) {
     input_eof_ = false;
 }
 
-void Machine::feed_input_later(const std::string& bytes, uint32_t polls) {
+void Hardware::feed_input_later(const std::string& bytes, uint32_t polls) {
     later_input_.push_back(LaterInput{bytes, polls});
     input_eof_ = false;
 }
 
-void Machine::idle_poll(const char* what) {
+void Hardware::idle_poll(const char* what) {
     if (++idle_polls_ > POLL_LIMIT) input_exhausted(what);
 }
 
-void Machine::input_exhausted(const char* what) const {
+void Hardware::input_exhausted(const char* what) const {
     fault("%s: the program waits for console input (or a mouse click) that the script never gives", what);
 }
 
-bool Machine::script_peek(size_t i, uint8_t& c) const {
+bool Hardware::script_peek(size_t i, uint8_t& c) const {
     if (i >= input_.size()) return false;
     c = static_cast<uint8_t>(input_[i]);
     return true;
 }
 
-bool Machine::script_ready() {
+bool Hardware::script_ready() {
     if (input_.empty() && !later_input_.empty()) {
         LaterInput& next = later_input_.front();
         if (next.polls > 0) {
@@ -71,7 +71,7 @@ bool Machine::script_ready() {
     return !input_.empty();
 }
 
-bool Machine::script_read(uint8_t& c) {
+bool Hardware::script_read(uint8_t& c) {
     // Waiting for a key: held-back bytes arrive now.
     while (input_.empty() && !later_input_.empty()) {
         input_ += later_input_.front().bytes;

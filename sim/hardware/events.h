@@ -5,7 +5,7 @@
 // Kinds:
 //   PORT_OUT    every port write a program makes, mapped port or not: an
 //               8-bit write or a 16-bit one (pc::outw) as one entry.
-//   PORT_IN     port reads, only while Machine::set_log_port_reads(true).
+//   PORT_IN     port reads, only while Hardware::set_log_port_reads(true).
 //   CRTC_WRITE  a value written to a CRT controller register through 3D5h
 //               (or the high byte of a 16-bit write to 3D4h), and whether
 //               the register took it (a locked extended register does not).

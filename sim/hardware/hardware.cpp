@@ -1,21 +1,16 @@
-// Power-on state, the interrupt vector table, ports and devices, and the
-// shortcuts to the DOS.
+// Power-on state, the interrupt vector table, ports and devices.
 #include "sim/hardware/hardware.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "sim/dos/dos.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
-#include "sim/bios/text_bios.h"
 
 namespace sim {
 
 namespace {
-
-Machine* g_current = nullptr;
 
 // Built-in services sit in the ROM area, one address per vector; the byte
 // there is an IRET, as a real BIOS's dummy handler would be.
@@ -35,7 +30,7 @@ void fault(const char* fmt, ...) {
     throw Fault(std::string("simulated PC: ") + buf);
 }
 
-Machine::Machine() : mem_(MEMORY_SIZE, 0) {
+Hardware::Hardware() : mem_(MEMORY_SIZE, 0) {
     clock_ = DateTime{1996, 3, 15, 10, 0, 0, 0};
     for (int v = 0; v < 256; ++v) {
         pc::Far at = builtin_vector(static_cast<uint8_t>(v));
@@ -59,35 +54,21 @@ Machine::Machine() : mem_(MEMORY_SIZE, 0) {
     // BIOS data area: 640 KB of conventional memory.
     write16_bda(pc::BDA_MEMORY_KB, 640);
 
-    textbios::install(*this);
     keyboard_ = std::make_unique<Keyboard>(*this);
     install_timer();
-
-    dos_ = std::make_unique<Dos>(*this);
-    g_current = this;
 }
 
-Machine::~Machine() {
-    dos_.reset();
-    if (g_current == this) g_current = nullptr;
-}
-
-Machine& Machine::current() {
-    if (!g_current) fault("no simulated PC exists (create a sim::Machine first)");
-    return *g_current;
-}
-
-Machine* Machine::current_or_null() { return g_current; }
+Hardware::~Hardware() = default;
 
 // --- Interrupts ---------------------------------------------------------------
 
-pc::Far Machine::vector(uint8_t vec) const {
+pc::Far Hardware::vector(uint8_t vec) const {
     uint32_t a = vec * 4u;
     return pc::Far{static_cast<uint16_t>(mem_[a] | mem_[a + 1] << 8),
                    static_cast<uint16_t>(mem_[a + 2] | mem_[a + 3] << 8)};
 }
 
-void Machine::set_vector(uint8_t vec, pc::Far to) {
+void Hardware::set_vector(uint8_t vec, pc::Far to) {
     uint32_t a = vec * 4u;
     mem_[a] = to.off & 0xFF;
     mem_[a + 1] = to.off >> 8;
@@ -95,23 +76,23 @@ void Machine::set_vector(uint8_t vec, pc::Far to) {
     mem_[a + 3] = to.seg >> 8;
 }
 
-pc::Far Machine::builtin_vector(uint8_t vec) const {
+pc::Far Hardware::builtin_vector(uint8_t vec) const {
     return pc::Far{static_cast<uint16_t>(ROM_VECTORS + vec * 4u), ROM_SEG};
 }
 
-void Machine::set_service(uint8_t vec, Callback handler) { set_callback(builtin_vector(vec), std::move(handler)); }
+void Hardware::set_service(uint8_t vec, Callback handler) { set_callback(builtin_vector(vec), std::move(handler)); }
 
-void Machine::set_callback(pc::Far at, Callback handler) { callbacks_[linear(at)] = std::move(handler); }
+void Hardware::set_callback(pc::Far at, Callback handler) { callbacks_[linear(at)] = std::move(handler); }
 
-void Machine::remove_callback(pc::Far at) { callbacks_.erase(linear(at)); }
+void Hardware::remove_callback(pc::Far at) { callbacks_.erase(linear(at)); }
 
-bool Machine::has_callback(pc::Far at) const { return callbacks_.count(linear(at)) != 0; }
+bool Hardware::has_callback(pc::Far at) const { return callbacks_.count(linear(at)) != 0; }
 
-void Machine::remove_callbacks(uint32_t from, uint32_t to) {
+void Hardware::remove_callbacks(uint32_t from, uint32_t to) {
     if (from < to) callbacks_.erase(callbacks_.lower_bound(from), callbacks_.lower_bound(to));
 }
 
-void Machine::set_interrupts_enabled(bool on) {
+void Hardware::set_interrupts_enabled(bool on) {
     if_ = on;
     if (!on) return;
     keyboard_->deliver_pending();
@@ -121,7 +102,7 @@ void Machine::set_interrupts_enabled(bool on) {
     }
 }
 
-void Machine::intcall(uint8_t vec, pc::Regs& r) {
+void Hardware::intcall(uint8_t vec, pc::Regs& r) {
     pc::Far to = vector(vec);
     auto it = callbacks_.find(linear(to));
     if (it == callbacks_.end())
@@ -132,7 +113,7 @@ void Machine::intcall(uint8_t vec, pc::Regs& r) {
     cb(r);
 }
 
-void Machine::call_far(pc::Far at, pc::Regs& r) {
+void Hardware::call_far(pc::Far at, pc::Regs& r) {
     auto it = callbacks_.find(linear(at));
     if (it == callbacks_.end()) fault("far call to %04X:%04X, where no handler is", at.seg, at.off);
     Callback cb = it->second;
@@ -141,7 +122,7 @@ void Machine::call_far(pc::Far at, pc::Regs& r) {
 
 // --- Ports ----------------------------------------------------------------------
 
-void Machine::map_port(uint16_t port, std::function<uint8_t()> in, std::function<void(uint8_t)> out) {
+void Hardware::map_port(uint16_t port, std::function<uint8_t()> in, std::function<void(uint8_t)> out) {
     ports_[port] = {std::move(in), std::move(out)};
 }
 
@@ -156,26 +137,26 @@ Event port_event(EventKind kind, uint16_t port, uint16_t value, uint8_t bits) {
 }
 }  // namespace
 
-uint8_t Machine::read_port(uint16_t port) {
+uint8_t Hardware::read_port(uint16_t port) {
     auto it = ports_.find(port);
     return (it == ports_.end() || !it->second.first) ? 0xFF : it->second.first();
 }
 
-uint8_t Machine::port_in(uint16_t port) {
+uint8_t Hardware::port_in(uint16_t port) {
     ++port_accesses_;
     uint8_t v = read_port(port);
     if (log_port_reads_) log_event(port_event(EventKind::PORT_IN, port, v, 8));
     return v;
 }
 
-void Machine::port_out(uint16_t port, uint8_t v) {
+void Hardware::port_out(uint16_t port, uint8_t v) {
     ++port_accesses_;
     log_event(port_event(EventKind::PORT_OUT, port, v, 8));
     auto it = ports_.find(port);
     if (it != ports_.end() && it->second.second) it->second.second(v);
 }
 
-uint16_t Machine::port_in16(uint16_t port) {
+uint16_t Hardware::port_in16(uint16_t port) {
     ++port_accesses_;
     uint8_t lo = read_port(port);
     uint8_t hi = read_port(static_cast<uint16_t>(port + 1));
@@ -184,7 +165,7 @@ uint16_t Machine::port_in16(uint16_t port) {
     return v;
 }
 
-void Machine::port_out16(uint16_t port, uint16_t v) {
+void Hardware::port_out16(uint16_t port, uint16_t v) {
     ++port_accesses_;
     log_event(port_event(EventKind::PORT_OUT, port, v, 16));
     for (int i = 0; i < 2; ++i) {
@@ -195,13 +176,13 @@ void Machine::port_out16(uint16_t port, uint16_t v) {
 
 // --- Devices ------------------------------------------------------------------------
 
-Q7& Machine::attach_q7(const Q7Config& config) {
+Q7& Hardware::attach_q7(const Q7Config& config) {
     if (q7_) fault("a Q7 adapter is attached to this machine already");
     q7_ = std::make_unique<Q7>(*this, config);
     return *q7_;
 }
 
-Mouse& Machine::attach_mouse(int buttons) {
+Mouse& Hardware::attach_mouse(int buttons) {
     if (mouse_) fault("a mouse driver is installed on this machine already");
     if (buttons < 2 || buttons > 3) fault("attach_mouse: a mouse has 2 or 3 buttons, not %d", buttons);
     mouse_ = std::make_unique<Mouse>(*this, buttons);
@@ -215,32 +196,17 @@ Mouse& Machine::attach_mouse(int buttons) {
 
 // --- Keyboard and multiplex ---------------------------------------------------------
 
-void Machine::press(uint8_t scan) { keyboard_->press(scan); }
-void Machine::release(uint8_t scan) { keyboard_->release(scan); }
-void Machine::type_key(uint8_t scan, uint8_t mods) { keyboard_->type_key(scan, mods); }
-void Machine::type_key(const std::string& name) { keyboard_->type_key(name); }
-void Machine::type_text(const std::string& text) { keyboard_->type_text(text); }
-std::vector<uint16_t> Machine::bios_keyboard_buffer() const { return keyboard_->buffer(); }
+void Hardware::press(uint8_t scan) { keyboard_->press(scan); }
+void Hardware::release(uint8_t scan) { keyboard_->release(scan); }
+void Hardware::type_key(uint8_t scan, uint8_t mods) { keyboard_->type_key(scan, mods); }
+void Hardware::type_key(const std::string& name) { keyboard_->type_key(name); }
+void Hardware::type_text(const std::string& text) { keyboard_->type_text(text); }
+std::vector<uint16_t> Hardware::bios_keyboard_buffer() const { return keyboard_->buffer(); }
 
-void Machine::set_windows_running(bool on, uint8_t major, uint8_t minor) {
+void Hardware::set_windows_running(bool on, uint8_t major, uint8_t minor) {
     windows_major_ = on ? major : 0;
     windows_minor_ = on ? minor : 0;
     if (on && major == 0) fault("set_windows_running: a running Windows has a major version above 0");
 }
-
-// --- Shortcuts to the DOS ------------------------------------------------------------
-
-void Machine::mount(char drive, const std::string& host_dir) { dos_->mount(drive, host_dir); }
-void Machine::set_current_drive(char drive) { dos_->set_current_drive(drive); }
-void Machine::register_program(const std::string& name, Program entry) {
-    dos_->register_program(name, std::move(entry));
-}
-int Machine::exec(const std::string& path_or_name, const std::string& tail) { return dos_->exec(path_or_name, tail); }
-int Machine::run_native(const std::string& prog_path, const std::string& tail, std::function<void()> body) {
-    return dos_->run_native(prog_path, tail, std::move(body));
-}
-const std::vector<ExecRecord>& Machine::execs() const { return dos_->execs(); }
-void Machine::clear_execs() { dos_->clear_execs(); }
-int Machine::depth() const { return dos_->depth(); }
 
 }  // namespace sim

@@ -1,8 +1,8 @@
-// The simulated PC: one real-mode address space, an interrupt vector table
-// whose entries lead to built-in services written in C++, and a DOS that keeps
-// its state (memory control blocks, PSPs, environment blocks) in that memory
-// the way DOS does.  There is no CPU: program code runs natively and every
-// pc:: call lands in the current Machine.
+// The simulated PC's hardware: one real-mode address space, an interrupt
+// vector table whose entries lead to built-in services written in C++, the
+// ports, the timer and the devices.  There is no CPU: program code runs
+// natively and every pc:: call lands in the current machine (sim/machine.h,
+// this hardware with its BIOS and its DOS).
 //
 // Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
 // that a view starts at, see memory.cpp), a vector that leads nowhere, or a
@@ -10,12 +10,12 @@
 // DOS's own faults (sim/dos/dos.h).  The Fault reaches the caller of
 // exec()/run_native() unchanged, so a test fails with its message.
 //
-// The DOS.  Each machine has one (sim/dos/dos.h, reached through dos()): it owns
-// the files, processes, drives, environment and injected faults, keeps its
-// structures in this machine's memory and serves int 21h through the vector
-// table.  The machine forwards the few calls that set up and run programs
-// (mount, set_current_drive, register_program, exec, run_native, execs,
-// clear_execs, depth); everything else of DOS is asked of dos().
+// No DOS here.  What the hardware needs of the operating system that keeps
+// its structures in this memory (the bounds of the DOS memory block an
+// access starts in, and being told of the writes that may change them) it
+// declares in sim/hardware/memory_watch.h; the DOS implements that and
+// attaches itself with set_memory_watch().  The machine that puts the two
+// together is sim/machine.h.
 //
 // Devices every machine has: the keyboard (sim/hardware/keyboard.h), the timer
 // (advance_ticks below), the text screen of the video BIOS (sim/bios/text_bios.h;
@@ -36,8 +36,8 @@
 
 #include "pc/bda.h"
 #include "pc/types.h"
-#include "sim/dos/chain_index.h"
 #include "sim/hardware/events.h"
+#include "sim/hardware/memory_watch.h"
 
 namespace sim {
 
@@ -56,10 +56,6 @@ public:
 [[noreturn]] void fault(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 using Callback = std::function<void(pc::Regs&)>;
-using Program = std::function<void()>;
-
-class Dos;
-struct ExecRecord;
 
 struct DateTime {
     int year, month, day, hour, minute, second, hundredths;
@@ -76,27 +72,25 @@ struct CursorPos {
     int row, col;
 };
 
-class Machine {
+class Hardware {
 public:
-    // Constructing a Machine makes it current(); destroying it leaves none.
-    Machine();
-    ~Machine();
-    Machine(const Machine&) = delete;
-    Machine& operator=(const Machine&) = delete;
-
-    static Machine& current();  // Fault when there is none
-    static Machine* current_or_null();
+    Hardware();
+    ~Hardware();
+    Hardware(const Hardware&) = delete;
+    Hardware& operator=(const Hardware&) = delete;
 
     // --- Real-mode memory -------------------------------------------------
     enum : uint32_t { MEMORY_SIZE = 0x100000 };
     // The machine's own memory; with a Q7 attached, A0000h..AFFFFh of it is
     // not what programs see there (the window shows display memory).
-    // Writes through it that may reach the DOS memory arena (FIRST_MCB to
-    // ARENA_END) are reported with memory_written(): the bounds check keeps
-    // the memory control block chain indexed (sim/dos/chain_index.h).
+    // Writes through it that may reach the memory the DOS keeps its
+    // structures in are reported with memory_written(), to the memory
+    // watch (sim/hardware/memory_watch.h).
     uint8_t* memory() { return mem_.data(); }
     const uint8_t* memory() const { return mem_.data(); }
-    void memory_written(uint32_t linear, uint32_t len) { chain_.written(linear, len); }
+    void memory_written(uint32_t linear, uint32_t len) {
+        if (watch_) watch_->written(linear, len);
+    }
     // A program wrote len bytes at `linear`: the part in display memory
     // (A0000h..BFFFFh) is told to the mouse driver (sim/hardware/mouse.h).
     void display_written(uint32_t linear, uint32_t len);
@@ -108,9 +102,7 @@ public:
     // memory into the window faults.
     uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
     // The same, for a pointer that is kept and written through later (the
-    // view of pc::FarBytes): until the running process ends, the bounds
-    // check compares the control block headers in the range, if any, with
-    // what it read before each access.
+    // view of pc::FarBytes): the memory watch is told (MemoryWatch::kept).
     uint8_t* view(uint16_t seg, uint16_t off, uint32_t len);
     // False when the range touches the display window or the video BIOS ROM
     // of an attached adapter: then block moves go byte by byte through
@@ -124,7 +116,7 @@ public:
     uint16_t read16(uint16_t seg, uint16_t off);
     void write16(uint16_t seg, uint16_t off, uint16_t v);
     // Faults unless seg:off..+len stays in 1 MB and, when seg starts an
-    // allocated DOS block, inside that block.
+    // allocated DOS block (MemoryWatch::block_size), inside that block.
     void check_range(uint16_t seg, uint16_t off, uint32_t len);
     std::string read_asciz(uint16_t seg, uint16_t off, size_t max = 128);
     void write_asciz(uint16_t seg, uint16_t off, const std::string& s);
@@ -136,10 +128,11 @@ public:
         mem_[pc::BDA_LINEAR + off] = v & 0xFF;
         mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
     }
-    // The index of the DOS memory control block chain that the bounds check
-    // asks (sim/dos/chain_index.h).  The DOS reads the chain from it and tells
-    // it of every header it writes.
-    ChainIndex& chain_index() { return chain_; }
+    // The operating system's side of the bounds check and of the writes
+    // (sim/hardware/memory_watch.h): the DOS attaches itself at its start
+    // and takes itself off at its end (nullptr).  Without one, only the
+    // first megabyte bounds an access.
+    void set_memory_watch(MemoryWatch* watch) { watch_ = watch; }
 
     // --- Interrupts ----------------------------------------------------------
     // The vector table entry of `vec` and what it is set to at power-on.
@@ -257,6 +250,9 @@ public:
     // does; screen_write() does the same for text that is no program's
     // output (a front end's prompt).  Lines are UTF-8 (code page 437 with
     // the character generator's pictures for 01h-1Fh), trailing blanks cut.
+    // These and the teletype behind console_write() are the BIOS's own
+    // code (sim/bios/text_bios.cpp), declared here beside the memory they
+    // read.
     int screen_cols() const;
     int screen_rows() const;
     TextCell cell(int row, int col) const;  // Fault off the screen
@@ -276,22 +272,6 @@ public:
     // counts them.
     void count_mode_set() { ++mode_sets_; }
     uint32_t mode_sets() const { return mode_sets_; }
-
-    // --- The DOS (sim/dos/dos.h) ----------------------------------------------------
-    Dos& dos() { return *dos_; }
-    const Dos& dos() const { return *dos_; }
-    // Shortcuts to dos() for setting up and running programs.
-    void mount(char drive, const std::string& host_dir);
-    void set_current_drive(char drive);
-    void register_program(const std::string& name, Program entry);
-    int exec(const std::string& path_or_name, const std::string& tail);
-    int run_native(const std::string& prog_path, const std::string& tail, std::function<void()> body);
-    const std::vector<ExecRecord>& execs() const;
-    void clear_execs();
-    int depth() const;  // 0 when no program runs
-
-    // --- DOS memory arena: where the chain lies ----------------------------------
-    enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
 
     // --- Console ---------------------------------------------------------------
     // What programs wrote to the console (handles 1 and 2, functions 02h, 06h,
@@ -368,7 +348,7 @@ private:
     void screen_put(uint8_t c);
 
     std::vector<uint8_t> mem_;
-    ChainIndex chain_{mem_.data(), FIRST_MCB, ARENA_END};
+    MemoryWatch* watch_ = nullptr;
     std::map<uint32_t, Callback> callbacks_;
     std::map<uint16_t, std::pair<std::function<uint8_t()>, std::function<void(uint8_t)>>> ports_;
     bool if_ = true;
@@ -406,9 +386,6 @@ private:
     uint32_t tick_fraction_ = 0;
     unsigned beeps_ = 0;
     uint8_t windows_major_ = 0, windows_minor_ = 0;
-
-    // Made last and destroyed first: the DOS uses the devices above.
-    std::unique_ptr<Dos> dos_;
 };
 
 }  // namespace sim

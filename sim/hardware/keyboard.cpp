@@ -145,7 +145,7 @@ std::string upper(std::string s) {
 
 }  // namespace
 
-Keyboard::Keyboard(Machine& m) : m_(m) {
+Keyboard::Keyboard(Hardware& m) : m_(m) {
     m_.write16_bda(pc::BDA_KBD_HEAD, pc::BDA_KBD_BUFFER);
     m_.write16_bda(pc::BDA_KBD_TAIL, pc::BDA_KBD_BUFFER);
     m_.write16_bda(pc::BDA_KBD_START, pc::BDA_KBD_BUFFER);
@@ -446,7 +446,7 @@ void Keyboard::int09(pc::Regs&) {
 
 namespace {
 // A byte of the console script as a key word.
-uint16_t script_word(Machine& m, uint8_t c, bool take) {
+uint16_t script_word(Hardware& m, uint8_t c, bool take) {
     if (c == 0) {
         uint8_t s = 0;
         if (take ? m.script_read(s) : m.script_peek(1, s)) return static_cast<uint16_t>(s << 8);

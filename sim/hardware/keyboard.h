@@ -39,7 +39,7 @@
 // takes out is never seen by the foreground program; when the queue is
 // empty too, the hand (set_hand(): a front end with a user at its
 // keyboard) is asked for the keys typed meanwhile and queues them; then the console
-// script of Machine::feed_input() and the line source, which do not pass
+// script of Hardware::feed_input() and the line source, which do not pass
 // through int 09h (the character's scan code comes from the US layout, a
 // 00h byte and the next byte give an extended key).  DOS console input
 // (21h 01h, 06h, 07h, 08h, 0Ah, 0Bh, handle 0) reads the same three
@@ -59,7 +59,7 @@
 
 namespace sim {
 
-class Machine;
+class Hardware;
 
 // Scan codes (set 1 make codes) of the keys this keyboard has: the
 // programs' own names (pc/keys.h).
@@ -75,7 +75,7 @@ struct KeyStroke {
 
 class Keyboard {
 public:
-    explicit Keyboard(Machine& m);
+    explicit Keyboard(Hardware& m);
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
@@ -132,7 +132,7 @@ public:
     // "1900h Alt+P"-style description of a buffer word for reports.
     static std::string describe(uint16_t word);
 
-    // --- The BIOS side (installed by Machine) ---------------------------------
+    // --- The BIOS side (installed by Hardware) ---------------------------------
     void int09(pc::Regs& r);
     void int16(pc::Regs& r);
     // Raise the interrupts waiting for the interrupt flag.
@@ -155,7 +155,7 @@ private:
     uint8_t bda(uint16_t off) const;
     void set_bda(uint16_t off, uint8_t v);
 
-    Machine& m_;
+    Hardware& m_;
     uint8_t port60_ = 0;
     bool full_ = false;  // controller output buffer full
     std::deque<uint8_t> pending_;

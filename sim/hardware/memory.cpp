@@ -7,7 +7,8 @@
 // silently overwriting the next memory control block.  Offsets of byte and
 // word accesses wrap inside the segment as they do on the CPU.  The blocks
 // are those of the chain as it is in memory at the moment of the access;
-// the chain index (sim/dos/chain_index.h) answers for it without a walk.
+// the DOS answers for it (the memory watch, sim/hardware/memory_watch.h) and
+// is told of every write that may change the chain.
 //
 // With a Q7 adapter attached, the 64 KB at A0000h belong to the adapter's
 // display window and the 32 KB at C0000h are its ROM (sim/hardware/q7.h).
@@ -24,12 +25,12 @@
 
 namespace sim {
 
-void Machine::check_range(uint16_t seg, uint16_t off, uint32_t len) {
+void Hardware::check_range(uint16_t seg, uint16_t off, uint32_t len) {
     uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
     if (start + len > MEMORY_SIZE)
         fault("access to %04X:%04X, %u bytes, runs past the first megabyte", seg, off, len);
-    if (seg > FIRST_MCB && seg < ARENA_END) {
-        int32_t size = chain_.allocated_size(seg);
+    if (watch_) {
+        int32_t size = watch_->block_size(seg);
         if (size >= 0 && off + len > static_cast<uint32_t>(size) * 16u)
             fault("access to %04X:%04X, %u bytes, runs past the end of the memory block at %04X "
                   "(%u paragraphs)",
@@ -44,7 +45,7 @@ bool overlaps(uint32_t start, uint32_t len, uint32_t at, uint32_t size) {
 constexpr uint32_t DISPLAY_LINEAR = 0xA0000, DISPLAY_SIZE = 0x20000;
 }  // namespace
 
-void Machine::display_written(uint32_t linear, uint32_t len) {
+void Hardware::display_written(uint32_t linear, uint32_t len) {
     if (mouse_ && overlaps(linear, len, DISPLAY_LINEAR, DISPLAY_SIZE)) {
         uint32_t from = std::max(linear, DISPLAY_LINEAR);
         uint32_t to = std::min(linear + len, DISPLAY_LINEAR + DISPLAY_SIZE);
@@ -52,19 +53,19 @@ void Machine::display_written(uint32_t linear, uint32_t len) {
     }
 }
 
-bool Machine::plain_memory(uint16_t seg, uint16_t off, uint32_t len) const {
+bool Hardware::plain_memory(uint16_t seg, uint16_t off, uint32_t len) const {
     if (!q7_) return true;
     uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
     return !overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE) &&
            !overlaps(start, len, Q7::ROM_LINEAR, Q7::ROM_SIZE);
 }
 
-uint8_t* Machine::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
+uint8_t* Hardware::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
     if (off + len > 0x10000u)
         fault("view %04X:%04X of %u bytes crosses the end of the segment", seg, off, len);
     check_range(seg, off, len);
     uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
-    chain_.written(start, len);
+    if (watch_) watch_->written(start, len);
     display_written(start, len);
     if (q7_ && overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE)) {
         if (start < Q7::WINDOW_LINEAR || start + len > Q7::WINDOW_LINEAR + Q7::WINDOW_SIZE)
@@ -74,20 +75,20 @@ uint8_t* Machine::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
     return mem_.data() + start;
 }
 
-uint8_t* Machine::view(uint16_t seg, uint16_t off, uint32_t len) {
+uint8_t* Hardware::view(uint16_t seg, uint16_t off, uint32_t len) {
     uint8_t* p = host_pointer(seg, off, len);
-    chain_.expose((static_cast<uint32_t>(seg) << 4) + off, len, depth());
+    if (watch_) watch_->kept((static_cast<uint32_t>(seg) << 4) + off, len);
     return p;
 }
 
-uint8_t Machine::read8(uint16_t seg, uint16_t off) {
+uint8_t Hardware::read8(uint16_t seg, uint16_t off) {
     check_range(seg, off, 1);
     uint32_t a = (static_cast<uint32_t>(seg) << 4) + off;
     if (q7_ && a - Q7::WINDOW_LINEAR < Q7::WINDOW_SIZE) return q7_->window_read(static_cast<uint16_t>(a));
     return mem_[a];
 }
 
-void Machine::write8(uint16_t seg, uint16_t off, uint8_t v) {
+void Hardware::write8(uint16_t seg, uint16_t off, uint8_t v) {
     check_range(seg, off, 1);
     uint32_t a = (static_cast<uint32_t>(seg) << 4) + off;
     if (a - DISPLAY_LINEAR < DISPLAY_SIZE) display_written(a, 1);
@@ -98,20 +99,20 @@ void Machine::write8(uint16_t seg, uint16_t off, uint8_t v) {
         }
         if (a - Q7::ROM_LINEAR < Q7::ROM_SIZE) return;  // ROM
     }
-    chain_.written_byte(a);
+    if (watch_) watch_->written_byte(a);
     mem_[a] = v;
 }
 
-uint16_t Machine::read16(uint16_t seg, uint16_t off) {
+uint16_t Hardware::read16(uint16_t seg, uint16_t off) {
     return static_cast<uint16_t>(read8(seg, off) | read8(seg, static_cast<uint16_t>(off + 1)) << 8);
 }
 
-void Machine::write16(uint16_t seg, uint16_t off, uint16_t v) {
+void Hardware::write16(uint16_t seg, uint16_t off, uint16_t v) {
     write8(seg, off, v & 0xFF);
     write8(seg, static_cast<uint16_t>(off + 1), v >> 8);
 }
 
-std::string Machine::read_asciz(uint16_t seg, uint16_t off, size_t max) {
+std::string Hardware::read_asciz(uint16_t seg, uint16_t off, size_t max) {
     std::string s;
     for (size_t i = 0; i < max; ++i) {
         uint8_t c = read8(seg, static_cast<uint16_t>(off + i));
@@ -121,7 +122,7 @@ std::string Machine::read_asciz(uint16_t seg, uint16_t off, size_t max) {
     return s;
 }
 
-void Machine::write_asciz(uint16_t seg, uint16_t off, const std::string& s) {
+void Hardware::write_asciz(uint16_t seg, uint16_t off, const std::string& s) {
     uint8_t* p = host_pointer(seg, off, static_cast<uint32_t>(s.size() + 1));
     std::memcpy(p, s.c_str(), s.size() + 1);
 }

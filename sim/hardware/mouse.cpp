@@ -8,7 +8,7 @@
 
 namespace sim {
 
-Mouse::Mouse(Machine& m, int buttons) : m_(m), nbuttons_(buttons) {
+Mouse::Mouse(Hardware& m, int buttons) : m_(m), nbuttons_(buttons) {
     reset();
     resets_ = 0;
 }

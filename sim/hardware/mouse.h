@@ -1,5 +1,5 @@
 // The mouse driver of the simulated PC (int 33h), present after
-// Machine::attach_mouse().  Without it int 33h leads to an IRET: every
+// Hardware::attach_mouse().  Without it int 33h leads to an IRET: every
 // register comes back as it went in, so a reset (AX = 0000h) returns
 // AX = 0000h, "no driver", as on DOS with no mouse driver loaded.
 //
@@ -50,7 +50,7 @@
 
 namespace sim {
 
-class Machine;
+class Hardware;
 
 enum : uint8_t { MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4 };
 
@@ -69,7 +69,7 @@ inline MouseStep move_to(int16_t x, int16_t y, uint8_t buttons = 0) { return Mou
 
 class Mouse {
 public:
-    Mouse(Machine& m, int buttons);
+    Mouse(Hardware& m, int buttons);
     Mouse(const Mouse&) = delete;
     Mouse& operator=(const Mouse&) = delete;
 
@@ -125,7 +125,7 @@ private:
     void clamp();
     int button_index(uint16_t bx) const;
 
-    Machine& m_;
+    Hardware& m_;
     int nbuttons_;
     std::deque<MouseStep> steps_;
     uint8_t state_ = 0;

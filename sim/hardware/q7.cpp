@@ -42,7 +42,7 @@ RefreshRate decode_refresh_rate(uint8_t cr52, uint8_t cr5b, int resolution) {
     return r;
 }
 
-Q7::Q7(Machine& m, const Q7Config& config) : m_(m), cfg_(config) {
+Q7::Q7(Hardware& m, const Q7Config& config) : m_(m), cfg_(config) {
     if (cfg_.memory_kb < 256 || cfg_.memory_kb > 4096 || cfg_.memory_kb % 64)
         fault("Q7 adapter: %u KB of display memory; give 256..4096 KB in steps of 64 KB", cfg_.memory_kb);
     if (!cfg_.signature.empty() && cfg_.signature.size() != 4)

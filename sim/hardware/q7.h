@@ -1,7 +1,10 @@
 // The Q7 display adapter of the simulated PC: the controller's registers,
-// its display memory behind the A000 window, and its video BIOS.
+// its display memory behind the A000 window, and its video BIOS.  The
+// BIOS's code, the mode table and the services of int 10h, is the BIOS
+// room's (sim/bios/vga_bios.cpp); it is declared here, with the registers
+// and the state it works on.
 //
-// Attached with Machine::attach_q7(config).  A machine without one has the
+// Attached with Hardware::attach_q7(config).  A machine without one has the
 // adapter's ports unmapped (reads FFh, writes vanish), plain memory at A000
 // and zero bytes in the ROM area at C000 (no board signature), and a plain
 // VGA BIOS on int 10h (sim/bios/text_bios.h): the standard modes, no VBE.
@@ -80,7 +83,7 @@
 // benchmarks of drawing code; every byte access through the A000 window is
 // one, whatever the mode.
 //
-// A byte view (pc::FarBytes, Machine::host_pointer) of the window is a raw
+// A byte view (pc::FarBytes, Hardware::host_pointer) of the window is a raw
 // pointer into display memory at the bank selected when the view is made; a
 // later bank switch is not followed.  A view of the window in a planar mode,
 // or one that runs past the installed memory, faults.  Block copies and
@@ -89,10 +92,10 @@
 // DAC: 3C8h write index, 3C7h read index, 3C9h data (red, green, blue, six
 // bits each, index advancing after each triple), 3C6h pixel mask.  Reading
 // 3C8h gives the write index (unless CR55 bit 2 is set).  A mode set loads
-// the standard colours (vga_bios.cpp): entries 0-63 in the text and
+// the standard colours (sim/bios/vga_bios.cpp): entries 0-63 in the text and
 // 16-colour modes, all 256 in the 256-colour modes.  Port 3CDh keeps what is written.  Port 3DAh
 // reports vertical retrace (bit 3) from the machine's count of port
-// accesses (Machine::port_accesses(), every port, reads and writes, the
+// accesses (Hardware::port_accesses(), every port, reads and writes, the
 // read of 3DAh included), as if each access took the same bus time: a
 // frame is FRAME_ACCESSES of them (about 70 frames a second for a
 // microsecond an access), the last RETRACE_ACCESSES of each in retrace.
@@ -122,7 +125,7 @@
 
 namespace sim {
 
-class Machine;
+class Hardware;
 
 // The board maker's signature that the suite's programs look for
 // (pc/vga.h).
@@ -174,7 +177,7 @@ const VideoMode* find_video_mode(uint16_t number, bool vbe_call);
 const std::vector<VideoMode>& video_modes();
 
 // A call of VBE 4F10h/01h: the state asked for (BH), whether the BIOS took
-// it, the monitor's state afterwards and Machine::ticks() at the call.
+// it, the monitor's state afterwards and Hardware::ticks() at the call.
 struct PowerCall {
     uint8_t asked;
     bool ok;
@@ -195,7 +198,7 @@ public:
     enum : uint32_t { WINDOW_LINEAR = 0xA0000, WINDOW_SIZE = 0x10000, ROM_LINEAR = 0xC0000, ROM_SIZE = 0x8000 };
     enum : uint32_t { FRAME_ACCESSES = 14000, RETRACE_ACCESSES = 60 };
 
-    Q7(Machine& m, const Q7Config& config);
+    Q7(Hardware& m, const Q7Config& config);
     Q7(const Q7&) = delete;
     Q7& operator=(const Q7&) = delete;
 
@@ -302,7 +305,7 @@ public:
     const std::vector<PowerCall>& power_calls() const { return power_calls_; }
     void clear_power_calls() { power_calls_.clear(); }
 
-    // The int 10h service (vga_bios.cpp).
+    // The int 10h service (sim/bios/vga_bios.cpp).
     void int10(pc::Regs& r);
 
 private:
@@ -331,7 +334,7 @@ private:
     void load_mode_registers(const VideoMode& mode);
     void write_rom();
 
-    // vga_bios.cpp
+    // sim/bios/vga_bios.cpp
     void set_mode(const VideoMode& mode, bool vbe, bool clear);
     void bios_set_mode(pc::Regs& r);
     void bios_get_mode(pc::Regs& r);
@@ -343,7 +346,7 @@ private:
     void record_power(uint8_t asked, bool ok);
     void log_mode_set(uint16_t number, bool vbe, const VideoMode* mode, bool ok);
 
-    Machine& m_;
+    Hardware& m_;
     Q7Config cfg_;
     std::array<uint8_t, 256> cr_{};
     uint8_t cr_index_ = 0;

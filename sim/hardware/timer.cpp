@@ -40,29 +40,29 @@ void add_hundredths(DateTime& t, uint32_t n) {
 // The tick count of a time of day.
 uint32_t ticks_of(const DateTime& t) {
     uint64_t hundredths = ((t.hour * 60ull + t.minute) * 60 + t.second) * 100 + t.hundredths;
-    return static_cast<uint32_t>(hundredths * Machine::TICKS_PER_DAY / HUNDREDTHS_PER_DAY);
+    return static_cast<uint32_t>(hundredths * Hardware::TICKS_PER_DAY / HUNDREDTHS_PER_DAY);
 }
 
 }  // namespace
 
-void Machine::install_timer() {
+void Hardware::install_timer() {
     set_service(0x08, [this](pc::Regs&) { bios_tick(); });
     set_clock(clock_);
 }
 
-void Machine::set_clock(const DateTime& t) {
+void Hardware::set_clock(const DateTime& t) {
     clock_ = t;
     uint32_t n = ticks_of(t) % TICKS_PER_DAY;
     for (int i = 0; i < 4; ++i) mem_[TICKS + i] = static_cast<uint8_t>(n >> (8 * i));
     tick_fraction_ = 0;
 }
 
-uint32_t Machine::bios_tick_count() const {
+uint32_t Hardware::bios_tick_count() const {
     return static_cast<uint32_t>(mem_[TICKS] | mem_[TICKS + 1] << 8 | mem_[TICKS + 2] << 16 |
                                  static_cast<uint32_t>(mem_[TICKS + 3]) << 24);
 }
 
-void Machine::bios_tick() {
+void Hardware::bios_tick() {
     uint32_t n = bios_tick_count() + 1;
     if (n >= TICKS_PER_DAY) {
         n = 0;
@@ -77,14 +77,14 @@ void Machine::bios_tick() {
     intcall(0x1C, r);
 }
 
-void Machine::raise_tick() {
+void Hardware::raise_tick() {
     uint32_t polls = idle_polls_;
     pc::Regs r = {};
     intcall(0x08, r);
     idle_polls_ = polls;
 }
 
-void Machine::advance_ticks(uint64_t n) {
+void Hardware::advance_ticks(uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) {
         ++ticks_;
         // With interrupts off the controller holds one tick; more are lost.

@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/dos/dos.h"
+#include "sim/machine.h"
 
 namespace sim {
 

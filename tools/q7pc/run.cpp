@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/dos/dos.h"
+#include "sim/machine.h"
 #include "sim/shell/shell.h"
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/options.h"

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "sim/bios/cp437.h"
+#include "sim/bios/screen.h"
+#include "sim/bios/text_bios.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/hardware/mouse.h"
-#include "sim/bios/screen.h"
 #include "sim/shell/shell.h"
-#include "sim/bios/text_bios.h"
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/hand.h"
 #include "tools/q7pc/piped.h"

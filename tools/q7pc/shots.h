@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "sim/machine.h"
 #include "sim/bios/screen.h"
+#include "sim/machine.h"
 
 namespace q7pc {
 
