@@ -79,6 +79,8 @@ include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
 include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
 
 enable_testing()
+# The include rule of the simulated PC's rooms (sim/README.md).
+add_test(NAME sim.rooms COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sim_rooms.sh ${CMAKE_SOURCE_DIR}/sim)
 find_package(GTest REQUIRED)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})
