@@ -38,16 +38,17 @@
 // another batch file (which returns), a batch file named without CALL
 // taking the place of the running one, as in DOS.
 //
-// Where each part is defined:
-//   sim/shell/shell.cpp           the command line: redirection, dispatch, the
-//                           program search and start, and the DOS calls the
-//                           others share
-//   sim/shell/shell_builtins.cpp  the internal commands but the file commands, the
-//                           tables of internal and machine commands, the prompt
-//   sim/shell/shell_files.cpp     DIR, COPY, DEL, REN, TYPE, MD, RD
-//   sim/shell/batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
-//   sim/shell/command_com.cpp     COMMAND.COM as a program of the simulated PC and
-//                           its file on the boot drive
+// Where each part is defined (in sim/shell/):
+//   shell.cpp           the command line: redirection, dispatch, the program
+//                       search and start, and the DOS calls the others share
+//   shell_builtins.cpp  the internal commands but the file commands, the
+//                       tables of internal and machine commands, the prompt
+//   shell_files.cpp     DIR, DEL, REN, TYPE, MD, RD, and the names and
+//                       arguments of the file commands
+//   shell_copy.cpp      COPY
+//   batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
+//   command_com.cpp     COMMAND.COM as a program of the simulated PC and its
+//                       file on the boot drive
 #pragma once
 
 #include <functional>
@@ -181,7 +182,6 @@ private:
     bool cmd_rd(const std::string& rest);
     bool cmd_del(const std::string& rest);
     bool cmd_ren(const std::string& rest);
-    bool cmd_copy(const std::string& rest);
     // The names a pattern matches in its directory (files only, or
     // directories too), in the order find-first gives them.
     struct Found {
@@ -191,6 +191,20 @@ private:
         uint16_t date, time;
     };
     std::vector<Found> find_all(const std::string& pattern, uint16_t attrs);
+    // Names and arguments, for the file commands and COPY.
+    static bool wild(const std::string& s);  // holds "*" or "?"
+    // The directory part of a path, with its final "\" or ":" ("" for
+    // none), and the name after it.
+    static std::string dir_part(const std::string& path);
+    static std::string name_part(const std::string& path);
+    // A name made from `name` after a pattern, as COPY and REN make it.
+    static std::string apply_pattern(const std::string& name, const std::string& pattern);
+    // Words of a command's arguments and its switches.
+    static void split_args(const std::string& rest, std::vector<std::string>& words,
+                           std::vector<std::string>& switches);
+
+    // --- shell_copy.cpp -------------------------------------------------------
+    bool cmd_copy(const std::string& rest);
     bool copy_one(const std::string& from, const std::string& to, bool ascii_from);
 
     // --- batch.cpp -----------------------------------------------------------
