@@ -73,22 +73,14 @@ void own_environment(Machine& m, uint16_t bytes) {
     for (const std::string& v : vars) need += static_cast<uint32_t>(v.size() + 1);
     uint32_t size = std::max<uint32_t>(bytes, need + 160);
     const uint16_t paras = static_cast<uint16_t>((size + 15) / 16);
-    pc::Regs r = {};
-    r.ah = 0x48;
-    r.bx = paras;
-    m.intcall(0x21, r);
-    if (r.flags & pc::FLAG_CF) return;
-    uint16_t seg = r.ax;
+    DosCalls dos(m);
+    uint16_t seg = 0;
+    if (!dos.allocate_memory(paras, &seg)) return;
     uint8_t* p = m.host_pointer(seg, 0, paras * 16u);
     std::fill(p, p + paras * 16u, 0);
     env_block_write(m, seg, vars);
     m.write16(psp, 0x2C, seg);
-    if (old) {
-        r = {};
-        r.ah = 0x49;
-        r.es = old;
-        m.intcall(0x21, r);
-    }
+    if (old) dos.free_memory(old);
 }
 
 }  // namespace
@@ -107,11 +99,8 @@ void command_com_main(const Shell::MachineCommands& commands) {
     // caller's vector back from PSP:0Eh at the end.
     pc::Far handler{0x5C, psp};
     m.set_callback(handler, [](pc::Regs&) {});
-    pc::Regs v = {};
-    v.ax = 0x2523;
-    v.ds = handler.seg;
-    v.dx = handler.off;
-    m.intcall(0x21, v);
+    DosCalls dos(m);
+    dos.set_vector(0x23, handler);
 
     Shell shell(m);
     shell.set_machine_commands(commands);
@@ -126,9 +115,7 @@ void command_com_main(const Shell::MachineCommands& commands) {
             go_on = shell.run_line(line);
         }
     }
-    pc::Regs r = {};
-    r.ax = static_cast<uint16_t>(0x4C00 | (shell.errorlevel() & 0xFF));
-    m.intcall(0x21, r);
+    dos.end_program(static_cast<uint8_t>(shell.errorlevel() & 0xFF));
 }
 
 void register_command_com(Machine& m, Shell::MachineCommands commands) {
@@ -143,46 +130,19 @@ bool install_command_com_file(Machine& m, char drive, std::string* error) {
         "\xBA\x08\x01\xB4\x09\xCD\x21\xC3"
         "The command interpreter of the Q7 simulated PC; it runs there only.\r\n$";
     std::string path = std::string(1, drive) + ":\\COMMAND.COM";
-    pc::Far x = m.dos().xfer();
-    m.write_asciz(x.seg, x.off, path);
-    pc::Regs r = {};
-    r.ax = 0x4300;
-    r.ds = x.seg;
-    r.dx = x.off;
-    m.intcall(0x21, r);
-    bool there = !(r.flags & pc::FLAG_CF);
-    if (!there) {
-        r = {};
-        r.ah = 0x5B;
-        r.ds = x.seg;
-        r.dx = x.off;
-        m.intcall(0x21, r);
-        if (r.flags & pc::FLAG_CF) {
-            if (error) *error = "cannot put COMMAND.COM on " + std::string(1, drive) + ": (DOS error " + std::to_string(r.ax) + ")";
+    DosCalls dos(m);
+    uint16_t attrs = 0;
+    if (!dos.attributes(path, &attrs)) {
+        uint16_t code = 0;
+        int h = dos.create_new(path, &code);
+        if (h < 0) {
+            if (error) *error = "cannot put COMMAND.COM on " + std::string(1, drive) + ": (DOS error " + std::to_string(code) + ")";
             return false;
         }
-        uint16_t h = r.ax;
-        const uint16_t n = sizeof image - 1;
-        uint8_t* p = m.host_pointer(x.seg, static_cast<uint16_t>(x.off + 256), n);
-        std::copy(image, image + n, p);
-        r = {};
-        r.ah = 0x40;
-        r.bx = h;
-        r.cx = n;
-        r.ds = x.seg;
-        r.dx = static_cast<uint16_t>(x.off + 256);
-        m.intcall(0x21, r);
-        bool written = !(r.flags & pc::FLAG_CF) && r.ax == n;
-        r = {};
-        r.ah = 0x3E;
-        r.bx = h;
-        m.intcall(0x21, r);
+        bool written = dos.write(h, std::string(image, sizeof image - 1));
+        dos.close(h);
         if (!written) {
-            r = {};
-            r.ah = 0x41;
-            r.ds = x.seg;
-            r.dx = x.off;
-            m.intcall(0x21, r);
+            dos.delete_file(path);
             if (error) *error = "cannot write COMMAND.COM on " + std::string(1, drive) + ":";
             return false;
         }

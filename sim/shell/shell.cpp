@@ -27,43 +27,11 @@ std::string Shell::trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-pc::Regs Shell::regs() {
-    pc::Regs r = {};
-    r.ds = r.es = m_.dos().xfer().seg;
-    return r;
-}
-
-uint16_t Shell::xoff(uint16_t at) const { return static_cast<uint16_t>(m_.dos().xfer().off + at); }
-
-bool Shell::dos(pc::Regs& r) {
-    m_.intcall(0x21, r);
-    return !(r.flags & pc::FLAG_CF);
-}
-
-void Shell::say(const std::string& text) {
-    for (size_t i = 0; i < text.size(); i += 256) {
-        std::string part = text.substr(i, 256);
-        uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, xoff(X_OUT), static_cast<uint32_t>(part.size()));
-        std::copy(part.begin(), part.end(), p);
-        pc::Regs r = regs();
-        r.ah = 0x40;
-        r.bx = 1;
-        r.cx = static_cast<uint16_t>(part.size());
-        r.dx = xoff(X_OUT);
-        if (!dos(r)) return;
-    }
-}
-
-void Shell::put_string(const std::string& s, uint16_t at) {
-    m_.write_asciz(m_.dos().xfer().seg, xoff(at), s.substr(0, 250));
-}
+void Shell::say(const std::string& text) { dos_.print(text); }
 
 bool Shell::is_file(const std::string& dos_path) {
-    put_string(dos_path);
-    pc::Regs r = regs();
-    r.ax = 0x4300;
-    r.dx = xoff(X_PATH);
-    return dos(r) && !(r.cx & 0x10);
+    uint16_t attrs = 0;
+    return dos_.attributes(dos_path, &attrs) && !(attrs & 0x10);
 }
 
 bool Shell::is_dir(const std::string& dos_path) {
@@ -71,23 +39,10 @@ bool Shell::is_dir(const std::string& dos_path) {
     // A drive's root ("C:\", "\", "C:") is a directory 4300h cannot name.
     if (p == "\\" || p == "/" || (p.size() == 2 && p[1] == ':') ||
         (p.size() == 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/')))
-        return !truename(p.size() == 2 ? p + "\\" : p).empty();
+        return !dos_.truename(p.size() == 2 ? p + "\\" : p).empty();
     if (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
-    put_string(p);
-    pc::Regs r = regs();
-    r.ax = 0x4300;
-    r.dx = xoff(X_PATH);
-    return dos(r) && (r.cx & 0x10);
-}
-
-std::string Shell::truename(const std::string& dos_path) {
-    put_string(dos_path);
-    pc::Regs r = regs();
-    r.ah = 0x60;
-    r.si = xoff(X_PATH);
-    r.di = xoff(X_PATH2);
-    if (!dos(r)) return "";
-    return m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 128);
+    uint16_t attrs = 0;
+    return dos_.attributes(p, &attrs) && (attrs & 0x10);
 }
 
 uint16_t Shell::env_seg() { return m_.read16(m_.dos().current_psp(), 0x2C); }
@@ -98,104 +53,19 @@ bool Shell::setenv(const std::string& name, const std::string& value) {
     return env_block_set(m_, env_seg(), upper(name), value);
 }
 
-uint8_t Shell::read_key(uint8_t* scan, bool raw) {
-    const uint8_t fn = raw ? 0x07 : 0x08;
-    pc::Regs r = regs();
-    r.ah = fn;
-    dos(r);
-    uint8_t c = r.al;
-    if (c == 0) {
-        r = regs();
-        r.ah = fn;
-        dos(r);
-        if (scan) *scan = r.al;
-    }
-    return c;
-}
-
-bool Shell::is_console(uint16_t h) {
-    pc::Regs r = regs();
-    r.ax = 0x4400;
-    r.bx = h;
-    return dos(r) && (r.dx & 0x80) && (r.dx & 0x03);
-}
-
-int Shell::open_file(const std::string& path, uint8_t mode, uint16_t* error) {
-    put_string(path);
-    pc::Regs r = regs();
-    r.ah = 0x3D;
-    r.al = mode;
-    r.dx = xoff(X_PATH);
-    if (!dos(r)) {
-        if (error) *error = r.ax;
-        return -1;
-    }
-    return r.ax;
-}
-
-int Shell::create_file(const std::string& path, uint16_t* error) {
-    put_string(path);
-    pc::Regs r = regs();
-    r.ah = 0x3C;
-    r.cx = 0;
-    r.dx = xoff(X_PATH);
-    if (!dos(r)) {
-        if (error) *error = r.ax;
-        return -1;
-    }
-    return r.ax;
-}
-
-void Shell::close_file(int h) {
-    if (h < 0) return;
-    pc::Regs r = regs();
-    r.ah = 0x3E;
-    r.bx = static_cast<uint16_t>(h);
-    dos(r);
-}
-
-int Shell::read_file(int h, std::string& out, uint16_t n) {
-    out.clear();
-    if (n > X_DATA_SIZE) n = X_DATA_SIZE;
-    pc::Regs r = regs();
-    r.ah = 0x3F;
-    r.bx = static_cast<uint16_t>(h);
-    r.cx = n;
-    r.dx = xoff(X_DATA);
-    if (!dos(r)) return -1;
-    const uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, xoff(X_DATA), r.ax);
-    out.assign(reinterpret_cast<const char*>(p), r.ax);
-    return r.ax;
-}
-
-bool Shell::write_file(int h, const std::string& data) {
-    for (size_t i = 0; i < data.size(); i += X_DATA_SIZE) {
-        std::string part = data.substr(i, X_DATA_SIZE);
-        uint8_t* p = m_.host_pointer(m_.dos().xfer().seg, xoff(X_DATA), static_cast<uint32_t>(part.size()));
-        std::copy(part.begin(), part.end(), p);
-        pc::Regs r = regs();
-        r.ah = 0x40;
-        r.bx = static_cast<uint16_t>(h);
-        r.cx = static_cast<uint16_t>(part.size());
-        r.dx = xoff(X_DATA);
-        if (!dos(r) || r.ax != part.size()) return false;
-    }
-    return true;
-}
-
 std::string Shell::read_whole_file(const std::string& path, bool* ok) {
     std::string out, chunk;
-    int h = open_file(path, 0);
+    int h = dos_.open(path, 0);
     *ok = h >= 0;
     if (h < 0) return out;
     for (;;) {
-        int n = read_file(h, chunk);
+        int n = dos_.read(h, chunk);
         if (n < 0) *ok = false;
         if (n <= 0) break;
         out += chunk;
         if (out.size() > 0x100000) break;
     }
-    close_file(h);
+    dos_.close(h);
     return out;
 }
 
@@ -203,13 +73,13 @@ std::string Shell::read_whole_file(const std::string& path, bool* ok) {
 
 bool Shell::read_line(std::string& line) {
     line.clear();
-    if (is_console(0)) return read_console_line(line);
+    if (dos_.is_console(0)) return read_console_line(line);
     // Redirected input: the bytes up to the next line end (CR LF or LF); a
     // Ctrl+Z or the end of the file ends the input.
     bool any = false;
     std::string c;
     for (;;) {
-        if (read_file(0, c, 1) <= 0 || c[0] == '\x1A') return any;
+        if (dos_.read(0, c, 1) <= 0 || c[0] == '\x1A') return any;
         any = true;
         if (c[0] == '\n') return true;
         if (c[0] != '\r' && line.size() < 127) line += c[0];
@@ -227,7 +97,7 @@ bool Shell::read_console_line(std::string& line) {
     line.clear();
     for (;;) {
         uint8_t scan = 0;
-        uint8_t c = read_key(&scan, true);
+        uint8_t c = dos_.read_key(&scan, true);
         if (c == 0) {
             if (scan == 0x3B && line.size() < template_.size()) {  // F1
                 char t = template_[line.size()];
@@ -335,7 +205,7 @@ bool Shell::run_line(const std::string& raw) {
     // to them; the old handles kept in duplicates and put back after.
     int in = -1, out = -1;
     if (!redir.in.empty()) {
-        in = open_file(redir.in, 0);
+        in = dos_.open(redir.in, 0);
         if (in < 0) {
             say("File not found\r\n");
             return true;
@@ -343,33 +213,19 @@ bool Shell::run_line(const std::string& raw) {
     }
     if (!redir.out.empty()) {
         uint16_t error = 0;
-        out = redir.append ? open_file(redir.out, 2, &error) : -1;
+        out = redir.append ? dos_.open(redir.out, 2, &error) : -1;
         if (out >= 0) {
             // Appended after the text: a final Ctrl+Z is written over.
-            pc::Regs r = regs();
-            r.ax = 0x4202;
-            r.bx = static_cast<uint16_t>(out);
-            r.cx = 0xFFFF;
-            r.dx = 0xFFFF;
             std::string last;
-            if (dos(r) && read_file(out, last, 1) == 1 && last[0] == '\x1A') {
-                r = regs();
-                r.ax = 0x4202;
-                r.bx = static_cast<uint16_t>(out);
-                r.cx = 0xFFFF;
-                r.dx = 0xFFFF;
-                dos(r);
-            } else {
-                r = regs();
-                r.ax = 0x4202;
-                r.bx = static_cast<uint16_t>(out);
-                dos(r);
-            }
+            if (dos_.seek_end(out, -1) && dos_.read(out, last, 1) == 1 && last[0] == '\x1A')
+                dos_.seek_end(out, -1);
+            else
+                dos_.seek_end(out, 0);
         } else if (!redir.append || error == 2) {
-            out = create_file(redir.out);
+            out = dos_.create(redir.out);
         }
         if (out < 0) {
-            close_file(in);
+            dos_.close(in);
             say("File creation error\r\n");
             return true;
         }
@@ -381,27 +237,16 @@ bool Shell::run_line(const std::string& raw) {
     std::vector<Swap> swaps;
     for (auto [file, handle] : {std::pair<int, uint16_t>{in, 0}, std::pair<int, uint16_t>{out, 1}}) {
         if (file < 0) continue;
-        pc::Regs r = regs();
-        r.ah = 0x45;
-        r.bx = handle;
-        int saved = dos(r) ? r.ax : -1;
-        r = regs();
-        r.ah = 0x46;
-        r.bx = static_cast<uint16_t>(file);
-        r.cx = handle;
-        if (dos(r)) swaps.push_back(Swap{handle, saved});
-        else close_file(saved);
-        close_file(file);
+        int saved = dos_.dup(handle);
+        if (dos_.force_dup(file, handle)) swaps.push_back(Swap{handle, saved});
+        else dos_.close(saved);
+        dos_.close(file);
     }
     auto restore = [this, &swaps] {
         for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
             if (it->saved < 0) continue;
-            pc::Regs r = regs();
-            r.ah = 0x46;
-            r.bx = static_cast<uint16_t>(it->saved);
-            r.cx = it->handle;
-            dos(r);
-            close_file(it->saved);
+            dos_.force_dup(it->saved, it->handle);
+            dos_.close(it->saved);
         }
         swaps.clear();
     };
@@ -422,14 +267,8 @@ bool Shell::run_command(const std::string& command) {
     // Drive change: "C:".
     if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
         uint8_t d = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(line[0])) - 'A');
-        pc::Regs r = regs();
-        r.ah = 0x0E;
-        r.dl = d;
-        dos(r);
-        r = regs();
-        r.ah = 0x19;
-        dos(r);
-        if (r.al != d) say("Invalid drive\r\n");
+        dos_.select_drive(d);
+        if (dos_.current_drive() != d) say("Invalid drive\r\n");
         return true;
     }
 
@@ -491,7 +330,7 @@ std::string Shell::find_program(const std::string& word) {
     }
     for (const std::string& d : dirs)
         for (const std::string& c : candidates)
-            if (is_file(d + c)) return truename(d + c);
+            if (is_file(d + c)) return dos_.truename(d + c);
     return "";
 }
 
@@ -513,25 +352,8 @@ void Shell::run_program(const std::string& word, const std::string& tail, bool c
         say("Cannot run " + path + ": not a program of this simulated PC\r\n");
         return;
     }
-    std::string t = tail.substr(0, 126);
-    put_string(path, X_PATH);
-    pc::Far x = m_.dos().xfer();
-    uint8_t* tp = m_.host_pointer(x.seg, xoff(X_TAIL), 128);
-    tp[0] = static_cast<uint8_t>(t.size());
-    std::copy(t.begin(), t.end(), tp + 1);
-    tp[1 + t.size()] = 0x0D;
-    uint8_t* fcb = m_.host_pointer(x.seg, xoff(X_FCB), 16);
-    fcb[0] = 0;
-    for (int i = 1; i < 12; ++i) fcb[i] = ' ';
-    for (int i = 12; i < 16; ++i) fcb[i] = 0;
-    uint16_t params[7] = {env_seg(), xoff(X_TAIL), x.seg, xoff(X_FCB), x.seg, xoff(X_FCB), x.seg};
-    for (int i = 0; i < 7; ++i) m_.write16(x.seg, static_cast<uint16_t>(xoff(X_PARAMS) + 2 * i), params[i]);
-    pc::Regs r = regs();
-    r.ax = 0x4B00;
-    r.dx = xoff(X_PATH);
-    r.bx = xoff(X_PARAMS);
-    if (!dos(r)) {
-        switch (r.ax) {
+    if (uint16_t error = dos_.exec(path, tail, env_seg())) {
+        switch (error) {
         case 0x08: say("Program too big to fit in memory\r\n"); break;
         case 0x0A: say("Out of environment space\r\n"); break;
         case 0x0B: say("Error in EXE file\r\n"); break;
@@ -540,10 +362,7 @@ void Shell::run_program(const std::string& word, const std::string& tail, bool c
         }
         return;
     }
-    r = regs();
-    r.ah = 0x4D;
-    dos(r);
-    errorlevel_ = r.al;
+    errorlevel_ = dos_.exit_code();
 }
 
 bool Shell::run_autoexec() {

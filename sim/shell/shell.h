@@ -5,9 +5,10 @@
 // A Shell works in whatever process is running when a line is given to it
 // (the command interpreter's own process at the top, COMMAND.COM's when it
 // runs as a program), and does all its work through int 21h in that
-// process's transfer buffer, as COMMAND.COM would: its output goes to
-// standard output (handle 1), its environment is the process's own block
-// (PSP:2Ch), programs start through 4Bh.
+// process's transfer buffer, as COMMAND.COM would, each function through
+// its named helper (sim/shell/dos_calls.h): its output goes to standard
+// output (handle 1), its environment is the process's own block (PSP:2Ch),
+// programs start through 4Bh.
 //
 // Command lines:
 //   - "> FILE", ">> FILE" and "< FILE" anywhere on the line send standard
@@ -40,7 +41,9 @@
 //
 // Where each part is defined (in sim/shell/):
 //   shell.cpp           the command line: redirection, dispatch, the program
-//                       search and start, and the DOS calls the others share
+//                       search and start, line input, the helpers the
+//                       others share
+//   dos_calls.cpp       the DOS functions the shell calls, one helper each
 //   shell_builtins.cpp  the internal commands but the file commands, the
 //                       tables of internal and machine commands, the prompt
 //   shell_files.cpp     DIR, DEL, REN, TYPE, MD, RD, and the names and
@@ -56,6 +59,7 @@
 #include <vector>
 
 #include "sim/machine.h"
+#include "sim/shell/dos_calls.h"
 
 namespace sim {
 
@@ -64,7 +68,7 @@ public:
     // A front end's own commands: true when `line` is one of them (done then).
     using MachineCommands = std::function<bool(Machine&, const std::string& line)>;
 
-    explicit Shell(Machine& machine) : m_(machine) {}
+    explicit Shell(Machine& machine) : m_(machine), dos_(machine) {}
 
     // Run one command line.  Returns false after EXIT.
     bool run_line(const std::string& line);
@@ -97,47 +101,16 @@ public:
     bool setenv(const std::string& name, const std::string& value);
 
 private:
-    // --- shell.cpp: text helpers and DOS through the transfer buffer --------
-    // Layout of the transfer buffer (2048 bytes) while the shell works.
-    static constexpr uint16_t X_PATH = 0;      // 256 bytes
-    static constexpr uint16_t X_PATH2 = 256;   // 256 bytes
-    static constexpr uint16_t X_DTA = 512;     // 43 bytes
-    static constexpr uint16_t X_PARAMS = 560;  // 14 bytes: 4Bh's parameter block
-    static constexpr uint16_t X_FCB = 576;     // 16 bytes: an empty FCB
-    static constexpr uint16_t X_TAIL = 592;    // 128 bytes: a command tail
-    static constexpr uint16_t X_OUT = 768;     // 256 bytes: output on its way
-    static constexpr uint16_t X_DATA = 1024;   // 1024 bytes: file data
-    static constexpr uint16_t X_DATA_SIZE = 1024;
+    // --- shell.cpp: text helpers and what the commands share -------------------
     static std::string upper(std::string s);
     static std::string trim(const std::string& s);
     // Output to handle 1.
     void say(const std::string& text);
-    bool dos(pc::Regs& r);  // int 21h; true when CF is clear
-    pc::Regs regs();
-    uint16_t xoff(uint16_t at) const;
-    void put_string(const std::string& s, uint16_t at = X_PATH);
     bool is_file(const std::string& dos_path);
     bool is_dir(const std::string& dos_path);
-    // The canonical name ("C:\DIR\FILE.EXT"), "" when DOS refuses it.
-    std::string truename(const std::string& dos_path);
     uint16_t env_seg();
-    // One key from the keyboard (08h): a character, or 0 and then the scan
-    // code of an extended key in `scan`.  `raw` reads with 07h, which gives
-    // Ctrl-C as the character 03h instead of acting on it.
-    uint8_t read_key(uint8_t* scan = nullptr, bool raw = false);
     // A line from the keyboard, as DOS's buffered input edits it.
     bool read_console_line(std::string& line);
-    // True when handle `h` is the console device.
-    bool is_console(uint16_t h);
-    // File handles (-1 on failure with the DOS error in `error`).
-    int open_file(const std::string& path, uint8_t mode, uint16_t* error = nullptr);
-    int create_file(const std::string& path, uint16_t* error = nullptr);
-    void close_file(int h);
-    // Reads up to X_DATA_SIZE bytes into `out`; -1 on a read error.
-    int read_file(int h, std::string& out, uint16_t n = X_DATA_SIZE);
-    // Writes all of `data`; false when fewer bytes went (disk full) or DOS
-    // failed.
-    bool write_file(int h, const std::string& data);
     std::string read_whole_file(const std::string& path, bool* ok);
 
     // --- shell.cpp: the command line -------------------------------------------
@@ -182,15 +155,7 @@ private:
     bool cmd_rd(const std::string& rest);
     bool cmd_del(const std::string& rest);
     bool cmd_ren(const std::string& rest);
-    // The names a pattern matches in its directory (files only, or
-    // directories too), in the order find-first gives them.
-    struct Found {
-        std::string name;  // "NAME.EXT"
-        uint8_t attr;
-        uint32_t size;
-        uint16_t date, time;
-    };
-    std::vector<Found> find_all(const std::string& pattern, uint16_t attrs);
+    using Found = DosCalls::Found;
     // Names and arguments, for the file commands and COPY.
     static bool wild(const std::string& s);  // holds "*" or "?"
     // The directory part of a path, with its final "\" or ":" ("" for
@@ -222,6 +187,7 @@ private:
     std::string expand(const std::string& line, const BatchFrame& frame);
 
     Machine& m_;
+    DosCalls dos_;  // every int 21h call the shell makes
     MachineCommands machine_commands_;
     bool exited_ = false;
     bool echo_ = true;

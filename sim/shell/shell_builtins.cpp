@@ -77,7 +77,6 @@ std::string Shell::prompt() {
     std::string format = getenv("PROMPT");
     if (format.empty()) format = "$P$G";
     std::string out;
-    pc::Regs r;
     char buf[48];
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '$' || i + 1 == format.size()) {
@@ -88,18 +87,12 @@ std::string Shell::prompt() {
         switch (code) {
         case 'P':
         case 'N': {
-            r = regs();
-            r.ah = 0x19;
-            dos(r);
-            char d = static_cast<char>('A' + r.al);
+            char d = static_cast<char>('A' + dos_.current_drive());
             out += d;
             if (code == 'N') break;
-            r = regs();
-            r.ah = 0x47;
-            r.dl = 0;
-            r.si = xoff(X_PATH2);
             out += ":\\";
-            if (dos(r)) out += m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 64);
+            std::string dir;
+            if (dos_.current_dir(0, &dir)) out += dir;
             break;
         }
         case 'G': out += '>'; break;
@@ -112,27 +105,23 @@ std::string Shell::prompt() {
         case 'H': out += '\b'; break;
         case 'D': {
             static const char* const days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-            r = regs();
-            r.ah = 0x2A;
-            dos(r);
-            std::snprintf(buf, sizeof buf, "%s %02u-%02u-%04u", days[r.al % 7], r.dh, r.dl, r.cx);
+            DosCalls::Date t = dos_.date();
+            std::snprintf(buf, sizeof buf, "%s %02u-%02u-%04u", days[t.weekday % 7], t.month, t.day, t.year);
             out += buf;
             break;
         }
-        case 'T':
-            r = regs();
-            r.ah = 0x2C;
-            dos(r);
-            std::snprintf(buf, sizeof buf, "%2u:%02u:%02u.%02u", r.ch, r.cl, r.dh, r.dl);
+        case 'T': {
+            DosCalls::Time t = dos_.time();
+            std::snprintf(buf, sizeof buf, "%2u:%02u:%02u.%02u", t.hour, t.minute, t.second, t.hundredths);
             out += buf;
             break;
-        case 'V':
-            r = regs();
-            r.ax = 0x3000;
-            dos(r);
-            std::snprintf(buf, sizeof buf, "DOS Version %u.%02u", r.al, r.ah);
+        }
+        case 'V': {
+            DosCalls::Version v = dos_.version();
+            std::snprintf(buf, sizeof buf, "DOS Version %u.%02u", v.major, v.minor);
             out += buf;
             break;
+        }
         default: break;
         }
     }
@@ -153,56 +142,41 @@ bool Shell::cmd_rem(const std::string&) { return true; }
 bool Shell::cmd_cd(const std::string& rest) {
     std::string a = trim(rest);
     if (a.empty() || (a.size() == 2 && a[1] == ':')) {
-        pc::Regs r = regs();
-        r.ah = 0x19;
-        dos(r);
-        uint8_t d = a.empty() ? r.al : static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A');
-        r = regs();
-        r.ah = 0x47;
-        r.dl = static_cast<uint8_t>(d + 1);
-        r.si = xoff(X_PATH2);
-        if (!dos(r)) {
+        uint8_t current = dos_.current_drive();
+        uint8_t d = a.empty() ? current : static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A');
+        std::string dir;
+        if (!dos_.current_dir(static_cast<uint8_t>(d + 1), &dir)) {
             say("Invalid drive\r\n");
             return true;
         }
-        say(std::string(1, static_cast<char>('A' + d)) + ":\\" + m_.read_asciz(m_.dos().xfer().seg, xoff(X_PATH2), 64) +
-            "\r\n");
+        say(std::string(1, static_cast<char>('A' + d)) + ":\\" + dir + "\r\n");
         return true;
     }
     a = a.substr(0, a.find_first_of(" \t"));
-    if (a.size() >= 2 && a[1] == ':') {
-        pc::Regs r = regs();
-        r.ah = 0x47;
-        r.dl = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A' + 1);
-        r.si = xoff(X_PATH2);
-        if (!dos(r)) {
-            say("Invalid drive\r\n");
-            return true;
-        }
+    if (a.size() >= 2 && a[1] == ':' &&
+        !dos_.current_dir(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(a[0])) - 'A' + 1))) {
+        say("Invalid drive\r\n");
+        return true;
     }
-    put_string(a);
-    pc::Regs r = regs();
-    r.ah = 0x3B;
-    r.dx = xoff(X_PATH);
-    if (!dos(r)) say(r.ax == 0x0F ? "Invalid drive\r\n" : "Invalid directory\r\n");
+    if (uint16_t error = dos_.chdir(a)) say(error == 0x0F ? "Invalid drive\r\n" : "Invalid directory\r\n");
     return true;
 }
 
 // The screen blank on attribute 07h and the cursor home, through the video
 // BIOS as COMMAND.COM does it.
 bool Shell::cmd_cls(const std::string&) {
-    pc::Regs r = regs();
-    r.ah = 0x0F;
+    pc::Regs r = dos_.regs();
+    r.ah = 0x0F;  // the mode and the active page
     m_.intcall(0x10, r);
     uint8_t page = r.bh;
-    r = regs();
-    r.ax = 0x0600;
+    r = dos_.regs();
+    r.ax = 0x0600;  // the whole window blank
     r.bh = 0x07;
     r.dh = static_cast<uint8_t>(m_.screen_rows() - 1);
     r.dl = static_cast<uint8_t>(m_.screen_cols() - 1);
     m_.intcall(0x10, r);
-    r = regs();
-    r.ah = 0x02;
+    r = dos_.regs();
+    r.ah = 0x02;  // the cursor to row 0, column 0
     r.bh = page;
     m_.intcall(0x10, r);
     return true;
@@ -270,11 +244,9 @@ bool Shell::cmd_prompt(const std::string& rest) {
 }
 
 bool Shell::cmd_ver(const std::string&) {
-    pc::Regs r = regs();
-    r.ax = 0x3000;
-    dos(r);
+    DosCalls::Version v = dos_.version();
     char buf[48];
-    std::snprintf(buf, sizeof buf, "\r\nDOS Version %u.%02u\r\n\r\n", r.al, r.ah);
+    std::snprintf(buf, sizeof buf, "\r\nDOS Version %u.%02u\r\n\r\n", v.major, v.minor);
     say(buf);
     return true;
 }
@@ -282,10 +254,7 @@ bool Shell::cmd_ver(const std::string&) {
 // VOL [d:]: this DOS keeps no volume labels.
 bool Shell::cmd_vol(const std::string& rest) {
     std::string a = upper(trim(rest));
-    pc::Regs r = regs();
-    r.ah = 0x19;
-    dos(r);
-    uint8_t d = r.al;
+    uint8_t d = dos_.current_drive();
     if (!a.empty()) {
         if (a.size() != 2 || a[1] != ':' || a[0] < 'A' || a[0] > 'Z') {
             say("Invalid drive\r\n");
@@ -293,11 +262,7 @@ bool Shell::cmd_vol(const std::string& rest) {
         }
         d = static_cast<uint8_t>(a[0] - 'A');
     }
-    r = regs();
-    r.ah = 0x36;
-    r.dl = static_cast<uint8_t>(d + 1);
-    dos(r);
-    if (r.ax == 0xFFFF) {
+    if (!dos_.free_space(static_cast<uint8_t>(d + 1))) {
         say("Invalid drive\r\n");
         return true;
     }
@@ -307,7 +272,7 @@ bool Shell::cmd_vol(const std::string& rest) {
 
 bool Shell::cmd_pause(const std::string&) {
     say("Press any key to continue . . .");
-    read_key();
+    dos_.read_key();
     say("\r\n");
     return true;
 }
@@ -344,7 +309,7 @@ bool Shell::cmd_if(const std::string& rest) {
             say("Syntax error\r\n");
             return true;
         }
-        cond = !find_all(f, 0).empty();
+        cond = !dos_.find_all(f, 0).empty();
     } else {
         // a==b: the first string runs to a blank or "==".
         size_t eq = a.find("==");

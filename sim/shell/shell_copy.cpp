@@ -31,25 +31,19 @@ bool device_name(const std::string& s) {
 bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_from) {
     bool from_con = device_name(from);
     bool to_device = device_name(to);
-    if (!from_con && !to_device && truename(from) == truename(to)) {
+    if (!from_con && !to_device && dos_.truename(from) == dos_.truename(to)) {
         say("File cannot be copied onto itself\r\n");
         return false;
     }
     int src = -1;
     uint16_t date = 0, time = 0;
     if (!from_con) {
-        src = open_file(from, 0);
+        src = dos_.open(from, 0);
         if (src < 0) {
             say("File not found - " + from + "\r\n");
             return false;
         }
-        pc::Regs r = regs();
-        r.ax = 0x5700;
-        r.bx = static_cast<uint16_t>(src);
-        if (dos(r)) {
-            date = r.dx;
-            time = r.cx;
-        }
+        dos_.file_time(src, &date, &time);
     }
     // Where the data goes: the device, a new file, or a temporary file
     // beside an existing one.
@@ -57,45 +51,30 @@ bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_
     int dst = -1;
     uint16_t error = 0;
     if (to_device) {
-        dst = open_file(to, 1, &error);
+        dst = dos_.open(to, 1, &error);
     } else if (is_file(to)) {
-        pc::Regs r = regs();
-        put_string(to);
-        r.ax = 0x4300;
-        r.dx = xoff(X_PATH);
-        if (dos(r) && (r.cx & 0x01)) {
-            close_file(src);
+        uint16_t attrs = 0;
+        if (dos_.attributes(to, &attrs) && (attrs & 0x01)) {
+            dos_.close(src);
             say("Access denied\r\n");
             return false;
         }
         for (char n = '0'; n <= '9' && dst < 0; ++n) {
             temp = dir_part(to) + "~COPY" + n + "~.$$$";
-            put_string(temp);
-            r = regs();
-            r.ah = 0x5B;
-            r.cx = 0;
-            r.dx = xoff(X_PATH);
-            if (dos(r)) dst = r.ax;
-            else error = r.ax;
+            dst = dos_.create_new(temp, &error);
         }
     } else {
-        dst = create_file(to, &error);
+        dst = dos_.create(to, &error);
     }
     if (dst < 0) {
-        close_file(src);
+        dos_.close(src);
         say(error == 3 ? "Path not found\r\n" : "File creation error\r\n");
         return false;
     }
     auto abandon = [&](const char* message) {
-        close_file(src);
-        close_file(dst);
-        if (!to_device) {
-            put_string(temp.empty() ? to : temp);
-            pc::Regs r = regs();
-            r.ah = 0x41;
-            r.dx = xoff(X_PATH);
-            dos(r);
-        }
+        dos_.close(src);
+        dos_.close(dst);
+        if (!to_device) dos_.delete_file(temp.empty() ? to : temp);
         say(message);
         return false;
     };
@@ -114,54 +93,37 @@ bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_
                 }
                 text += line + "\r\n";
             }
-            if (!write_file(dst, text + "\x1A")) return abandon("Insufficient disk space\r\n");
+            if (!dos_.write(dst, text + "\x1A")) return abandon("Insufficient disk space\r\n");
         } else {
             std::string chunk;
             for (;;) {
-                int n = read_file(src, chunk);
+                int n = dos_.read(src, chunk);
                 if (n < 0) return abandon("Read fault error reading file\r\n");
                 if (n == 0) break;
                 if (ascii_from) {
                     size_t z = chunk.find('\x1A');
                     if (z != std::string::npos) {
-                        if (!write_file(dst, chunk.substr(0, z))) return abandon("Insufficient disk space\r\n");
+                        if (!dos_.write(dst, chunk.substr(0, z))) return abandon("Insufficient disk space\r\n");
                         break;
                     }
                 }
-                if (!write_file(dst, chunk)) return abandon("Insufficient disk space\r\n");
+                if (!dos_.write(dst, chunk)) return abandon("Insufficient disk space\r\n");
             }
-            if (!to_device && !ascii_from && date) {
-                pc::Regs r = regs();
-                r.ax = 0x5701;
-                r.bx = static_cast<uint16_t>(dst);
-                r.cx = time;
-                r.dx = date;
-                dos(r);
-            }
+            if (!to_device && !ascii_from && date) dos_.set_file_time(dst, date, time);
         }
     } catch (...) {
         abandon("");
         throw;
     }
-    close_file(src);
-    close_file(dst);
+    dos_.close(src);
+    dos_.close(dst);
     if (!temp.empty()) {
-        put_string(to);
-        pc::Regs r = regs();
-        r.ah = 0x41;
-        r.dx = xoff(X_PATH);
-        if (!dos(r)) {
+        if (!dos_.delete_file(to)) {
             dst = -1;
             src = -1;
             return abandon("Access denied\r\n");
         }
-        put_string(temp, X_PATH);
-        put_string(to, X_PATH2);
-        r = regs();
-        r.ah = 0x56;
-        r.dx = xoff(X_PATH);
-        r.di = xoff(X_PATH2);
-        dos(r);
+        dos_.rename(temp, to);
     }
     return true;
 }
@@ -237,7 +199,7 @@ bool Shell::cmd_copy(const std::string& rest) {
             s += (last == '\\' || last == ':' ? "" : "\\") + std::string("*.*");
             sources[i] = s;
         }
-        for (const Found& f : find_all(s, 0)) files[i].push_back(dir_part(s) + f.name);
+        for (const Found& f : dos_.find_all(s, 0)) files[i].push_back(dir_part(s) + f.name);
     }
     if (!joined && !wild(sources[0]) && files[0].empty() && !is_dir(sources[0])) {
         say("File not found - " + sources[0] + "\r\n");
@@ -252,15 +214,15 @@ bool Shell::cmd_copy(const std::string& rest) {
         unsigned n = 0;
         for (const auto& list : files)
             for (const std::string& f : list) {
-                if (!dest.empty() && truename(f) == truename(target) && n > 0) {
+                if (!dest.empty() && dos_.truename(f) == dos_.truename(target) && n > 0) {
                     say("Content of destination lost before copy\r\n");
                     continue;
                 }
-                int h = open_file(f, 0);
+                int h = dos_.open(f, 0);
                 if (h < 0) continue;
                 std::string data;
-                while (read_file(h, chunk) > 0) data += chunk;
-                close_file(h);
+                while (dos_.read(h, chunk) > 0) data += chunk;
+                dos_.close(h);
                 size_t z = data.find('\x1A');
                 text += z == std::string::npos ? data : data.substr(0, z);
                 if (many || joined) say(upper(f) + "\r\n");
@@ -277,30 +239,22 @@ bool Shell::cmd_copy(const std::string& rest) {
             std::string t = dir_part(target) + "~JOIN" + c + "~.$$$";
             if (!is_file(t)) tmp_name = t;
         }
-        int h = tmp_name.empty() ? -1 : create_file(tmp_name);
+        int h = tmp_name.empty() ? -1 : dos_.create(tmp_name);
         if (h < 0) {
             say("File creation error\r\n");
             report(0);
             return true;
         }
-        bool written = write_file(h, text + "\x1A");
-        close_file(h);
+        bool written = dos_.write(h, text + "\x1A");
+        dos_.close(h);
         if (!written) {
-            put_string(tmp_name);
-            pc::Regs r = regs();
-            r.ah = 0x41;
-            r.dx = xoff(X_PATH);
-            dos(r);
+            dos_.delete_file(tmp_name);
             say("Insufficient disk space\r\n");
             report(0);
             return true;
         }
         bool moved = copy_one(tmp_name, target, false);
-        put_string(tmp_name);
-        pc::Regs r = regs();
-        r.ah = 0x41;
-        r.dx = xoff(X_PATH);
-        dos(r);
+        dos_.delete_file(tmp_name);
         report(moved ? 1 : 0);
         return true;
     }

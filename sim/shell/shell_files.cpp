@@ -74,43 +74,6 @@ void Shell::split_args(const std::string& rest, std::vector<std::string>& words,
     }
 }
 
-std::vector<Shell::Found> Shell::find_all(const std::string& pattern, uint16_t attrs) {
-    std::vector<Found> out;
-    pc::Regs r = regs();
-    r.ah = 0x2F;
-    dos(r);
-    pc::Far old_dta{r.bx, r.es};
-    r = regs();
-    r.ah = 0x1A;
-    r.dx = xoff(X_DTA);
-    dos(r);
-    put_string(pattern);
-    r = regs();
-    r.ah = 0x4E;
-    r.cx = attrs;
-    r.dx = xoff(X_PATH);
-    bool found = dos(r);
-    while (found && out.size() < 4096) {
-        const uint8_t* d = m_.host_pointer(m_.dos().xfer().seg, xoff(X_DTA), 43);
-        Found f;
-        f.attr = d[0x15];
-        f.time = static_cast<uint16_t>(d[0x16] | d[0x17] << 8);
-        f.date = static_cast<uint16_t>(d[0x18] | d[0x19] << 8);
-        f.size = d[0x1A] | d[0x1B] << 8 | d[0x1C] << 16 | static_cast<uint32_t>(d[0x1D]) << 24;
-        f.name = std::string(reinterpret_cast<const char*>(d + 0x1E));
-        out.push_back(f);
-        r = regs();
-        r.ah = 0x4F;
-        found = dos(r);
-    }
-    r = regs();
-    r.ah = 0x1A;
-    r.ds = old_dta.seg;
-    r.dx = old_dta.off;
-    dos(r);
-    return out;
-}
-
 // --- Commands -------------------------------------------------------------------------
 
 // DIR [path] [/W] [/P]: the volume, the directory, one line per entry (or
@@ -146,7 +109,7 @@ bool Shell::cmd_dir(const std::string& rest) {
         pattern = arg;
         if (name_part(pattern).find('.') == std::string::npos) pattern += ".*";
     }
-    std::string full = truename(pattern);
+    std::string full = dos_.truename(pattern);
     if (full.empty()) {
         say("File not found\r\n");
         return true;
@@ -160,7 +123,7 @@ bool Shell::cmd_dir(const std::string& rest) {
         say(text + "\r\n");
         if (pause && ++lines >= page) {
             say("Press any key to continue . . .");
-            read_key();
+            dos_.read_key();
             say("\r\n\r\n(continuing " + dir + ")\r\n");
             lines = 2;
         }
@@ -170,7 +133,7 @@ bool Shell::cmd_dir(const std::string& rest) {
     line(" Directory of " + dir);
     line("");
 
-    std::vector<Found> found = find_all(pattern, 0x10);
+    std::vector<Found> found = dos_.find_all(pattern, 0x10);
     unsigned files = 0;
     uint64_t bytes = 0;
     std::string row;
@@ -213,11 +176,8 @@ bool Shell::cmd_dir(const std::string& rest) {
         say("File not found\r\n");
         return true;
     }
-    pc::Regs r = regs();
-    r.ah = 0x36;
-    r.dl = static_cast<uint8_t>(drive - 'A' + 1);
-    dos(r);
-    uint64_t free_bytes = r.ax == 0xFFFF ? 0 : static_cast<uint64_t>(r.ax) * r.bx * r.cx;
+    uint64_t free_bytes = 0;
+    dos_.free_space(static_cast<uint8_t>(drive - 'A' + 1), &free_bytes);
     char buf[96];
     std::snprintf(buf, sizeof buf, "%9u file(s) %14llu bytes", files, static_cast<unsigned long long>(bytes));
     line(buf);
@@ -236,13 +196,13 @@ bool Shell::cmd_type(const std::string& rest) {
     }
     const std::string& name = words[0];
     uint16_t error = 0;
-    int h = wild(name) ? -1 : open_file(name, 0, &error);
+    int h = wild(name) ? -1 : dos_.open(name, 0, &error);
     if (h < 0) {
         say((error == 5 ? "Access denied - " : "File not found - ") + upper(name) + "\r\n");
         return true;
     }
     std::string chunk;
-    while (read_file(h, chunk) > 0) {
+    while (dos_.read(h, chunk) > 0) {
         size_t eof = chunk.find('\x1A');
         if (eof != std::string::npos) {
             say(chunk.substr(0, eof));
@@ -250,7 +210,7 @@ bool Shell::cmd_type(const std::string& rest) {
         }
         say(chunk);
     }
-    close_file(h);
+    dos_.close(h);
     return true;
 }
 
@@ -260,11 +220,7 @@ bool Shell::cmd_md(const std::string& rest) {
         say("Required parameter missing\r\n");
         return true;
     }
-    put_string(a.substr(0, a.find_first_of(" \t")));
-    pc::Regs r = regs();
-    r.ah = 0x39;
-    r.dx = xoff(X_PATH);
-    if (!dos(r)) say("Unable to create directory\r\n");
+    if (!dos_.mkdir(a.substr(0, a.find_first_of(" \t")))) say("Unable to create directory\r\n");
     return true;
 }
 
@@ -275,12 +231,9 @@ bool Shell::cmd_rd(const std::string& rest) {
         return true;
     }
     a = a.substr(0, a.find_first_of(" \t"));
-    put_string(a);
-    pc::Regs r = regs();
-    r.ah = 0x3A;
-    r.dx = xoff(X_PATH);
-    if (dos(r)) return true;
-    if (r.ax == 0x10)
+    uint16_t error = dos_.rmdir(a);
+    if (!error) return true;
+    if (error == 0x10)
         say("Attempt to remove current directory - " + a + "\r\n");
     else
         say("Invalid path, not directory,\r\nor directory not empty\r\n");
@@ -312,18 +265,14 @@ bool Shell::cmd_del(const std::string& rest) {
             if (u == "Y") break;
         }
     }
-    std::vector<Found> found = find_all(pattern, 0);
+    std::vector<Found> found = dos_.find_all(pattern, 0);
     if (found.empty()) {
         say("File not found\r\n");
         return true;
     }
     std::string dir = dir_part(pattern);
     for (const Found& f : found) {
-        put_string(dir + f.name);
-        pc::Regs r = regs();
-        r.ah = 0x41;
-        r.dx = xoff(X_PATH);
-        if (!dos(r)) say("Access denied\r\n");
+        if (!dos_.delete_file(dir + f.name)) say("Access denied\r\n");
     }
     return true;
 }
@@ -341,7 +290,7 @@ bool Shell::cmd_ren(const std::string& rest) {
         say("Invalid parameter\r\n");
         return true;
     }
-    std::vector<Found> found = find_all(words[0], 0);
+    std::vector<Found> found = dos_.find_all(words[0], 0);
     if (found.empty()) {
         say("Duplicate file name or file not found\r\n");
         return true;
@@ -349,13 +298,7 @@ bool Shell::cmd_ren(const std::string& rest) {
     std::string dir = dir_part(words[0]);
     bool failed = false;
     for (const Found& f : found) {
-        put_string(dir + f.name, X_PATH);
-        put_string(dir + apply_pattern(f.name, upper(words[1])), X_PATH2);
-        pc::Regs r = regs();
-        r.ah = 0x56;
-        r.dx = xoff(X_PATH);
-        r.di = xoff(X_PATH2);
-        if (!dos(r)) failed = true;
+        if (!dos_.rename(dir + f.name, dir + apply_pattern(f.name, upper(words[1])))) failed = true;
     }
     if (failed) say("Duplicate file name or file not found\r\n");
     return true;
