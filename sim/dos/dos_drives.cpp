@@ -34,14 +34,56 @@ void split(const std::string& p, std::vector<std::string>& to) {
     if (!cur.empty()) to.push_back(cur);
 }
 
+unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// A drive letter and colon in front of `s` taken off into `drive` (0 for
+// A:); false when the letter is none.
+bool take_drive(std::string& s, int& drive) {
+    if (s.size() < 2 || s[1] != ':') return true;
+    unsigned char c = upper(static_cast<unsigned char>(s[0]));
+    if (c < 'A' || c > 'Z') return false;
+    drive = c - 'A';
+    s = s.substr(2);
+    return true;
+}
+
+// The one walk over the names of a path `s` (drive letter taken off) on a
+// drive whose current directory is `cwd`, for resolve() and canonical():
+// the current directory's names unless the path starts at the root, then
+// each name of the path, "." skipped, ".." taking the last one back
+// (E_PATH_NOT_FOUND above the root), any other name an 8.3 DOS name
+// (dos_component; wildcards only in the last one, and only when
+// `wild_last`).  A name that is not one gives `bad_name`, or `bad_last`
+// for the last name of the path.  0 when all of the path was walked.
+uint16_t walk_path(const std::string& cwd, const std::string& s, bool wild_last, uint16_t bad_name, uint16_t bad_last,
+                   std::vector<std::string>& comps) {
+    comps.clear();
+    bool absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');
+    if (!absolute) split(cwd, comps);
+    std::vector<std::string> given;
+    split(s, given);
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& g = given[i];
+        bool last = i + 1 == given.size();
+        if (g == ".") continue;
+        if (g == "..") {
+            if (comps.empty()) return E_PATH_NOT_FOUND;
+            comps.pop_back();
+            continue;
+        }
+        std::string n;
+        if (!dos_component(g, n, wild_last && last)) return last ? bad_last : bad_name;
+        comps.push_back(n);
+    }
+    return 0;
+}
+
 
 int drive_index(char drive) {
     char d = (drive >= 'a' && drive <= 'z') ? drive - 32 : drive;
     if (d < 'A' || d > 'Z') fault("no drive letter '%c'", drive);
     return d - 'A';
 }
-
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 }  // namespace
 
@@ -113,42 +155,23 @@ void Dos::set_free_paragraphs(int32_t paragraphs) { free_limit_ = paragraphs; }
 
 uint16_t Dos::canonical(const std::string& dos_path, std::string& out) {
     std::string s = dos_path;
-    if (s.empty()) return E_FILE_NOT_FOUND;
     int drive = cur_drive_;
-    if (s.size() >= 2 && s[1] == ':') {
-        unsigned char c = upper(static_cast<unsigned char>(s[0]));
-        if (c < 'A' || c > 'Z') return E_PATH_NOT_FOUND;
-        drive = c - 'A';
-        s = s.substr(2);
-        if (s.empty()) return E_FILE_NOT_FOUND;  // a drive letter alone
-    }
+    if (!take_drive(s, drive)) return E_PATH_NOT_FOUND;
+    if (s.empty()) return E_FILE_NOT_FOUND;  // nothing, or a drive letter alone
     // The name is worked out from the drive's current directory in memory:
     // nothing is read from the disk, so a drive with no disk in it answers
     // too.  A floppy drive is there even with nothing mounted.
     const Drive& d = drives_[drive];
     if (d.host.empty() && !(drive < 2 && d.not_ready)) return E_PATH_NOT_FOUND;
-    std::vector<std::string> comps, given;
-    if (s[0] != '\\' && s[0] != '/') split(d.cwd, comps);
-    split(s, given);
-    for (size_t i = 0; i < given.size(); ++i) {
-        const std::string& g = given[i];
-        bool last = i + 1 == given.size();
-        if (g == ".") continue;
-        if (g == "..") {
-            if (comps.empty()) return E_PATH_NOT_FOUND;
-            comps.pop_back();
-            continue;
-        }
-        std::string n;
-        if (!dos_component(g, n, last)) return last ? E_PATH_NOT_FOUND : E_FILE_NOT_FOUND;
-        // "*" stands for the rest of its part: "AB*.T*" is "AB??????.T??".
-        if (n.find('*') != std::string::npos) {
-            auto trim = [](const std::string& x) { return x.substr(0, x.find_last_not_of(' ') + 1); };
-            std::string t = make_template(n);
-            std::string base = trim(t.substr(0, 8)), ext = trim(t.substr(8));
-            n = ext.empty() ? base : base + "." + ext;
-        }
-        comps.push_back(n);
+    std::vector<std::string> comps;
+    if (uint16_t e = walk_path(d.cwd, s, true, E_FILE_NOT_FOUND, E_PATH_NOT_FOUND, comps)) return e;
+    // "*" stands for the rest of its part: "AB*.T*" is "AB??????.T??".
+    for (std::string& n : comps) {
+        if (n.find('*') == std::string::npos) continue;
+        auto trim = [](const std::string& x) { return x.substr(0, x.find_last_not_of(' ') + 1); };
+        std::string t = make_template(n);
+        std::string base = trim(t.substr(0, 8)), ext = trim(t.substr(8));
+        n = ext.empty() ? base : base + "." + ext;
     }
     out = std::string(1, static_cast<char>('A' + drive)) + ":\\";
     for (size_t i = 0; i < comps.size(); ++i) out += (i ? "\\" : "") + comps[i];
@@ -159,12 +182,7 @@ uint16_t Dos::canonical(const std::string& dos_path, std::string& out) {
 uint16_t Dos::resolve(const std::string& dos_path, Resolved& out, bool wildcards) {
     std::string s = dos_path;
     int drive = cur_drive_;
-    if (s.size() >= 2 && s[1] == ':') {
-        unsigned char c = upper(static_cast<unsigned char>(s[0]));
-        if (c < 'A' || c > 'Z') return E_PATH_NOT_FOUND;
-        drive = c - 'A';
-        s = s.substr(2);
-    }
+    if (!take_drive(s, drive)) return E_PATH_NOT_FOUND;
     // A drive with no disk in it: the critical-error handler decides.  A
     // floppy drive is there even with nothing mounted.
     for (int tries = 0; drives_[drive].not_ready; ++tries) {
@@ -187,25 +205,10 @@ uint16_t Dos::resolve(const std::string& dos_path, Resolved& out, bool wildcards
     }
     if (drives_[drive].host.empty()) return E_PATH_NOT_FOUND;
     std::vector<std::string> comps;
-    bool absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');
-    if (!absolute) split(drives_[drive].cwd, comps);
-    std::vector<std::string> given;
-    split(s, given);
-    bool trailing = !s.empty() && (s.back() == '\\' || s.back() == '/') && !given.empty();
-    for (size_t i = 0; i < given.size(); ++i) {
-        const std::string& g = given[i];
-        if (g == ".") continue;
-        if (g == "..") {
-            if (comps.empty()) return E_PATH_NOT_FOUND;
-            comps.pop_back();
-            continue;
-        }
-        std::string n;
-        bool last = i + 1 == given.size();
-        if (!dos_component(g, n, wildcards && last)) return E_PATH_NOT_FOUND;
-        comps.push_back(n);
-    }
-    if (trailing) return E_PATH_NOT_FOUND;
+    if (uint16_t e = walk_path(drives_[drive].cwd, s, wildcards, E_PATH_NOT_FOUND, E_PATH_NOT_FOUND, comps)) return e;
+    // A separator after the last name ("DIR\"): no file.
+    bool trailing = !s.empty() && (s.back() == '\\' || s.back() == '/');
+    if (trailing && s.find_first_not_of("\\/") != std::string::npos) return E_PATH_NOT_FOUND;
 
     out = Resolved();
     out.drive = drive;
