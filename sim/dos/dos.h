@@ -474,6 +474,7 @@ private:
     void dos_4Fh_find_next(pc::Regs& r);
 
     // --- dos_console.cpp ----------------------------------------------------------------
+    bool edit_line(std::string& line, size_t room, const char* fn, bool* got);
     uint16_t con_read(uint16_t seg, uint16_t off, uint16_t n);
     void out_char(uint8_t c);
     uint8_t wait_key(const char* fn);

@@ -67,32 +67,50 @@ bool Dos::console_read(uint8_t& c) {
     return true;
 }
 
+// The one line editor of DOS's console input (0Ah and reads of handle 0):
+// each character echoed as it is typed, Backspace taking the last one back
+// on the screen too, a character with no room left (more than `room`)
+// beeping, an extended key giving nothing; Ctrl-C acted on.  True when
+// Enter ended the line.  With `fn` a key is waited for (the run ends, the
+// script being dry, with a fault naming `fn`); without, the line ends
+// unfinished when the input runs out, and `got` tells whether any key came.
+bool Dos::edit_line(std::string& line, size_t room, const char* fn, bool* got) {
+    for (;;) {
+        uint8_t c;
+        if (fn)
+            c = wait_key(fn);
+        else if (!console_read(c))
+            return false;
+        if (got) *got = true;
+        if (is_ctrl_c(c)) ctrl_c();
+        if (c == '\r' || c == '\n') return true;
+        if (c == 0 && !read_scan_) {
+            // An extended key: its scan code is no character of the line.
+            if (fn) wait_key(fn);
+            else console_read(c);
+            continue;
+        }
+        if (c == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                m_.console_write("\b \b");
+            }
+            continue;
+        }
+        if (line.size() < room) {
+            line += static_cast<char>(c);
+            out_char(c);
+        } else {
+            out_char(0x07);
+        }
+    }
+}
+
 uint16_t Dos::con_read(uint16_t seg, uint16_t off, uint16_t n) {
     if (con_line_.empty()) {
         std::string line;
-        uint8_t c;
-        bool got = false, ended = false;
-        while (console_read(c)) {
-            got = true;
-            if (is_ctrl_c(c)) ctrl_c();
-            if (c == '\r' || c == '\n') {
-                ended = true;
-                break;
-            }
-            if (c == 0 && !read_scan_) {
-                console_read(c);  // an extended key: no character of the line
-                continue;
-            }
-            if (c == 8) {
-                if (!line.empty()) {
-                    line.pop_back();
-                    m_.console_write("\b \b");
-                }
-                continue;
-            }
-            line += static_cast<char>(c);
-            out_char(c);
-        }
+        bool got = false;
+        bool ended = edit_line(line, std::string::npos, nullptr, &got);
         if (!got) {
             m_.idle_poll("read from handle 0");
             return 0;
@@ -233,28 +251,7 @@ void Dos::dos_0Ah_read_line(pc::Regs& r) {
     uint8_t room = m_.read8(r.ds, r.dx);
     if (room == 0) return;
     std::string line;
-    for (;;) {
-        uint8_t c = wait_key("int 21h/0Ah");
-        if (is_ctrl_c(c)) ctrl_c();
-        if (c == '\r' || c == '\n') break;
-        if (c == 0 && !read_scan_) {
-            wait_key("int 21h/0Ah");
-            continue;
-        }
-        if (c == 8) {
-            if (!line.empty()) {
-                line.pop_back();
-                m_.console_write("\b \b");
-            }
-            continue;
-        }
-        if (line.size() + 1 < room) {
-            line += static_cast<char>(c);
-            out_char(c);
-        } else {
-            out_char(0x07);
-        }
-    }
+    edit_line(line, room - 1u, "int 21h/0Ah", nullptr);
     out_char('\r');
     m_.write8(r.ds, static_cast<uint16_t>(r.dx + 1), static_cast<uint8_t>(line.size()));
     for (size_t i = 0; i < line.size(); ++i)
