@@ -156,8 +156,6 @@ uint32_t VideoMode::bytes() const {
     return 0;
 }
 
-const std::vector<VideoMode>& video_modes() { return MODES; }
-
 const VideoMode* find_video_mode(uint16_t number, bool vbe_call) {
     for (const VideoMode& md : MODES)
         if (md.number == number && (vbe_call || !md.vbe)) return &md;

@@ -170,7 +170,6 @@ public:
 
     // --- Drives ----------------------------------------------------------------
     void mount(char drive, const std::string& host_dir);
-    void unmount(char drive);
     bool mounted(char drive) const;
     std::string host_root(char drive) const;
     char current_drive() const { return static_cast<char>('A' + cur_drive_); }
@@ -225,8 +224,6 @@ public:
     // needs no file.
     void register_program(const std::string& name, Program entry);
     bool is_registered(const std::string& name_or_path) const;
-    // The file name a registered program has on disk ("UNPAKR.EXE"), or "".
-    std::string registered_file_name(const std::string& name_or_path) const;
 
     // Run a registered program as a child of the running program (or of the
     // command interpreter when none runs).  `path_or_name` is a DOS path or a
@@ -250,7 +247,6 @@ public:
     // 0 at the command interpreter, 1 while a program started from the top
     // runs, 2 for its child...
     int depth() const { return static_cast<int>(procs_.size()) - 1; }
-    uint8_t last_exit_code() const { return last_exit_code_; }
 
     // --- Console input as DOS reads it (CON) ----------------------------------------
     // One byte: from the BIOS keyboard buffer and the keys queued on the

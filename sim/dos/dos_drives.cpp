@@ -99,8 +99,6 @@ void Dos::mount(char drive, const std::string& host_dir) {
     d.cwd.clear();
 }
 
-void Dos::unmount(char drive) { drives_[drive_index(drive)] = Drive(); }
-
 bool Dos::mounted(char drive) const { return !drives_[drive_index(drive)].host.empty(); }
 
 std::string Dos::host_root(char drive) const { return drives_[drive_index(drive)].host; }

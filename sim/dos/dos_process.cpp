@@ -372,11 +372,6 @@ bool Dos::is_registered(const std::string& name_or_path) const {
     return programs_.count(base_name(name_or_path)) != 0;
 }
 
-std::string Dos::registered_file_name(const std::string& name_or_path) const {
-    auto it = programs_.find(base_name(name_or_path));
-    return it == programs_.end() ? "" : it->second.file;
-}
-
 int Dos::exec(const std::string& path_or_name, const std::string& tail) {
     auto it = programs_.find(base_name(path_or_name));
     if (it == programs_.end()) fault("exec %s: no program of that name is registered", path_or_name.c_str());

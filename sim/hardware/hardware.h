@@ -177,18 +177,12 @@ public:
 
     // --- Event log (sim/hardware/events.h) ---------------------------------------------
     // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
-    // entries; later ones are counted in events_dropped() only.
+    // entries; later ones are dropped.
     enum : size_t { EVENT_LIMIT = 1u << 20 };
     const std::vector<Event>& events() const { return events_; }
-    void clear_events() {
-        events_.clear();
-        events_dropped_ = 0;
-    }
-    size_t events_dropped() const { return events_dropped_; }
+    void clear_events() { events_.clear(); }
     void log_event(const Event& e) {
-        if (!log_events_) return;
-        if (events_.size() < EVENT_LIMIT) events_.push_back(e);
-        else ++events_dropped_;
+        if (log_events_ && events_.size() < EVENT_LIMIT) events_.push_back(e);
     }
     void set_log_port_reads(bool on) { log_port_reads_ = on; }
     // Off: nothing is logged (a fuzz target that makes millions of port
@@ -373,7 +367,6 @@ private:
     std::vector<LaterInput> later_input_;
 
     std::vector<Event> events_;
-    size_t events_dropped_ = 0;
     bool log_port_reads_ = false;
     bool log_events_ = true;
     uint64_t port_accesses_ = 0;

@@ -164,7 +164,6 @@ Keyboard::Keyboard(Hardware& m) : m_(m) {
 
 uint8_t Keyboard::bda(uint16_t off) const { return m_.memory()[pc::BDA_LINEAR + off]; }
 void Keyboard::set_bda(uint16_t off, uint8_t v) { m_.memory()[pc::BDA_LINEAR + off] = v; }
-uint8_t Keyboard::shift_flags() const { return bda(pc::BDA_KBD_FLAGS); }
 
 // --- Typing ---------------------------------------------------------------------
 

@@ -114,7 +114,6 @@ public:
     // The words waiting in the BIOS buffer, oldest first.
     std::vector<uint16_t> buffer() const;
     void clear_buffer();
-    uint8_t shift_flags() const;
     // Port 60h as the controller holds it, and keys lost to a full buffer.
     uint8_t port60() const { return port60_; }
     unsigned dropped() const { return dropped_; }

@@ -94,10 +94,7 @@ void Monitor::sampled() {
 }
 
 void Monitor::record(BusEvent e) {
-    if (trace_.size() < TRACE_LIMIT)
-        trace_.push_back(e);
-    else
-        ++trace_dropped_;
+    if (trace_.size() < TRACE_LIMIT) trace_.push_back(e);
 }
 
 // The wires from every side's drivers; each change is looked at, the

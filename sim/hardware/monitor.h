@@ -54,7 +54,7 @@
 //                  line); nothing more when the entries run out
 //
 // The trace.  Every condition and bit the monitor sees is recorded (at
-// most TRACE_LIMIT entries, then only counted): for the tests, which check
+// most TRACE_LIMIT entries, later ones dropped): for the tests, which check
 // it against the protocol with parse_trace().
 #pragma once
 
@@ -139,11 +139,6 @@ public:
 
     // What the monitor has seen.
     const std::vector<BusEvent>& trace() const { return trace_; }
-    size_t trace_dropped() const { return trace_dropped_; }
-    void clear_trace() {
-        trace_.clear();
-        trace_dropped_ = 0;
-    }
     // Data bytes sent so far, and start conditions seen (repeated ones
     // included).
     uint64_t bytes_sent() const { return bytes_sent_; }
@@ -188,7 +183,6 @@ private:
     bool extra_clock_ = false, extra_data_ = false;
 
     std::vector<BusEvent> trace_;
-    size_t trace_dropped_ = 0;
     uint64_t bytes_sent_ = 0;
     unsigned starts_ = 0;
 };

@@ -76,7 +76,6 @@ public:
     // Steps are appended to what is left of the script.
     void script(std::initializer_list<MouseStep> steps);
     void script(const std::vector<MouseStep>& steps);
-    void clear_script() { steps_.clear(); }
     size_t steps_left() const { return steps_.size(); }
 
     uint8_t buttons() const { return state_; }
@@ -85,7 +84,6 @@ public:
     int cursor_count() const { return cursor_; }
     bool cursor_shown() const { return cursor_ == 0; }
     int resets() const { return resets_; }
-    int button_count() const { return nbuttons_; }
 
     // --- The live hand ---------------------------------------------------------
     // Asked at each call of 0003h and 0005h before the script's step; true

@@ -174,7 +174,6 @@ struct VideoMode {
 
 // The mode table of the video BIOS; nullptr for a number it lacks.
 const VideoMode* find_video_mode(uint16_t number, bool vbe_call);
-const std::vector<VideoMode>& video_modes();
 
 // A call of VBE 4F10h/01h: the state asked for (BH), whether the BIOS took
 // it, the monitor's state afterwards and Hardware::ticks() at the call.
@@ -236,7 +235,6 @@ public:
     // --- The monitor on the DDC lines (sim/hardware/monitor.h) --------------------------
     // One at a time; attaching another replaces it.  nullptr when none.
     Monitor& attach_monitor(const MonitorConfig& config);
-    void detach_monitor() { monitor_.reset(); }
     Monitor* monitor() { return monitor_.get(); }
     // The levels of the lines (pc::GENERAL_INPUT_CLOCK, GENERAL_INPUT_DATA),
     // without counting as a sample.

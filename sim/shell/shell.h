@@ -80,7 +80,6 @@ public:
     int errorlevel() const { return errorlevel_; }
     void set_errorlevel(int level) { errorlevel_ = level; }
     void set_machine_commands(MachineCommands commands) { machine_commands_ = std::move(commands); }
-    const MachineCommands& machine_commands() const { return machine_commands_; }
 
     // The prompt as PROMPT sets it ($P$G when it is not set: "C:\SUB>");
     // "" while ECHO is off at the prompt, as DOS shows none then.
