@@ -175,7 +175,7 @@ public:
     // the bus cycles themselves (the display's frames, sim/hardware/q7.h).
     uint64_t port_accesses() const { return port_accesses_; }
 
-    // --- Event log (sim/hardware/events.h) ---------------------------------------------
+    // --- Event log (sim/hardware/events.h) ---------------------------------------
     // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
     // entries; later ones are dropped.
     enum : size_t { EVENT_LIMIT = 1u << 20 };
@@ -197,7 +197,7 @@ public:
     Mouse& attach_mouse(int buttons = 2);
     Mouse* mouse() { return mouse_.get(); }
 
-    // --- Keyboard (sim/hardware/keyboard.h) -----------------------------------------------
+    // --- Keyboard (sim/hardware/keyboard.h) --------------------------------------
     // The user typing: each press and release raises int 09h through the
     // vector table.  Keys are scan codes (sim::key::ESC, ...) or names
     // ("Alt+P", "Esc", "Up", "+", "F1").

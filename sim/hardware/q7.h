@@ -232,7 +232,7 @@ public:
     uint8_t dac_write_index() const { return dac_write_; }
     uint8_t port_3cd() const { return port_3cd_; }
 
-    // --- The monitor on the DDC lines (sim/hardware/monitor.h) --------------------------
+    // --- The monitor on the DDC lines (sim/hardware/monitor.h) -----------------
     // One at a time; attaching another replaces it.  nullptr when none.
     Monitor& attach_monitor(const MonitorConfig& config);
     Monitor* monitor() { return monitor_.get(); }
