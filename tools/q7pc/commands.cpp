@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "sim/cp437.h"
-#include "sim/keyboard.h"
+#include "sim/bios/cp437.h"
+#include "sim/hardware/keyboard.h"
 #include "rt/start.h"
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
 #include "tools/q7pc/q7ddc.h"
 
 namespace q7pc {

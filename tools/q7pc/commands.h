@@ -3,7 +3,7 @@
 // standard output and not on the simulated screen; and Q7DDC, HZTUNE's DDC
 // calls run as a program of their own (tools/q7pc/q7ddc.h).  Defined in
 // tools/q7pc/commands.cpp.  (Q7REGS is a builtin of the simulated command
-// interpreter, sim/shell_builtins.cpp, so batch files and COMMAND.COM have it.)
+// interpreter, sim/shell/shell_builtins.cpp, so batch files and COMMAND.COM have it.)
 #pragma once
 
 #include <string>

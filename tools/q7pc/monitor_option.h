@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 
 namespace q7pc {
 

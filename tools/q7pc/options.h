@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/monitor.h"
-#include "sim/q7.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 
 namespace q7pc {
 
