@@ -89,7 +89,6 @@ void dos_set_drive(uint8_t drive);
 // or on failure the largest block DOS could give into *largest if given.
 bool dos_alloc(uint16_t paragraphs, uint16_t* seg, uint16_t* largest = nullptr);
 bool dos_free(uint16_t seg);
-bool dos_resize(uint16_t seg, uint16_t paragraphs, uint16_t* largest = nullptr);
 
 // Interrupt vectors (functions 35h and 25h), which leave dos_error() as it
 // was: the handler `vec` leads to, and `vec` pointed at `handler`.
