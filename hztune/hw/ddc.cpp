@@ -37,17 +37,11 @@ enum : uint32_t { GIVE_UP_AT = DDC_READ_BUDGET - 1000 };
 // kept index then written back bus_delay_count times: the repeated writes
 // are the pause that lets a line settle before anyone samples it.
 void write_output_port(uint8_t value) {
-    uint8_t saved_index = pc::inb(pc::CRTC_INDEX);
-    uint8_t lock1 = pc::crtc_read(pc::CR38_LOCK1);
-    uint8_t lock2 = pc::crtc_read(pc::CR39_LOCK2);
-    pc::unlock_ext_regs();
+    ExtFrame f;
+    open_ext_frame(&f);
     pc::crtc_write(pc::CR5C_GENERAL_OUTPUT, value);
-    pc::crtc_write(pc::CR38_LOCK1, lock1);
-    pc::crtc_write(pc::CR39_LOCK2, lock2);
-    for (int16_t i = 0; i < bus_delay_count; i++) {
-        pc::outb(pc::CRTC_INDEX, saved_index);
-        bus_spent++;
-    }
+    close_ext_frame(&f, bus_delay_count);
+    if (bus_delay_count > 0) bus_spent += (uint16_t)bus_delay_count;
 }
 
 // One line driver of CR5C: released (bit clear) for a nonzero level,
@@ -75,17 +69,13 @@ void wait_retrace_start() {
 }  // namespace
 
 uint8_t line_inputs() {
-    uint8_t saved_index = pc::inb(pc::CRTC_INDEX);
-    uint8_t lock1 = pc::crtc_read(pc::CR38_LOCK1);
-    uint8_t lock2 = pc::crtc_read(pc::CR39_LOCK2);
-    pc::unlock_ext_regs();
+    ExtFrame f;
+    open_ext_frame(&f);
     uint8_t control = pc::crtc_read(pc::CR55_DAC_CONTROL);
     pc::crtc_write(pc::CR55_DAC_CONTROL, (uint8_t)(control | pc::CR55_GENERAL_INPUT));
     uint8_t lines = pc::inb(pc::DAC_WRITE_INDEX);
     pc::crtc_write(pc::CR55_DAC_CONTROL, control);
-    pc::crtc_write(pc::CR38_LOCK1, lock1);
-    pc::crtc_write(pc::CR39_LOCK2, lock2);
-    pc::outb(pc::CRTC_INDEX, saved_index);
+    close_ext_frame(&f, 1);
     bus_spent += SAMPLE_COST;
     return lines;
 }
