@@ -19,6 +19,7 @@
 #include "hztune/app/state.h"
 #include "hztune/app/widgets.h"
 #include "hztune/hw/ddc_page.h"
+#include "hztune/hw/mouse.h"
 #include "hztune/hw/rates.h"
 #include "sim/hardware/monitor.h"
 #include "tests/edid_fixtures.h"

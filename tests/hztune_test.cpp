@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hztune/hw/card.h"
+#include "hztune/hw/mouse.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "hztune/hw/regs.h"
