@@ -15,8 +15,9 @@
 // Keys: Enter 0Dh, Esc 1Bh, and the extended keys Up, Down, Left and Right
 // (00h and the scan code); every other key is read and ignored.
 //
-// Colours are numbers of the standard 16-colour palette (hztune/hw/
-// palette.h).  Label lists are arrays of pointers to NUL-terminated texts.
+// Colours are numbers of the standard 16-colour palette, named in
+// hztune/hw/palette.h.  Label lists are arrays of pointers to
+// NUL-terminated texts.
 //
 // Defined in widgets.cpp.
 #pragma once
