@@ -42,7 +42,8 @@
 //                           program search and start, and the DOS calls the
 //                           others share
 //   sim/shell_builtins.cpp  the internal commands but the file commands, the
-//                           tables of internal and machine commands, the prompt
+//                           table of internal commands, the machine commands'
+//                           hook, the prompt
 //   sim/shell_files.cpp     DIR, COPY, DEL, REN, TYPE, MD, RD
 //   sim/batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
 //   sim/command_com.cpp     COMMAND.COM as a program of the simulated PC and

@@ -273,54 +273,7 @@ bool read_edid_file(const std::string& path, std::vector<uint8_t>& out, std::str
     return false;
 }
 
-bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error) {
-    std::optional<sim::MonitorConfig> m = sim::MonitorConfig{};
-    std::vector<std::string> parts;
-    if (regular_file(text)) {
-        parts.push_back(text);
-    } else {
-        parts = split_items(text);
-    }
-    for (const std::string& p : parts) {
-        if (p.empty()) {
-            error = "an empty item in '" + text + "'";
-            return false;
-        }
-        size_t eq = p.find('=');
-        std::string key = eq == std::string::npos ? p : p.substr(0, eq);
-        std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
-        // A word by its name (with a value after '=' when its syntax has
-        // one); else a file, when the item names one or cannot be a word.
-        const MonitorWord* word = nullptr;
-        for (const MonitorWord& w : MONITOR_WORDS) {
-            bool valued = std::strchr(w.syntax, '=') != nullptr;
-            if (w.kind != MonitorWord::FILE && key == w.name && valued == (eq != std::string::npos)) word = &w;
-        }
-        if (!word && (regular_file(p) || eq == std::string::npos || p.find('/') != std::string::npos)) {
-            for (const MonitorWord& w : MONITOR_WORDS)
-                if (w.kind == MonitorWord::FILE) word = &w;
-            value = p;
-        }
-        if (!word) {
-            std::string words;
-            for (const MonitorWord& w : MONITOR_WORDS)
-                if (w.kind != MonitorWord::FILE) words += std::string(w.syntax) + ", ";
-            error = "unknown monitor setting '" + p + "' (" + words + "or a file)";
-            return false;
-        }
-        if (word->kind == MonitorWord::ALONE && parts.size() > 1) {
-            error = "'" + p + "' (no monitor) takes nothing else";
-            return false;
-        }
-        if (!word->apply(value, m, error)) return false;
-    }
-    if (m && m->stuck_low && m->stuck_high) {
-        error = "stuck-low and stuck-high exclude each other";
-        return false;
-    }
-    out = m;
-    return true;
-}
+// --- The words ----------------------------------------------------------------
 
 namespace {
 
@@ -406,6 +359,55 @@ void monitor_help(std::string& out) {
     for (const MonitorWord& w : MONITOR_WORDS)
         if (w.kind == MonitorWord::FAULT) help_row(out, 4, w.syntax, w.help);
     help_text(out, 2, 2, "e.g. --monitor stretch=20,edid.txt");
+}
+
+bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error) {
+    std::optional<sim::MonitorConfig> m = sim::MonitorConfig{};
+    std::vector<std::string> parts;
+    if (regular_file(text)) {
+        parts.push_back(text);
+    } else {
+        parts = split_items(text);
+    }
+    for (const std::string& p : parts) {
+        if (p.empty()) {
+            error = "an empty item in '" + text + "'";
+            return false;
+        }
+        size_t eq = p.find('=');
+        std::string key = eq == std::string::npos ? p : p.substr(0, eq);
+        std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
+        // A word by its name (with a value after '=' when its syntax has
+        // one); else a file, when the item names one or cannot be a word.
+        const MonitorWord* word = nullptr;
+        for (const MonitorWord& w : MONITOR_WORDS) {
+            bool valued = std::strchr(w.syntax, '=') != nullptr;
+            if (w.kind != MonitorWord::FILE && key == w.name && valued == (eq != std::string::npos)) word = &w;
+        }
+        if (!word && (regular_file(p) || eq == std::string::npos || p.find('/') != std::string::npos)) {
+            for (const MonitorWord& w : MONITOR_WORDS)
+                if (w.kind == MonitorWord::FILE) word = &w;
+            value = p;
+        }
+        if (!word) {
+            std::string words;
+            for (const MonitorWord& w : MONITOR_WORDS)
+                if (w.kind != MonitorWord::FILE) words += std::string(w.syntax) + ", ";
+            error = "unknown monitor setting '" + p + "' (" + words + "or a file)";
+            return false;
+        }
+        if (word->kind == MonitorWord::ALONE && parts.size() > 1) {
+            error = "'" + p + "' (no monitor) takes nothing else";
+            return false;
+        }
+        if (!word->apply(value, m, error)) return false;
+    }
+    if (m && m->stuck_low && m->stuck_high) {
+        error = "stuck-low and stuck-high exclude each other";
+        return false;
+    }
+    out = m;
+    return true;
 }
 
 }  // namespace q7pc

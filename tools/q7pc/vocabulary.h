@@ -3,8 +3,9 @@
 // and the machine commands (tools/q7pc/commands.cpp).  Each is one table, a
 // row per word: its name, its syntax as --help shows it, a line of help and
 // the handler that does what the word says.  --help, the messages that list
-// the valid choices, and the test that the README names every word are
-// made from the tables; a word is added by adding its row.
+// the valid choices, and the test that the README names every word
+// (tests/q7pc_vocabulary_test.cpp) are made from the tables; a word is
+// added by adding its row (and naming it in the README).
 //
 // The layout of --help: a row is its syntax, then its help from HELP_COLUMN
 // on (after two blanks where the syntax reaches that far), wrapped at
