@@ -21,8 +21,8 @@
 #include "hztune/hw/ddc.h"
 #include "pc/pc.h"
 #include "sim/machine.h"
-#include "sim/monitor.h"
-#include "sim/q7.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "tools/q7pc/monitor_option.h"
 
 namespace {

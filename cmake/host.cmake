@@ -10,7 +10,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 
 # The simulated PC (sim/) and, over it, the host backend of the machine
 # interface (pc/sim/); sim/ uses nothing of pc/sim/ or of the programs.
-file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
+file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp ${CMAKE_SOURCE_DIR}/sim/*/*.cpp)
 add_library(q7sim STATIC ${SIM_SOURCES})
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
@@ -82,6 +82,8 @@ include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
 include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
 
 enable_testing()
+# The include rule of the simulated PC's rooms (sim/README.md).
+add_test(NAME sim.rooms COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sim_rooms.sh ${CMAKE_SOURCE_DIR}/sim)
 find_package(GTest REQUIRED)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})

@@ -12,7 +12,7 @@
 #include "hztune/app/state.h"
 #include "hztune/hw/ddc.h"
 #include "pc/vga.h"
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tests/q7_fixture.h"
 
 namespace {

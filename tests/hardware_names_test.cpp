@@ -8,8 +8,8 @@
 #include "pc/bda.h"
 #include "pc/vga_io.h"
 #include "rt/video.h"
-#include "sim/keyboard.h"
-#include "sim/q7.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 
 namespace {

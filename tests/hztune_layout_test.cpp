@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tests/edid_fixtures.h"
 #include "tests/fon_builder.h"
 #include "tests/hztune_fixture.h"

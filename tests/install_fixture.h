@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/cp437.h"
-#include "sim/keyboard.h"
+#include "sim/bios/cp437.h"
+#include "sim/hardware/keyboard.h"
 #include "tests/pc_fixture.h"
 
 // Keys as DOS function 08h gives them: an extended key is 0, then its scan

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "sim/q7.h"
-#include "sim/shell.h"
+#include "sim/hardware/q7.h"
+#include "sim/shell/shell.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/commands.h"
 

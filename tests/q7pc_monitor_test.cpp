@@ -17,8 +17,8 @@
 #include "hztune/hw/ddc_page.h"
 #include "pc/pc.h"
 #include "sim/machine.h"
-#include "sim/monitor.h"
-#include "sim/q7.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/monitor_option.h"
 

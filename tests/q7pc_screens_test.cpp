@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/mouse.h"
-#include "sim/screen.h"
+#include "sim/bios/screen.h"
+#include "sim/hardware/mouse.h"
 #include "tests/png_read.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/mouse_input.h"

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <tuple>
 
-#include "sim/mouse.h"
-#include "sim/png.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/png.h"
+#include "sim/hardware/q7.h"
+#include "sim/shell/shell.h"
 #include "tests/png_read.h"
-#include "sim/q7.h"
-#include "sim/shell.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include "hztune/hw/ddc.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "sim/machine.h"
-#include "sim/monitor.h"
-#include "sim/q7.h"
 
 namespace q7fuzz {
 

@@ -28,7 +28,7 @@
 #include "fuzz/harness.h"
 #include "hztune/app/profile.h"
 #include "rt/dos.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace q7fuzz {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "fuzz/harness.h"
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tools/q7pc/monitor_option.h"
 
 namespace q7fuzz {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "sim/cp437.h"
-#include "sim/dos.h"
-#include "sim/keyboard.h"
+#include "sim/bios/cp437.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/keyboard.h"
 #include "rt/start.h"
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
 #include "tools/q7pc/q7ddc.h"
 
 namespace q7pc {

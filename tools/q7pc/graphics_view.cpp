@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "sim/screen.h"
+#include "sim/bios/screen.h"
 
 namespace q7pc {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "sim/keyboard.h"
-#include "sim/mouse.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/mouse.h"
 
 namespace q7pc {
 

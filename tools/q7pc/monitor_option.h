@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "sim/mouse.h"
+#include "sim/hardware/mouse.h"
 
 namespace q7pc {
 

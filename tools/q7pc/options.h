@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/monitor.h"
-#include "sim/q7.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 
 namespace q7pc {
 

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <vector>
 
-#include "sim/keyboard.h"
-#include "sim/mouse.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/mouse.h"
 #include "tools/q7pc/terminal.h"
 
 namespace q7pc {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "sim/machine.h"
-#include "sim/screen.h"
-#include "sim/text_bios.h"
+#include "sim/bios/screen.h"
+#include "sim/bios/text_bios.h"
 
 namespace q7pc {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/keyboard.h"
-#include "sim/mouse.h"
-#include "sim/shell.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/mouse.h"
+#include "sim/shell/shell.h"
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/graphics_view.h"
 #include "tools/q7pc/input.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sim/cp437.h"
-#include "sim/text_bios.h"
+#include "sim/bios/cp437.h"
+#include "sim/bios/text_bios.h"
 
 namespace q7pc {
 
