@@ -120,19 +120,6 @@ int fgetc(Stream* s) {
     return c;
 }
 
-char* fgets(char* buf, int n, Stream* s) {
-    if (n <= 0) return nullptr;
-    int k = 0;
-    while (k < n - 1) {
-        int c = fgetc(s);
-        if (c < 0) break;
-        buf[k++] = (char)c;
-        if (c == '\n') break;
-    }
-    buf[k] = 0;
-    return k ? buf : nullptr;
-}
-
 int fputc(int c, Stream* s) {
     if (!s->writing) return -1;
     if (s->text && c == '\n' && !raw_put(s, '\r')) return -1;
@@ -160,6 +147,5 @@ int fprintf(Stream* s, const char* fmt, ...) {
 }
 
 bool ferror(const Stream* s) { return s->error; }
-bool feof(const Stream* s) { return s->eof; }
 
 }  // namespace rt
