@@ -45,9 +45,12 @@ target_link_libraries(q7sleepon PUBLIC q7rt)
 target_compile_definitions(q7sleepon PRIVATE Q7_SLEEPON_ADAPTER_ID=${Q7_SLEEPON_ID_BYTES} Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
 
 # Every program of the suite, registered with the simulated PC by name,
-# and what of q7pc the tests run too: the Q7DDC check and --monitor's files.
+# and what of q7pc the tests run too: its vocabularies (the options, the
+# words of --adapter and --monitor with --monitor's files, the machine
+# commands with the Q7DDC check) and the help made from them.
 set(Q7PROGRAMS_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/q7ddc.cpp
-                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_option.cpp)
+                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_option.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/options.cpp
+                       ${CMAKE_SOURCE_DIR}/tools/q7pc/commands.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/vocabulary.cpp)
 add_library(q7programs STATIC ${Q7PROGRAMS_SOURCES})
 target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7install)
 

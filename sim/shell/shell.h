@@ -22,9 +22,8 @@
 //     files GOTO, IF, SHIFT and CALL.  Messages are DOS's own ("Bad command
 //     or file name", "File not found", "Invalid directory", ...).
 //   - Machine commands: the simulated PC's own commands, apart from DOS's
-//     and ahead of programs: Q7REGS (the Q7 adapter's BIOS flag registers
-//     and the refresh rate each resolution gets at its next mode set) and
-//     those a front end registers (set_machine_commands).  They work
+//     and ahead of programs, that a front end registers
+//     (set_machine_commands; q7pc's are tools/q7pc/commands.h).  They work
 //     wherever a line runs: at the prompt, in a child COMMAND.COM, in batch
 //     files.
 //   - Anything else names a program: a name with a path is looked for
@@ -45,7 +44,8 @@
 //                       others share
 //   dos_calls.cpp       the DOS functions the shell calls, one helper each
 //   shell_builtins.cpp  the internal commands but the file commands, the
-//                       tables of internal and machine commands, the prompt
+//                       table of internal commands, the machine commands'
+//                       hook, the prompt
 //   shell_files.cpp     DIR, DEL, REN, TYPE, MD, RD, and the names and
 //                       arguments of the file commands
 //   shell_copy.cpp      COPY
@@ -145,7 +145,6 @@ private:
     bool cmd_pause(const std::string& rest);
     bool cmd_if(const std::string& rest);
     bool cmd_exit(const std::string& rest);
-    bool cmd_q7regs(const std::string& rest);
 
     // --- shell_files.cpp ------------------------------------------------------
     bool cmd_dir(const std::string& rest);

@@ -2,15 +2,13 @@
 // (shell_files.cpp) and in batch files (batch.cpp), the table that names
 // them all, the machine commands, and the prompt.
 //
-// Machine commands are the simulated PC's own, not DOS's: Q7REGS here and
-// a front end's (Shell::set_machine_commands).  They take the whole line as
-// typed, with no redirection, and come before the internal commands and
-// programs.
+// Machine commands are the simulated PC's own, not DOS's: a front end's
+// (Shell::set_machine_commands).  They take the whole line as typed, with
+// no redirection, and come before the internal commands and programs.
 #include <cctype>
 #include <cstdio>
 
 #include "sim/dos/environment.h"
-#include "sim/hardware/q7.h"
 #include "sim/shell/shell.h"
 
 namespace sim {
@@ -38,34 +36,7 @@ bool Shell::run_builtin(const std::string& name, const std::string& rest, bool& 
     return false;
 }
 
-bool Shell::run_machine_command(const std::string& line) {
-    size_t end = line.find_first_of(" \t");
-    if (upper(line.substr(0, end)) == "Q7REGS") {
-        cmd_q7regs(end == std::string::npos ? "" : line.substr(end));
-        return true;
-    }
-    return machine_commands_ && machine_commands_(m_, line);
-}
-
-// The BIOS flag registers as the adapter holds them, and the refresh rate
-// each resolution gets at its next mode set.
-bool Shell::cmd_q7regs(const std::string&) {
-    Q7* q7 = m_.q7();
-    if (!q7) {
-        say("No Q7 display adapter in this PC\r\n");
-        return true;
-    }
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(pc::CR52_BIOS_FLAGS_LOW),
-                  q7->crtc(pc::CR5B_BIOS_FLAGS_HIGH));
-    say(buf);
-    static const char* const names[4] = {"640x480", "800x600", "1024x768", "1280x1024"};
-    for (int r = 0; r < 4; ++r) {
-        std::snprintf(buf, sizeof buf, "  %-10s %s\r\n", names[r], q7->bios_refresh_rate(r).label().c_str());
-        say(buf);
-    }
-    return true;
-}
+bool Shell::run_machine_command(const std::string& line) { return machine_commands_ && machine_commands_(m_, line); }
 
 // --- The prompt ---------------------------------------------------------------
 

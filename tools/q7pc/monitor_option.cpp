@@ -273,71 +273,140 @@ bool read_edid_file(const std::string& path, std::vector<uint8_t>& out, std::str
     return false;
 }
 
-bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error) {
-    sim::MonitorConfig c;
-    if (text == "none") {
-        out.reset();
-        return true;
+// --- The words ----------------------------------------------------------------
+
+namespace {
+
+bool monitor_none(const std::string&, std::optional<sim::MonitorConfig>& m, std::string&) {
+    m.reset();
+    return true;
+}
+
+bool monitor_file(const std::string& path, std::optional<sim::MonitorConfig>& m, std::string& error) {
+    if (!m->edid.empty()) {
+        error = "one EDID file at most";
+        return false;
     }
+    return read_edid_file(path, m->edid, error);
+}
+
+bool monitor_stuck_low(const std::string&, std::optional<sim::MonitorConfig>& m, std::string&) {
+    m->stuck_low = true;
+    return true;
+}
+
+bool monitor_stuck_high(const std::string&, std::optional<sim::MonitorConfig>& m, std::string&) {
+    m->stuck_high = true;
+    return true;
+}
+
+bool monitor_stretch(const std::string& value, std::optional<sim::MonitorConfig>& m, std::string& error) {
+    uint64_t n = 0;
+    if (!decimal(value, 100000000, n) || n == 0) {
+        error = "stretch= wants a number of samples, 1 to 100000000, not '" + value + "'";
+        return false;
+    }
+    m->stretch = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool monitor_damaged(const std::string& value, std::optional<sim::MonitorConfig>& m, std::string& error) {
+    if (value == "header") {
+        m->damage = sim::MonitorConfig::Damage::HEADER;
+    } else if (value == "checksum") {
+        m->damage = sim::MonitorConfig::Damage::CHECKSUM;
+    } else {
+        error = "damaged= wants header or checksum, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool monitor_nak_after(const std::string& value, std::optional<sim::MonitorConfig>& m, std::string& error) {
+    uint64_t n = 0;
+    if (!decimal(value, 0xFFFFFFFFu, n)) {
+        error = "nak-after= wants a number of bytes, not '" + value + "'";
+        return false;
+    }
+    m->answer_bytes = static_cast<int64_t>(n);
+    return true;
+}
+
+const MonitorWord ROWS[] = {
+    {MonitorWord::ALONE, "none", "none", "nothing on the wires", monitor_none},
+    {MonitorWord::FILE, "FILE", "FILE",
+     "a monitor serving the EDID of FILE: binary (128 bytes or a multiple) or hexadecimal text as edid-decode "
+     "prints it (its output may follow)",
+     monitor_file},
+    {MonitorWord::FAULT, "stuck-low", "stuck-low", "the clock line held low for good", monitor_stuck_low},
+    {MonitorWord::FAULT, "stuck-high", "stuck-high", "the clock line never low (driver not wired)",
+     monitor_stuck_high},
+    {MonitorWord::FAULT, "stretch", "stretch=N", "the clock held for N samples after each of the monitor's bits",
+     monitor_stretch},
+    {MonitorWord::FAULT, "damaged", "damaged=header|checksum",
+     "the block's header wrong (its sum right), or its checksum off by one", monitor_damaged},
+    {MonitorWord::FAULT, "nak-after", "nak-after=K", "silent after sending K bytes", monitor_nak_after},
+};
+
+}  // namespace
+
+const Table<MonitorWord> MONITOR_WORDS = table(ROWS);
+
+void monitor_help(std::string& out) {
+    for (const MonitorWord& w : MONITOR_WORDS)
+        if (w.kind != MonitorWord::FAULT) help_row(out, 4, w.syntax, w.help);
+    help_text(out, 2, 2, "or the default monitor (or FILE's) with faults, comma-separated:");
+    for (const MonitorWord& w : MONITOR_WORDS)
+        if (w.kind == MonitorWord::FAULT) help_row(out, 4, w.syntax, w.help);
+    help_text(out, 2, 2, "e.g. --monitor stretch=20,edid.txt");
+}
+
+bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error) {
+    std::optional<sim::MonitorConfig> m = sim::MonitorConfig{};
     std::vector<std::string> parts;
     if (regular_file(text)) {
         parts.push_back(text);
     } else {
         parts = split_items(text);
     }
-    bool file = false;
     for (const std::string& p : parts) {
-        size_t eq = p.find('=');
-        std::string key = eq == std::string::npos ? p : p.substr(0, eq);
-        std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
-        uint64_t n = 0;
         if (p.empty()) {
             error = "an empty item in '" + text + "'";
             return false;
-        } else if (p == "none") {
-            error = "'none' (no monitor) takes nothing else";
-            return false;
-        } else if (p == "stuck-low" || p == "stuck-high") {
-            (p == "stuck-low" ? c.stuck_low : c.stuck_high) = true;
-        } else if (key == "stretch" && eq != std::string::npos) {
-            if (!decimal(value, 100000000, n) || n == 0) {
-                error = "stretch= wants a number of samples, 1 to 100000000, not '" + value + "'";
-                return false;
-            }
-            c.stretch = static_cast<uint32_t>(n);
-        } else if (key == "nak-after" && eq != std::string::npos) {
-            if (!decimal(value, 0xFFFFFFFFu, n)) {
-                error = "nak-after= wants a number of bytes, not '" + value + "'";
-                return false;
-            }
-            c.answer_bytes = static_cast<int64_t>(n);
-        } else if (key == "damaged" && eq != std::string::npos) {
-            if (value == "header") {
-                c.damage = sim::MonitorConfig::Damage::HEADER;
-            } else if (value == "checksum") {
-                c.damage = sim::MonitorConfig::Damage::CHECKSUM;
-            } else {
-                error = "damaged= wants header or checksum, not '" + value + "'";
-                return false;
-            }
-        } else if (regular_file(p) || eq == std::string::npos || p.find('/') != std::string::npos) {
-            if (file) {
-                error = "one EDID file at most";
-                return false;
-            }
-            if (!read_edid_file(p, c.edid, error)) return false;
-            file = true;
-        } else {
-            error = "unknown monitor setting '" + p +
-                    "' (none, stuck-low, stuck-high, stretch=N, damaged=header|checksum, nak-after=K, or a file)";
+        }
+        size_t eq = p.find('=');
+        std::string key = eq == std::string::npos ? p : p.substr(0, eq);
+        std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
+        // A word by its name (with a value after '=' when its syntax has
+        // one); else a file, when the item names one or cannot be a word.
+        const MonitorWord* word = nullptr;
+        for (const MonitorWord& w : MONITOR_WORDS) {
+            bool valued = std::strchr(w.syntax, '=') != nullptr;
+            if (w.kind != MonitorWord::FILE && key == w.name && valued == (eq != std::string::npos)) word = &w;
+        }
+        if (!word && (regular_file(p) || eq == std::string::npos || p.find('/') != std::string::npos)) {
+            for (const MonitorWord& w : MONITOR_WORDS)
+                if (w.kind == MonitorWord::FILE) word = &w;
+            value = p;
+        }
+        if (!word) {
+            std::string words;
+            for (const MonitorWord& w : MONITOR_WORDS)
+                if (w.kind != MonitorWord::FILE) words += std::string(w.syntax) + ", ";
+            error = "unknown monitor setting '" + p + "' (" + words + "or a file)";
             return false;
         }
+        if (word->kind == MonitorWord::ALONE && parts.size() > 1) {
+            error = "'" + p + "' (no monitor) takes nothing else";
+            return false;
+        }
+        if (!word->apply(value, m, error)) return false;
     }
-    if (c.stuck_low && c.stuck_high) {
+    if (m && m->stuck_low && m->stuck_high) {
         error = "stuck-low and stuck-high exclude each other";
         return false;
     }
-    out = c;
+    out = m;
     return true;
 }
 

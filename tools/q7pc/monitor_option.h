@@ -1,6 +1,6 @@
-// q7pc's --monitor MONITOR: the monitor on the simulated PC's DDC wires as a
-// sim::MonitorConfig, and EDID files read for it.  Defined in
-// tools/q7pc/monitor_option.cpp.
+// q7pc's --monitor MONITOR: the table of its words (tools/q7pc/vocabulary.h),
+// the monitor on the simulated PC's DDC wires as a sim::MonitorConfig, and
+// EDID files read for it.  Defined in tools/q7pc/monitor_option.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/hardware/monitor.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {
 
@@ -49,18 +50,36 @@ bool edid_file_is_text(const std::string& data);
 // only counting the bytes.
 bool parse_edid_text(const std::string& text, std::vector<uint8_t>& out, std::string& error);
 
-// --monitor's text: "none" (no monitor), or comma-separated items, each a fault of
-// the project's default monitor or a file holding the EDID it serves:
-//   stuck-low          the clock line held low for good
-//   stuck-high         the clock line never low (the adapter's driver not wired)
-//   stretch=N          the clock held for N samples after each of its bits
-//   damaged=header     the header wrong (the sum right)
-//   damaged=checksum   the checksum off by one
-//   nak-after=K        silent after sending K bytes
-//   FILE               a binary or text EDID file
-// A text that names an existing file as a whole is that file.  False with
-// `error` set on a bad text or file.
+// A word of --monitor: a monitor of its own (none), the EDID file of one,
+// or a fault of the monitor (sim/monitor.h's MonitorConfig).
+struct MonitorWord {
+    enum Kind {
+        ALONE,  // the whole of --monitor's text
+        FILE,   // an item that is no word: a file's name
+        FAULT,  // an item, with others
+    } kind;
+    const char* name;    // "stuck-low", "stretch"
+    const char* syntax;  // as --help shows it: "stretch=N" (a value after '=')
+    const char* help;
+    // Applies the word (the value after '=', "" for a word without one, the
+    // name for a file) to the monitor being described, which `none`
+    // resets to nothing on the wires; false with `error` set when the
+    // value is no good.
+    bool (*apply)(const std::string& value, std::optional<sim::MonitorConfig>& monitor, std::string& error);
+};
+
+extern const Table<MonitorWord> MONITOR_WORDS;
+
+// --monitor's text: a word that stands alone ("none": no monitor), or
+// comma-separated items, each a fault of the project's default monitor or
+// a file holding the EDID it serves (MONITOR_WORDS).  A text that names an
+// existing file as a whole is that file; an item that is no word is a file
+// when it names one, has no '=' or has a '/'.  False with `error` set on a
+// bad text or file.
 bool parse_monitor(const std::string& text, std::optional<sim::MonitorConfig>& out, std::string& error);
+
+// The part of --help on the words, under --monitor's row.
+void monitor_help(std::string& out);
 
 // The items of a comma-separated text in order, empty ones kept ("a,,b" is
 // three items, "" one): --monitor and --adapter read their settings so.

@@ -173,7 +173,12 @@ int Session::run() {
         m_.keyboard().clear_queue();
         try {
             if (shot_line(line)) continue;
-            if (machine_command(m_, line)) {
+            // A machine command that does not answer through the command
+            // interpreter is q7pc's own at the prompt: its line is not
+            // shown on the simulated screen.
+            const MachineCommand* c = find_machine_command(line);
+            if (c && c->answers != Answers::INTERPRETER) {
+                machine_command(m_, line);
                 term_.invalidate();
                 continue;
             }
