@@ -176,6 +176,12 @@ public:
     void set_current_drive(char drive);
     // Current directory of a drive, "\" or "\SUB\DIR".
     std::string current_dir(char drive) const;
+    // How the host's file times read as DOS's dates and times (sim/dos/dosfs.h):
+    // as UTC (the default: the same stamps on every host, for scripted
+    // runs), or as the host's local time, for a PC whose clock follows the
+    // host's (a user's files then show the times the host shows).
+    void set_host_times_local(bool on) { host_times_local_ = on; }
+    bool host_times_local() const { return host_times_local_; }
 
     // --- Injectable faults (see the top of this file) --------------------------
     void set_drive_free_bytes(char drive, int64_t bytes);  // -1: unlimited
@@ -324,6 +330,7 @@ private:
     // Files (dos_files.cpp).
     std::vector<std::unique_ptr<SftEntry>> sft_;
     std::map<std::string, uint8_t> attrs_;  // hidden/system/archive by host path
+    bool host_times_local_ = false;
 
     // Find first/next (dos_find.cpp).
     std::vector<std::unique_ptr<SearchSlot>> searches_;

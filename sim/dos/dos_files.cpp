@@ -10,7 +10,8 @@
 // archive live in the machine for as long as it exists, files showing archive
 // until a program clears it.  A file written through DOS gets the virtual
 // clock's date and time when its last handle is closed, unless 57h/01h set
-// one, which is kept.
+// one, which is kept; a directory made through DOS gets the clock's date
+// and time, and keeps them while entries are made and removed in it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,9 +46,9 @@ uint16_t dos_time(const DateTime& t) {
     return static_cast<uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
 }
 
-void set_host_time(const std::string& host_path, uint16_t date, uint16_t time) {
+void set_host_time(const std::string& host_path, uint16_t date, uint16_t time, bool local) {
     struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = from_dos_time(date, time);
+    ts[0].tv_sec = ts[1].tv_sec = from_dos_time(date, time, local);
     ts[0].tv_nsec = ts[1].tv_nsec = 0;
     utimensat(AT_FDCWD, host_path.c_str(), ts, 0);
 }
@@ -106,9 +107,9 @@ void Dos::sft_release(uint8_t index) {
     if (e.fd >= 0) {
         ::close(e.fd);
         if (e.time_set)
-            set_host_time(e.host_path, e.set_date, e.set_time);
+            set_host_time(e.host_path, e.set_date, e.set_time, host_times_local_);
         else if (e.written)
-            set_host_time(e.host_path, dos_date(m_.clock()), dos_time(m_.clock()));
+            set_host_time(e.host_path, dos_date(m_.clock()), dos_time(m_.clock()), host_times_local_);
     }
     sft_[index].reset();
 }
@@ -189,7 +190,11 @@ void Dos::create(pc::Regs& r, bool must_be_new) {
         struct stat st;
         if (stat(res.host.c_str(), &st) == 0) free_bytes += st.st_size;
     }
-    int fd = ::open(res.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd;
+    {
+        KeepDirTime keep(res.parent_host);
+        fd = ::open(res.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
     if (fd < 0) return fail(r, E_ACCESS_DENIED);
     uint8_t attr = r.cx & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
     attrs_[res.host] = static_cast<uint8_t>((attr & ~ATTR_READONLY) | ATTR_ARCHIVE);
@@ -349,6 +354,7 @@ void Dos::dos_41h_delete(pc::Regs& r) {
     struct stat st;
     int64_t& free_bytes = drives_[res.drive].free_bytes;
     if (free_bytes >= 0 && stat(res.host.c_str(), &st) == 0) free_bytes += st.st_size;
+    KeepDirTime keep(res.parent_host);
     if (unlink(res.host.c_str()) != 0) return fail(r, E_ACCESS_DENIED);
     attrs_.erase(res.host);
     ok(r);
@@ -396,7 +402,10 @@ void Dos::dos_56h_rename(pc::Regs& r) {
     if (to.exists) return fail(r, E_ACCESS_DENIED);
     if (from.is_dir && from.parent_host != to.parent_host) return fail(r, E_ACCESS_DENIED);
     if (drives_[from.drive].write_protected) return fail(r, E_WRITE_PROTECTED);
-    if (rename(from.host.c_str(), to.host.c_str()) != 0) return fail(r, E_ACCESS_DENIED);
+    {
+        KeepDirTime keep_from(from.parent_host), keep_to(to.parent_host);
+        if (rename(from.host.c_str(), to.host.c_str()) != 0) return fail(r, E_ACCESS_DENIED);
+    }
     auto it = attrs_.find(from.host);
     if (it != attrs_.end()) {
         attrs_[to.host] = it->second;
@@ -424,7 +433,7 @@ void Dos::dos_57h_file_time(pc::Regs& r) {
         } else {
             struct stat st;
             fstat(e->fd, &st);
-            to_dos_time(st.st_mtime, r.dx, r.cx);
+            to_dos_time(st.st_mtime, r.dx, r.cx, host_times_local_);
         }
         return ok(r);
     }
@@ -434,7 +443,7 @@ void Dos::dos_57h_file_time(pc::Regs& r) {
     e->time_set = true;
     e->set_date = r.dx;
     e->set_time = r.cx;
-    set_host_time(e->host_path, r.dx, r.cx);
+    set_host_time(e->host_path, r.dx, r.cx, host_times_local_);
     ok(r);
 }
 
@@ -445,7 +454,12 @@ void Dos::dos_39h_mkdir(pc::Regs& r) {
     if (e) return fail(r, e);
     if (res.name.empty() || res.exists || res.device != Device::None) return fail(r, E_ACCESS_DENIED);
     if (drives_[res.drive].write_protected) return fail(r, E_WRITE_PROTECTED);
-    if (mkdir(res.host.c_str(), 0755) != 0) return fail(r, E_ACCESS_DENIED);
+    {
+        KeepDirTime keep(res.parent_host);
+        if (mkdir(res.host.c_str(), 0755) != 0) return fail(r, E_ACCESS_DENIED);
+    }
+    // Made now, by the PC's clock.
+    set_host_time(res.host, dos_date(m_.clock()), dos_time(m_.clock()), host_times_local_);
     ok(r);
 }
 
@@ -460,6 +474,7 @@ void Dos::dos_3Ah_rmdir(pc::Regs& r) {
     const std::string& cwd = drives_[res.drive].cwd;
     if (cwd == rel) return fail(r, E_CURRENT_DIRECTORY);
     if (drives_[res.drive].write_protected) return fail(r, E_WRITE_PROTECTED);
+    KeepDirTime keep(res.parent_host);
     if (rmdir(res.host.c_str()) != 0) return fail(r, E_ACCESS_DENIED);
     attrs_.erase(res.host);
     ok(r);

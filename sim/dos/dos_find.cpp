@@ -59,7 +59,7 @@ bool Dos::find_from(uint8_t* dta, const SearchSlot& slot) {
         put16(dta + 0x0D, static_cast<uint16_t>(i + 1));
         dta[0x15] = attr;
         uint16_t date, time;
-        to_dos_time(st.st_mtime, date, time);
+        to_dos_time(st.st_mtime, date, time, host_times_local_);
         put16(dta + 0x16, time);
         put16(dta + 0x18, date);
         uint32_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size);

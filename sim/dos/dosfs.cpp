@@ -1,6 +1,8 @@
 #include "sim/dos/dosfs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -138,9 +140,12 @@ Device device_of(const std::string& dos_name) {
     return Device::None;
 }
 
-void to_dos_time(time_t t, uint16_t& date, uint16_t& time) {
+void to_dos_time(time_t t, uint16_t& date, uint16_t& time, bool local) {
     struct tm tm;
-    gmtime_r(&t, &tm);
+    if (local)
+        localtime_r(&t, &tm);
+    else
+        gmtime_r(&t, &tm);
     if (tm.tm_year < 80) {
         date = (0 << 9) | (1 << 5) | 1;
         time = 0;
@@ -151,7 +156,7 @@ void to_dos_time(time_t t, uint16_t& date, uint16_t& time) {
     time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
-time_t from_dos_time(uint16_t date, uint16_t time) {
+time_t from_dos_time(uint16_t date, uint16_t time, bool local) {
     struct tm tm = {};
     tm.tm_year = 80 + (date >> 9);
     tm.tm_mon = ((date >> 5) & 15) - 1;
@@ -159,7 +164,23 @@ time_t from_dos_time(uint16_t date, uint16_t time) {
     tm.tm_hour = time >> 11;
     tm.tm_min = (time >> 5) & 63;
     tm.tm_sec = (time & 31) * 2;
-    return timegm(&tm);
+    if (!local) return timegm(&tm);
+    tm.tm_isdst = -1;
+    return mktime(&tm);
+}
+
+KeepDirTime::KeepDirTime(const std::string& host_dir) : dir_(host_dir) {
+    struct stat st;
+    if (stat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        mtime_ = st.st_mtim;
+        kept_ = true;
+    }
+}
+
+KeepDirTime::~KeepDirTime() {
+    if (!kept_) return;
+    struct timespec ts[2] = {{0, UTIME_OMIT}, mtime_};
+    utimensat(AT_FDCWD, dir_.c_str(), ts, 0);
 }
 
 }  // namespace sim

@@ -44,10 +44,27 @@ bool template_matches(const std::string& tmpl, const std::string& dos_name);
 // A DOS device name (CON, NUL, AUX, PRN, with any extension), else Device::None.
 Device device_of(const std::string& dos_name);
 
-// DOS packed date and time.  Host times are taken as UTC, so the same file
-// shows the same stamp whatever the host's time zone.
-void to_dos_time(time_t t, uint16_t& date, uint16_t& time);
-time_t from_dos_time(uint16_t date, uint16_t time);
+// DOS packed date and time of a host time, and back: as UTC, so the same
+// file shows the same stamp whatever the host's time zone, or with `local`
+// as the host's local time (Dos::set_host_times_local).
+void to_dos_time(time_t t, uint16_t& date, uint16_t& time, bool local = false);
+time_t from_dos_time(uint16_t date, uint16_t time, bool local = false);
+
+// A host directory's modification time kept across a change of its
+// entries: a DOS directory entry's date and time are those of the
+// directory's making, and files made or removed in it leave them alone.
+class KeepDirTime {
+public:
+    explicit KeepDirTime(const std::string& host_dir);
+    ~KeepDirTime();
+    KeepDirTime(const KeepDirTime&) = delete;
+    KeepDirTime& operator=(const KeepDirTime&) = delete;
+
+private:
+    std::string dir_;
+    struct timespec mtime_ = {};
+    bool kept_ = false;
+};
 
 // Path resolution result (see Dos::resolve).
 struct Resolved {

@@ -103,6 +103,9 @@ void Hardware::set_interrupts_enabled(bool on) {
 }
 
 void Hardware::intcall(uint8_t vec, pc::Regs& r) {
+    // Timer ticks that came due before the call are taken first, as a PC
+    // takes IRQ 0 before the next instruction.
+    run_due_ticks();
     pc::Far to = vector(vec);
     auto it = callbacks_.find(linear(to));
     if (it == callbacks_.end())

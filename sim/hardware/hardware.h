@@ -38,6 +38,7 @@
 #include "pc/types.h"
 #include "sim/hardware/events.h"
 #include "sim/hardware/memory_watch.h"
+#include "sim/hardware/timer_clock.h"
 
 namespace sim {
 
@@ -228,6 +229,23 @@ public:
     // Ticks since power-on, and the BIOS's count of today's ticks.
     uint64_t ticks() const { return ticks_; }
     uint32_t bios_tick_count() const;
+    // The timer's crystal (sim/hardware/timer_clock.h): from now on the
+    // ticks it makes due are raised at every interrupt call and at
+    // run_due_ticks(), besides those of advance_ticks().  nullptr (the
+    // default): the timer moves with advance_ticks() alone.
+    void set_timer_clock(std::unique_ptr<TimerClock> clock);
+    TimerClock* timer_clock() { return timer_clock_.get(); }
+    // The ticks the clock has made due since the last look, raised now (for
+    // a front end while it waits; nothing while a tick is being raised).
+    void run_due_ticks();
+    // Host milliseconds until the clock's next tick, -1 for never (no clock,
+    // or one that host time does not move): how long a front end waiting
+    // for its user may sleep.
+    int ms_to_next_tick();
+    // True while a tick's int 08h (and the 1Ch it calls) runs: an interrupt
+    // handler sees the devices as they are, and the keyboard and the mouse
+    // do not ask their hands (a front end) for input then.
+    bool in_tick() const { return in_tick_ != 0; }
 
     // --- Multiplex interrupt 2Fh --------------------------------------------------
     // AX = 1600h, the enhanced-mode Windows check: AL = 00h (and AH kept)
@@ -375,6 +393,9 @@ private:
     std::unique_ptr<Keyboard> keyboard_;
 
     uint64_t ticks_ = 0;
+    std::unique_ptr<TimerClock> timer_clock_;
+    uint64_t clock_ticks_raised_ = 0;  // of timer_clock_'s ticks_due()
+    int in_tick_ = 0;
     bool tick_pending_ = false;
     uint32_t tick_fraction_ = 0;
     unsigned beeps_ = 0;

@@ -239,7 +239,7 @@ bool Keyboard::type_queued() {
 
 bool Keyboard::type_queued(bool wait) {
     bool asked = false;
-    if (queue_.empty() && hand_ && !in_hand_) {
+    if (queue_.empty() && hand_ && !in_hand_ && !m_.in_tick()) {
         in_hand_ = true;
         asked = true;
         try {

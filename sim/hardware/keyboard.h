@@ -101,7 +101,8 @@ public:
     // poll (it comes back at once, or after idling the host briefly, with
     // or without keys).  A reader waits when it took from the buffer
     // (buffer_take) and found nothing right before asking type_queued();
-    // after buffer_empty() it polls.  Not asked again from inside itself.
+    // after buffer_empty() it polls.  Not asked again from inside itself,
+    // nor while a timer tick is raised (Hardware::in_tick()).
     // Instead of queuing keys the hand may press and release them itself
     // (press(), release(): a window's key events, modifiers held as the
     // user holds them); the reader then finds what reached the buffer.

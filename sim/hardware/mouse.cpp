@@ -78,7 +78,7 @@ void Mouse::move(int16_t x, int16_t y) {
 // holds the mouse.
 void Mouse::step() {
     bool live = false;
-    if (hand_ && !in_hand_) {
+    if (hand_ && !in_hand_ && !m_.in_tick()) {
         in_hand_ = true;
         try {
             live = hand_();
@@ -93,6 +93,9 @@ void Mouse::step() {
             m_.input_activity();
             return;
         }
+        // A timer handler's look at the mouse changes nothing: the buttons
+        // stay as the user holds them.
+        if (m_.in_tick()) return;
         set_buttons(0);
         m_.idle_poll("mouse poll (int 33h)");
         return;

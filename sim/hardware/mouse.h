@@ -28,7 +28,9 @@
 // call of 0003h and 0005h; it moves the mouse and presses its buttons with
 // move() and set_buttons(), and says whether a user holds the mouse: then
 // the buttons stay as it set them when the script is empty, and the poll
-// counts as the user being there rather than as an empty script.
+// counts as the user being there rather than as an empty script.  A call
+// made while a timer tick is raised (a resident program's 1Ch handler,
+// Hardware::in_tick()) asks no hand and lets no button go.
 //
 // The cursor.  The driver draws nothing into display memory: a front end
 // draws the cursor over what it shows while cursor_shown() (sim/bios/screen.h).

@@ -1,5 +1,7 @@
 // The timer: the BIOS's int 08h handler, the tick count in the BIOS data
-// area and the virtual clock that moves with it (see sim/hardware/hardware.h).
+// area, the virtual clock that moves with it, and the ticks of the timer's
+// crystal (sim/hardware/timer_clock.h) raised when they are due (see
+// sim/hardware/hardware.h).
 #include "sim/hardware/hardware.h"
 
 namespace sim {
@@ -80,9 +82,32 @@ void Hardware::bios_tick() {
 void Hardware::raise_tick() {
     uint32_t polls = idle_polls_;
     pc::Regs r = {};
-    intcall(0x08, r);
+    ++in_tick_;
+    try {
+        intcall(0x08, r);
+    } catch (...) {
+        --in_tick_;
+        throw;
+    }
+    --in_tick_;
     idle_polls_ = polls;
 }
+
+void Hardware::set_timer_clock(std::unique_ptr<TimerClock> clock) {
+    timer_clock_ = std::move(clock);
+    clock_ticks_raised_ = timer_clock_ ? timer_clock_->ticks_due() : 0;
+}
+
+void Hardware::run_due_ticks() {
+    if (!timer_clock_ || in_tick_) return;
+    uint64_t due = timer_clock_->ticks_due();
+    if (due <= clock_ticks_raised_) return;
+    uint64_t n = due - clock_ticks_raised_;
+    clock_ticks_raised_ = due;
+    advance_ticks(n);
+}
+
+int Hardware::ms_to_next_tick() { return timer_clock_ ? timer_clock_->ms_to_next_tick() : -1; }
 
 void Hardware::advance_ticks(uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) {

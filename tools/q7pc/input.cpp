@@ -67,6 +67,7 @@ void Input::keyboard_wants(bool wait) {
         // A read that waits, with the window shown: until a key comes,
         // typed in the window or from the input.
         if (!given) window_input(10);
+        timer_ticks();
         graphics_.show(false);
     }
     // A click while the program waits for a key is made whole at once: it
@@ -122,6 +123,13 @@ int Input::poll_timeout() {
     return quick_polls_ > 20 ? 10 : 0;
 }
 
+// The ticks due by now raised while the program waits, and the monitor
+// shown as they left it.
+void Input::timer_ticks() {
+    m_.run_due_ticks();
+    term_.show_monitor();
+}
+
 // --- The window's events ---------------------------------------------------------------
 
 bool Input::window_input(int timeout_ms) {
@@ -171,7 +179,9 @@ void Input::keys_from_terminal(bool wait) {
     terminal_.enter_raw();
     // With the window shown its keys and clicks count too: the terminal is
     // looked at a little at a time.
-    int timeout = wait ? (graphics_.live() ? 10 : -1) : poll_timeout();
+    // A read that waits sleeps until a key comes or the timer's next tick
+    // is due.
+    int timeout = wait ? (graphics_.live() ? 10 : m_.ms_to_next_tick()) : poll_timeout();
     if (wait && !graphics_.live() && !terminal_.gone()) {
         // About to wait for a key: a graphics screen is written first.
         if (terminal_.none_typed()) waiting();
@@ -191,6 +201,8 @@ void Input::keys_from_terminal(bool wait) {
             continue;
         }
         terminal_.read(timeout, keys);
+        timer_ticks();
+        if (wait && !graphics_.live()) timeout = m_.ms_to_next_tick();
     } while (wait && keys.empty() && !from_window && (!terminal_.gone() || graphics_.live()));
     if (!keys.empty()) quick_polls_ = 0;
     m_.keyboard().queue(keys);
@@ -207,6 +219,7 @@ bool Input::stdin_ready(bool wait) {
         if (window_input(0)) return false;
         struct pollfd p = {0, POLLIN, 0};
         ::poll(&p, 1, 10);
+        timer_ticks();
         graphics_.show(false);
     }
 }

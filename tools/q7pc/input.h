@@ -66,6 +66,7 @@ private:
     // once a wait.
     void waiting();
     int poll_timeout();
+    void timer_ticks();
 
     sim::Machine& m_;
     const InputPolicy policy_;

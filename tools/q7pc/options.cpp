@@ -205,6 +205,26 @@ bool take_trace_text(const std::string& value, Options& out, std::string& error)
     return true;
 }
 
+bool take_clock(const std::string& value, Options& out, std::string& error) {
+    sim::DateTime t{};
+    if (!parse_clock(value, t)) {
+        error = "--clock wants YYYY-MM-DDTHH:MM (a year 1980..2099), not '" + value + "'";
+        return false;
+    }
+    out.clock = t;
+    return true;
+}
+
+bool take_clock_rate(const std::string& value, Options& out, std::string& error) {
+    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(value) == 0) {
+        error = "--clock-rate wants a whole number 1..9999, not '" + value + "'";
+        return false;
+    }
+    out.clock_rate = static_cast<unsigned>(std::stoul(value));
+    return true;
+}
+
 bool take_help(const std::string&, Options& out, std::string&) {
     out.help = true;
     return true;
@@ -238,6 +258,14 @@ const Option OPTION_ROWS[] = {
      "list every text the programs' graphics layer draws, one line each: x y colour font-height font-width text "
      "(bytes outside 20h..7Eh and \\ written as \\xHH)",
      take_trace_text, nullptr},
+    {"--clock", nullptr, "YYYY-MM-DDTHH:MM", false,
+     "the PC's date and time at the start (default: the host's local time at a terminal, 1996-03-15T10:00 "
+     "with piped input)",
+     take_clock, nullptr},
+    {"--clock-rate", nullptr, "N", false,
+     "at a terminal, the PC's timer runs N times as fast as the host's clock (for tests; default 1); piped "
+     "input's clock moves only with WAIT",
+     take_clock_rate, nullptr},
     {"--help", "-h", "", false, "this text", take_help, nullptr},
 };
 
@@ -385,6 +413,26 @@ bool parse_adapter(const std::string& text, std::optional<sim::Q7Config>& out, s
         }
     }
     out = a;
+    return true;
+}
+
+bool parse_clock(const std::string& text, sim::DateTime& out) {
+    // Digits where the form has them, its separators elsewhere.
+    static const char FORM[] = "dddd-dd-ddTdd:dd";
+    if (text.size() != sizeof FORM - 1) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (FORM[i] == 'd' ? !digit : text[i] != FORM[i] && !(FORM[i] == 'T' && text[i] == 't')) return false;
+    }
+    auto num = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+    sim::DateTime t{num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), 0, 0};
+    static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 1980 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DAYS[t.month - 1])
+        return false;
+    bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+    if (t.month == 2 && t.day == 29 && !leap) return false;
+    if (t.hour > 23 || t.minute > 59) return false;
+    out = t;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/hardware/hardware.h"
 #include "sim/hardware/monitor.h"
 #include "sim/hardware/q7.h"
 #include "tools/q7pc/vocabulary.h"
@@ -30,7 +31,15 @@ struct Options {
     std::string shots_dir;  // where PNG files of the screen go; "" for build/run/screens
     std::string trace_text; // where the graphics layer's texts are listed; "" for nowhere
     bool help = false;      // --help: the help printed, and no PC
+    // --clock: where the PC's date and time start (none: the host's local
+    // time in an interactive run, 1996-03-15 10:00 in a piped one).
+    std::optional<sim::DateTime> clock;
+    unsigned clock_rate = 1;  // --clock-rate: the interactive clock this many times real time
 };
+
+// "YYYY-MM-DDTHH:MM" (the year 1980..2099, as DOS keeps dates) as a
+// date and time; false for anything else.
+bool parse_clock(const std::string& text, sim::DateTime& out);
 
 // An option: "--name", "--name VALUE" or "--name=VALUE".
 struct Option {

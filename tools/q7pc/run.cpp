@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,16 @@ std::string trace_line(const sim::Machine::TextTrace& t) {
         }
     }
     return line + "\n";
+}
+
+// The host's local date and time now.
+sim::DateTime host_local_time() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm tm;
+    localtime_r(&ts.tv_sec, &tm);
+    return sim::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                         tm.tm_sec < 60 ? tm.tm_sec : 59, static_cast<int>(ts.tv_nsec / 10000000)};
 }
 
 struct FileCloser {
@@ -119,6 +130,19 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
             std::fflush(f);
         });
     }
+
+    // The clock: at a terminal the host's, from its local time (a user's
+    // PC); with piped input the timer moves only with WAIT, so a run gives
+    // the same screens and files every time.
+    bool interactive = isatty(0) != 0;
+    if (interactive) {
+        machine.set_timer_clock(std::make_unique<sim::HostTimerClock>(options.clock_rate));
+        machine.dos().set_host_times_local(true);
+    }
+    if (options.clock)
+        machine.set_clock(*options.clock);
+    else if (interactive)
+        machine.set_clock(host_local_time());
 
     q7pc::ScreenOptions screens;
     screens.window = options.window;

@@ -47,8 +47,13 @@ bool TerminalKeys::prompt_byte(char& c) {
     while (edit_bytes_.empty()) {
         if (gone_) return false;
         bool eof = false;
-        std::vector<TermKey> keys = raw_.read_keys(-1, eof);
+        // The host sleeps until a key comes or the timer's next tick is
+        // due; the ticks that came meanwhile are the PC's (a resident
+        // timer handler may put the monitor to sleep).
+        std::vector<TermKey> keys = raw_.read_keys(m_.ms_to_next_tick(), eof);
         try {
+            m_.run_due_ticks();
+            if (term_.show_monitor()) edit_bytes_ += LineEditor::REDRAW;
             for (const TermKey& k : keys) {
                 if (k.bytes == QUIT_BYTE) quit_from_terminal();
                 if (k.key.scan) {
@@ -60,8 +65,10 @@ bool TerminalKeys::prompt_byte(char& c) {
                     edit_bytes_ += k.bytes;  // a sequence the PC has no key for: the editor's
                 }
             }
-            // A resident program that drew over the prompt and has put
-            // back what was there: the editor draws its line again.
+            // A key that woke the monitor: the PC's screen again.  A
+            // resident program that drew over the prompt and has put back
+            // what was there: the editor draws its line again.
+            if (term_.show_monitor()) edit_bytes_ += LineEditor::REDRAW;
             if (term_.after_prompt_keys()) edit_bytes_ += LineEditor::REDRAW;
         } catch (const sim::Fault& f) {
             std::fprintf(stderr, "\r\nq7pc: %s\r\n", f.what());

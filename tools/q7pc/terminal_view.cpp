@@ -9,6 +9,7 @@
 
 #include "sim/bios/cp437.h"
 #include "sim/bios/text_bios.h"
+#include "sim/hardware/q7.h"
 
 namespace q7pc {
 
@@ -19,6 +20,11 @@ TerminalView::TerminalView(sim::Machine& m, bool draws_screens)
 
 void TerminalView::console(const char* p, size_t n, bool program_screen_shown) {
     written_.append(p, n);
+    if (dark_) {
+        // On the PC's screen, drawn when the monitor is on again.
+        drawn_ = true;
+        return;
+    }
     if (program_screen_shown) {
         // The program's own screen shows it.
         show_screen(false);
@@ -29,7 +35,9 @@ void TerminalView::console(const char* p, size_t n, bool program_screen_shown) {
     ring_bells();
 }
 
-void TerminalView::write(const std::string& s) { text(s.data(), s.size()); }
+void TerminalView::write(const std::string& s) {
+    if (!dark_) text(s.data(), s.size());
+}
 
 // Console bytes as UTF-8 text with LF line ends; a CR that is not followed
 // by LF is kept, so "\r" progress lines work.  BEL is left out when the
@@ -94,7 +102,7 @@ void TerminalView::view_size() {
 }
 
 void TerminalView::show_screen(bool now) {
-    if (!sim::textbios::text_mode(m_)) return;
+    if (dark_ || !sim::textbios::text_mode(m_)) return;
     std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
     if (!now && drawn_ && t - last_draw_ < std::chrono::milliseconds(30)) return;
     view_size();
@@ -126,7 +134,7 @@ void TerminalView::echo(const std::string& s) {
 }
 
 void TerminalView::end_command() {
-    if (!draws_screens_) return;
+    if (!draws_screens_ || dark_) return;
     ring_bells();
     if (!sim::textbios::text_mode(m_)) return;
     Screen now = Screen::of(m_);
@@ -155,10 +163,12 @@ void TerminalView::prompt_begins() {
     finish();
     at_prompt_ = Screen::of(m_);
     drawn_over_ = false;
+    at_prompt_now_ = true;
 }
 
 bool TerminalView::after_prompt_keys() {
     ring_bells();
+    if (dark_) return false;
     if (!sim::textbios::text_mode(m_)) return false;
     Screen now = Screen::of(m_);
     if (!now.same_cells(at_prompt_)) {
@@ -175,6 +185,48 @@ bool TerminalView::after_prompt_keys() {
     out += "\x1b[" + std::to_string(row > 0 ? row : 1) + ";1H\x1b[?25h";
     say(out);
     return true;
+}
+
+// --- The monitor -----------------------------------------------------------------------
+
+bool TerminalView::show_monitor() {
+    if (!draws_screens_) return false;
+    sim::Q7* q7 = m_.q7();
+    uint8_t state = q7 ? q7->power_state() : 0;
+    if (state == dark_) return false;
+    finish();
+    int rows = 0, cols = 0;
+    if (!terminal_size(1, rows, cols)) rows = 25, cols = 80;
+    if (state != 0) {
+        // A dark screen with the state in its middle, dim, the cursor hidden.
+        std::string line = "Monitor: " + sim::power_state_name(state);
+        int col = std::max(1, (cols - static_cast<int>(line.size())) / 2 + 1);
+        say("\x1b[0m\x1b[?25l\x1b[2J\x1b[" + std::to_string(std::max(1, rows / 2)) + ";" + std::to_string(col) +
+            "H\x1b[90m" + line + "\x1b[0m");
+        dark_ = state;
+        renderer_.invalidate();
+        return false;
+    }
+    // On again: the PC's screen as it is now.
+    dark_ = 0;
+    renderer_.invalidate();
+    if (!sim::textbios::text_mode(m_)) {
+        say("\x1b[2J\x1b[H\x1b[?25h");
+        return at_prompt_now_;
+    }
+    view_size();
+    Screen now = Screen::of(m_);
+    std::string out = renderer_.render(now);
+    if (at_prompt_now_) {
+        // The line editor's line goes back where the prompt stood.
+        int row = renderer_.terminal_row(std::min(at_prompt_.cursor_row, now.rows - 1));
+        out += "\x1b[" + std::to_string(row > 0 ? row : 1) + ";1H\x1b[?25h";
+        drawn_over_ = false;
+    } else {
+        drawn_ = true;
+    }
+    say(out);
+    return at_prompt_now_;
 }
 
 }  // namespace q7pc

@@ -56,12 +56,24 @@ public:
     void end_command();
     // The line editor is about to show the prompt, and has ended.
     void prompt_begins();
-    void prompt_ends() { renderer_.invalidate(); }
+    void prompt_ends() {
+        at_prompt_now_ = false;
+        renderer_.invalidate();
+    }
     // After keys typed at the prompt: a resident program that draws on the
     // screen (SLEEPON's panel) has the PC's screen drawn on the terminal
     // until it has put back what was there.  True when it has just done so
     // and the editor is to draw its line again.
     bool after_prompt_keys();
+
+    // --- The monitor -----------------------------------------------------------
+    // The monitor as the display adapter's power state (VBE 4F10h) has it:
+    // in Stand-by, Suspend or Off the terminal is dark but for one line
+    // naming the state, and the console's output waits on the PC's screen;
+    // On again, the PC's screen is drawn whole.  True when that happened at
+    // the prompt and the line editor is to draw its line again.
+    bool show_monitor();
+    bool dark() const { return dark_ != 0; }
 
 private:
     void text(const char* p, size_t n);
@@ -86,6 +98,9 @@ private:
     // program has drawn over it.
     Screen at_prompt_;
     bool drawn_over_ = false;
+    bool at_prompt_now_ = false;
+
+    uint8_t dark_ = 0;  // the power state shown, 0 while the monitor is on
 };
 
 }  // namespace q7pc
