@@ -94,4 +94,48 @@ TEST_F(Q7pcPromptTest, TheScreenShowsWhatAnswersThroughTheInterpreter) {
     EXPECT_EQ(shown.find("Waited"), std::string::npos) << shown;
 }
 
+// Piped runs keep a clock that moves only with WAIT, from 03-15-1996 10:00
+// or from --clock's start: a file and a directory made there show that
+// time, and two runs give the same output.
+TEST_F(Q7pcPromptTest, PipedRunsStartTheClockAtAFixedTime) {
+    struct Case {
+        const char* option;
+        const char* clock;  // as WAIT shows it
+        const char* stamp;  // as DIR shows it
+    } cases[] = {
+        {"", "the clock shows 10:00:00.", "03-15-96  10:00a"},
+        {" --clock 2024-01-31T21:30", "the clock shows 21:30:00.", "01-31-24   9:30p"},
+        {" --clock 2000-02-29t00:05", "the clock shows 00:05:00.", "02-29-00  12:05a"},
+    };
+    for (const Case& c : cases) {
+        std::string outs[2];
+        for (std::string& out : outs) {
+            std::filesystem::remove_all(host("SUB"));
+            Q7pcRun r = run_q7pc("--drive C=" + dir_ + c.option, "ECHO x > A.TXT\nMD SUB\nDIR\nWAIT 1T\n");
+            EXPECT_EQ(r.status, 0) << r.out;
+            out = r.out;
+        }
+        EXPECT_EQ(outs[0], outs[1]) << c.option;
+        EXPECT_NE(outs[0].find(c.clock), std::string::npos) << c.option << outs[0];
+        EXPECT_NE(outs[0].find(std::string("A        TXT          4 ") + c.stamp), std::string::npos)
+            << c.option << outs[0];
+        EXPECT_NE(outs[0].find(std::string("SUB          <DIR>      ") + c.stamp), std::string::npos)
+            << c.option << outs[0];
+    }
+}
+
+// Values --clock and --clock-rate refuse, each named in the message.
+TEST_F(Q7pcPromptTest, BadClockValuesAreRefused) {
+    const char* bad[] = {"--clock 2024-02-30T09:30", "--clock 2023-02-29T09:30", "--clock 1979-12-31T23:59",
+                         "--clock 2100-01-01T00:00", "--clock 2024-01-31T24:00", "--clock 2024-01-31T09:60",
+                         "--clock 2024-1-31T09:30",  "--clock 2024-01-31_09:30", "--clock-rate 0",
+                         "--clock-rate x",           "--clock-rate 10000"};
+    for (const char* option : bad) {
+        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + option, "EXIT\n");
+        EXPECT_EQ(r.status, 2) << option << r.out;
+        std::string name = std::string(option).substr(0, std::string(option).find(' '));
+        EXPECT_NE(r.out.find("q7pc: " + name + " wants"), std::string::npos) << option << r.out;
+    }
+}
+
 }  // namespace

@@ -312,6 +312,32 @@ TEST_F(Q7pcTerminalTest, KeysAtThePromptReachTheResidentHandler) {
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// The clock runs at a terminal (here 30 times as fast: a minute in two
+// seconds): SLEEPON /D1 5 5 puts the monitor into Stand-by after a minute
+// without keys, the terminal goes dark but for a line naming the state,
+// and a key wakes the monitor and gives the prompt back, the key on its
+// line as DOS has it.
+TEST_F(Q7pcTerminalTest, AMinuteWithoutKeysPutsTheMonitorToSleepAndAKeyWakesIt) {
+    file("SLEEPON.EXE", "");
+    PtySession s("--drive C=" + dir_ + " --clock-rate 30");
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    ASSERT_TRUE(s.command("SLEEPON /D1 5 5\r", "HotKey"));
+    ASSERT_TRUE(s.wait_for("Monitor: Stand-by")) << s.screen().text();
+    // Dark: nothing else on the terminal.
+    std::string shown;
+    for (char c : s.screen().text())
+        if (c != ' ' && c != '\n') shown += c;
+    EXPECT_EQ(shown, "Monitor:Stand-by") << s.screen().text();
+    s.type("E");
+    ASSERT_TRUE(s.wait_gone("Monitor: Stand-by")) << s.screen().text();
+    ASSERT_TRUE(s.wait_for("HotKey")) << s.screen().text();  // the PC's screen again
+    ASSERT_TRUE(s.command("CHO back\r", "\nback")) << s.raw();
+    ASSERT_TRUE(s.command("DPMS\r", "Monitor: On")) << s.raw();
+    EXPECT_NE(s.raw().find("01h power Stand-by"), std::string::npos) << s.raw();
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 // INSTALL's screen on the terminal, its keys typed as pressed (F1, Esc),
 // a resident handler seeing them too (SLEEPON's panel over INSTALL's
 // screen); at its end the terminal shows what the PC shows: the screen

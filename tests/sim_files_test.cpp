@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "tests/sim_helpers.h"
@@ -293,6 +294,99 @@ TEST_F(SimFiles, WrittenFilesGetTheVirtualClockAtClose) {
         EXPECT_EQ(r.dl, 31);
         EXPECT_EQ(r.al, 5);  // a Friday
     });
+}
+
+// What find-first reports as `pattern`'s date (high word) and time.
+uint32_t found_stamp(const std::string& pattern) {
+    pc::Regs r = regs();
+    r.ah = 0x4E;
+    r.cx = 0x10;
+    r.ds = pc::xfer().seg;
+    r.dx = put(pattern);
+    EXPECT_EQ(call(r), r.ax) << pattern;
+    uint8_t d[43];
+    pc::copy_from_far(d, psp(), 0x80, 43);
+    return static_cast<uint32_t>(d[0x18] | d[0x19] << 8) << 16 | static_cast<uint32_t>(d[0x16] | d[0x17] << 8);
+}
+
+constexpr uint32_t stamp(int y, int mo, int d, int h, int mi, int s) {
+    return static_cast<uint32_t>(((y - 1980) << 9) | (mo << 5) | d) << 16 |
+           static_cast<uint32_t>((h << 11) | (mi << 5) | (s / 2));
+}
+
+// A directory made through DOS gets the PC's clock, as a file written does,
+// and keeps it while files are made, renamed and removed in it and other
+// directories come and go beside and below it.
+TEST_F(SimFiles, DirectoriesGetTheVirtualClockAndKeepIt) {
+    m().set_clock(sim::DateTime{1997, 6, 2, 8, 15, 20, 0});
+    native([&] {
+        ASSERT_EQ(dos_mkdir("SUB"), 0);
+        EXPECT_EQ(found_stamp("SUB"), stamp(1997, 6, 2, 8, 15, 20));
+    });
+    m().set_clock(sim::DateTime{2001, 1, 1, 12, 0, 0, 0});
+    native([&] {
+        int32_t h = dos_create("SUB\\A.TXT");
+        ASSERT_GE(h, 0);
+        dos_write(static_cast<uint16_t>(h), "a");
+        dos_close(static_cast<uint16_t>(h));
+        EXPECT_EQ(dos_rename("SUB\\A.TXT", "SUB\\B.TXT"), 0);
+        ASSERT_EQ(dos_mkdir("SUB\\DEEP"), 0);
+        EXPECT_EQ(dos_rmdir("SUB\\DEEP"), 0);
+        EXPECT_EQ(dos_rename("SUB\\B.TXT", "C.TXT"), 0);  // out of SUB into the root
+        ASSERT_EQ(dos_mkdir("OTHER"), 0);
+        EXPECT_EQ(dos_del("C.TXT"), 0);
+        EXPECT_EQ(found_stamp("SUB"), stamp(1997, 6, 2, 8, 15, 20));
+        EXPECT_EQ(found_stamp("OTHER"), stamp(2001, 1, 1, 12, 0, 0));
+    });
+}
+
+// With host times read as local time (a PC whose clock follows the host's)
+// a stamp DOS writes is the host's local time of it, and a host file's
+// time reads back as the host's local time; as UTC (the default) neither
+// depends on the time zone.
+TEST_F(SimFiles, HostTimesAsLocalTimeOrUtc) {
+    std::string old_tz = std::getenv("TZ") ? std::getenv("TZ") : "";
+    bool had_tz = std::getenv("TZ") != nullptr;
+    setenv("TZ", "UTC-3", 1);  // three hours east of UTC
+    tzset();
+    struct tm tm = {};
+    tm.tm_year = 100;
+    tm.tm_mon = 4;
+    tm.tm_mday = 9;
+    tm.tm_hour = 6;
+    tm.tm_min = 30;
+    time_t utc_0630 = timegm(&tm);
+    struct timespec ts[2] = {{utc_0630, 0}, {utc_0630, 0}};
+    put_file("HOST.TXT", "h");
+    ASSERT_EQ(utimensat(AT_FDCWD, host("HOST.TXT").c_str(), ts, 0), 0);
+    m().set_clock(sim::DateTime{2000, 5, 9, 10, 0, 0, 0});
+    struct Case {
+        bool local;
+        uint32_t host_file;   // HOST.TXT as DOS sees it
+        time_t written_at;    // the host time of a file DOS writes at 10:00
+    } cases[] = {
+        {false, stamp(2000, 5, 9, 6, 30, 0), utc_0630 + 3 * 3600 + 30 * 60},
+        {true, stamp(2000, 5, 9, 9, 30, 0), utc_0630 + 30 * 60},
+    };
+    for (const Case& c : cases) {
+        m().dos().set_host_times_local(c.local);
+        native([&] {
+            EXPECT_EQ(found_stamp("HOST.TXT"), c.host_file) << c.local;
+            int32_t h = dos_create("NEW.TXT");
+            ASSERT_GE(h, 0);
+            dos_write(static_cast<uint16_t>(h), "n");
+            dos_close(static_cast<uint16_t>(h));
+            EXPECT_EQ(found_stamp("NEW.TXT"), stamp(2000, 5, 9, 10, 0, 0)) << c.local;
+        });
+        struct stat st;
+        ASSERT_EQ(stat(host("NEW.TXT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, c.written_at) << c.local;
+    }
+    if (had_tz)
+        setenv("TZ", old_tz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(SimFiles, DirectoriesAndCurrentDirectory) {

@@ -1,5 +1,6 @@
 // The timer of the simulated PC (int 08h, the tick count, int 1Ch, the
 // clock moving with it) and the multiplex interrupt's Windows check.
+#include "sim/hardware/keyboard.h"
 #include "sim/hardware/mouse.h"
 #include "tests/sim_helpers.h"
 
@@ -153,6 +154,127 @@ TEST_F(SimTimerTest, MultiplexWindowsCheck) {
     m().set_windows_running(false);
     EXPECT_EQ(mux(0x1600), 0x1600);
     EXPECT_THROW(m().set_windows_running(true, 0, 0), sim::Fault);
+}
+
+// A timer clock whose ticks the test makes due.
+class CountedClock : public sim::TimerClock {
+public:
+    explicit CountedClock(uint64_t& due) : due_(due) {}
+    uint64_t ticks_due() override { return due_; }
+    int ms_to_next_tick() override { return -1; }
+
+private:
+    uint64_t& due_;
+};
+
+// The ticks a timer clock makes due are raised at the next interrupt call
+// (before it) or run_due_ticks(), each once; those due when the clock is
+// attached are not the machine's; with interrupts off one waits for sti
+// and the rest are lost, as advance_ticks() has it.
+TEST_F(SimTimerTest, ATimerClocksTicksComeAtTheNextInterruptCall) {
+    int on1c = 0;
+    hook(0x1C, 0x610, on1c);
+    uint64_t due = 500;
+    m().set_timer_clock(std::make_unique<CountedClock>(due));
+    EXPECT_EQ(m().ms_to_next_tick(), -1);
+    uint64_t start = m().ticks();
+    pc::Regs r = regs();
+    r.ah = 0x2C;
+    pc::intcall(0x21, &r, &r);
+    EXPECT_EQ(on1c, 0);
+    due += 3;
+    int seen_in_call = -1;
+    pc::Far probe{0x630, 0x0000};
+    m().set_callback(probe, [&](pc::Regs&) { seen_in_call = on1c; });
+    m().set_vector(0x60, probe);
+    r = regs();
+    pc::intcall(0x60, &r, &r);
+    EXPECT_EQ(seen_in_call, 3);  // raised before the call's handler ran
+    m().run_due_ticks();
+    EXPECT_EQ(on1c, 3);
+    due += 1092;
+    m().run_due_ticks();
+    EXPECT_EQ(on1c, 3 + 1092);
+    EXPECT_EQ(m().ticks(), start + 3 + 1092);
+    EXPECT_EQ(dos_time().minute, 1);  // 10:00 and a minute of ticks
+
+    m().set_interrupts_enabled(false);
+    due += 5;
+    m().run_due_ticks();
+    EXPECT_EQ(on1c, 3 + 1092);
+    m().set_interrupts_enabled(true);
+    EXPECT_EQ(on1c, 3 + 1092 + 1);
+
+    // WAIT's ticks still come on top of the clock's.
+    m().advance_ticks(2);
+    EXPECT_EQ(on1c, 3 + 1092 + 1 + 2);
+    m().set_timer_clock(nullptr);
+    due += 100;
+    m().run_due_ticks();
+    EXPECT_EQ(on1c, 3 + 1092 + 1 + 2);
+}
+
+// A resident timer handler that looks at the keyboard and the mouse sees
+// them as they are: the front end's hands are not asked from inside a tick
+// (they may be waiting for the user at that moment), and the buttons the
+// user holds stay held.
+TEST_F(SimTimerTest, HandlersInATickAskNoHand) {
+    sim::Mouse& ms = m().attach_mouse();
+    int keyboard_asked = 0, mouse_asked = 0;
+    m().keyboard().set_hand([&](bool) { ++keyboard_asked; });
+    ms.set_hand([&] {
+        ++mouse_asked;
+        return false;
+    });
+    ms.set_buttons(1);
+    uint16_t buttons_in_tick = 0xFFFF;
+    pc::Far at{0x640, 0x0000};
+    pc::Far old = m().vector(0x1C);
+    m().set_callback(at, [&, old](pc::Regs& r) {
+        EXPECT_TRUE(m().in_tick());
+        pc::Regs k = regs();
+        k.ah = 0x01;
+        pc::intcall(0x16, &k, &k);
+        pc::Regs q = mouse(0x0003);
+        buttons_in_tick = q.bx;
+        m().call_far(old, r);
+    });
+    m().set_vector(0x1C, at);
+    m().advance_ticks(1);
+    EXPECT_EQ(keyboard_asked, 0);
+    EXPECT_EQ(mouse_asked, 0);
+    EXPECT_EQ(buttons_in_tick, 1);
+    EXPECT_FALSE(m().in_tick());
+    // Outside a tick the hands are asked as before.
+    pc::Regs k = regs();
+    k.ah = 0x01;
+    pc::intcall(0x16, &k, &k);
+    EXPECT_EQ(keyboard_asked, 1);
+    mouse(0x0003);
+    EXPECT_EQ(mouse_asked, 1);
+    m().keyboard().set_hand(nullptr);
+    ms.set_hand(nullptr);
+}
+
+// The host's clock: its ticks never go back, and the wait it gives for the
+// next one is never longer than a tick (54.9 ms) of its rate.
+TEST(HostTimerClock, WaitsAtMostATickOfItsRate) {
+    struct Case {
+        unsigned rate;
+        int most_ms;
+    } cases[] = {{1, 55}, {30, 2}, {1000, 1}};
+    for (const Case& c : cases) {
+        sim::HostTimerClock clock(c.rate);
+        uint64_t last = clock.ticks_due();
+        for (int i = 0; i < 200; ++i) {
+            int ms = clock.ms_to_next_tick();
+            EXPECT_GE(ms, 0) << c.rate;
+            EXPECT_LE(ms, c.most_ms) << c.rate;
+            uint64_t now = clock.ticks_due();
+            EXPECT_GE(now, last) << c.rate;
+            last = now;
+        }
+    }
 }
 
 }  // namespace
