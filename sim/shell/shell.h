@@ -69,6 +69,19 @@ public:
     using MachineCommands = std::function<bool(Machine&, const std::string& line)>;
 
     explicit Shell(Machine& machine) : m_(machine), dos_(machine) {}
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Ctrl-C (int 23h) comes to the interpreter's own handler from the
+    // first line it runs on, as COMMAND.COM keeps one: a program it started
+    // is ended (as DOS's own handler ends it); in a batch file it asks
+    // "Terminate batch job (Y/N)?" and Y ends every batch file running; on
+    // its own work at the prompt (TYPE, DIR, PAUSE) the command is
+    // stopped.  The handler's routine lies in the process's PSP (its first
+    // FCB, unused here); the vector before it is put back when the Shell
+    // goes.
+    void own_break_handler();
 
     // Run one command line.  Returns false after EXIT.
     bool run_line(const std::string& line);
@@ -113,6 +126,10 @@ private:
     std::string read_whole_file(const std::string& path, bool* ok);
 
     // --- shell.cpp: the command line -------------------------------------------
+    // Thrown to stop the command line under way (and every batch file
+    // running): Ctrl-C answered so, or no memory left for a batch file's
+    // context.  Caught by the outermost run_line.
+    struct Cancelled {};
     struct Redirection {
         std::string in, out;
         bool append = false;
@@ -121,6 +138,13 @@ private:
     // names no file.
     bool take_redirections(std::string& line, Redirection& redir);
     bool run_command(const std::string& line);
+    // A command with its redirections; `pipe_in` and `pipe_out` are the
+    // temporary files of a pipe ("" for none), which the command's own
+    // redirections override.
+    bool run_redirected(std::string line, const std::string& pipe_in, const std::string& pipe_out);
+    // "A | B | C": each command's output the next one's input, through
+    // temporary files in TEMP (else the current drive's root).
+    bool run_pipe(const std::vector<std::string>& parts);
     void run_program(const std::string& word, const std::string& tail, bool call);
     // Path of the program file `word` names, "" when there is none: the one
     // search along PATH.
@@ -146,6 +170,14 @@ private:
     bool cmd_if(const std::string& rest);
     bool cmd_exit(const std::string& rest);
     bool cmd_q7regs(const std::string& rest);
+    bool cmd_break(const std::string& rest);
+    bool cmd_verify(const std::string& rest);
+    bool cmd_loadhigh(const std::string& rest);
+    bool cmd_truename(const std::string& rest);
+
+    // --- shell_clock.cpp -------------------------------------------------------
+    bool cmd_date(const std::string& rest);
+    bool cmd_time(const std::string& rest);
 
     // --- shell_files.cpp ------------------------------------------------------
     bool cmd_dir(const std::string& rest);
@@ -181,6 +213,13 @@ private:
     bool cmd_goto(const std::string& rest);
     bool cmd_shift(const std::string& rest);
     bool cmd_call(const std::string& rest);
+    bool cmd_for(const std::string& rest);
+    // Ctrl-C while this shell works (int 23h, own_break_handler).
+    void on_break(pc::Regs& r);
+    // "Terminate batch job (Y/N)?": true for Y.
+    bool ask_terminate_batch();
+    // The echo of a batch line or of FOR's command, when ECHO is on.
+    void echo_command(const std::string& line);
     void run_batch(const std::string& path, const std::string& word, const std::string& tail, bool call);
     // A batch line with %0..%9, %NAME% and %% put in.
     std::string expand(const std::string& line, const BatchFrame& frame);
@@ -192,6 +231,10 @@ private:
     bool echo_ = true;
     int errorlevel_ = 0;
     std::vector<BatchFrame> batch_;
+    int line_depth_ = 0;  // run_line calls under way, 1 for the outermost
+    pc::Far break_handler_{0, 0};  // own_break_handler's routine, seg 0 for none
+    pc::Far break_before_{0, 0};
+    int break_depth_ = 0;  // the process depth this shell works at
     std::string template_;  // the last line read, for F1 and F3
     uint64_t batch_lines_ = 0;
 };
