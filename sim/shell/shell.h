@@ -50,8 +50,12 @@
 //                       arguments of the file commands
 //   shell_copy.cpp      COPY
 //   batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
+//   shell_dir.cpp       DIR
+//   shell_clock.cpp     DATE and TIME
 //   command_com.cpp     COMMAND.COM as a program of the simulated PC and its
 //                       file on the boot drive
+//   filters.cpp         MORE, FIND and SORT, programs of the simulated PC,
+//                       and their files on the boot drive
 #pragma once
 
 #include <functional>
@@ -257,5 +261,13 @@ void register_command_com(Machine& m, Shell::MachineCommands commands = nullptr)
 // of that name is there, and names it in COMSPEC.  False, with `error`
 // set, when the file cannot be written.
 bool install_command_com_file(Machine& m, char drive, std::string* error);
+
+// DOS's filters MORE, FIND and SORT as programs of the simulated PC
+// (sim/shell/filters.cpp): registered as MORE.COM, FIND.EXE and SORT.EXE,
+// and their files put on `drive`'s root as COMMAND.COM's is (each a small
+// file; its base name is what makes it run), unless files of those names
+// are there.  False, with `error` set, when a file cannot be written.
+void register_filters(Machine& m);
+bool install_filter_files(Machine& m, char drive, std::string* error);
 
 }  // namespace sim
