@@ -50,23 +50,19 @@ void Shell::on_break(pc::Regs& r) {
 }
 
 bool Shell::ask_terminate_batch() {
+    say("Terminate batch job (Y/N)?");
+    // Y or N answers (Ctrl-C counts as Y); other keys are not taken.
     for (;;) {
-        say("Terminate batch job (Y/N)?");
-        for (;;) {
-            uint8_t scan = 0;
-            uint8_t c = dos_.read_key(&scan, true);
-            if (c == 0) continue;
-            if (c == 3 || c == 'y' || c == 'Y') {
-                say(c == 3 ? "^C\r\n" : std::string(1, static_cast<char>(c)) + "\r\n");
-                return true;
-            }
-            if (c == 'n' || c == 'N') {
-                say(std::string(1, static_cast<char>(c)) + "\r\n");
-                return false;
-            }
-            if (c == '\r') break;  // Enter alone: the question again
+        uint8_t scan = 0;
+        uint8_t c = dos_.read_key(&scan, true);
+        if (c == 3 || c == 'y' || c == 'Y') {
+            say(c == 3 ? "^C\r\n" : std::string(1, static_cast<char>(c)) + "\r\n");
+            return true;
         }
-        say("\r\n");
+        if (c == 'n' || c == 'N') {
+            say(std::string(1, static_cast<char>(c)) + "\r\n");
+            return false;
+        }
     }
 }
 

@@ -48,7 +48,10 @@ bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_
     int src = -1;
     uint16_t date = 0, time = 0;
     if (!from_con) {
-        src = dos_.open(from, 0);
+        // A device's name opens without its colon ("NUL:" is NUL).
+        std::string name = from;
+        if (from_device && name.back() == ':') name.pop_back();
+        src = dos_.open(name, 0);
         if (src < 0) {
             say("File not found - " + from + "\r\n");
             return false;

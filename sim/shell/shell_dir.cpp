@@ -223,16 +223,20 @@ bool Shell::cmd_dir(const std::string& rest) {
                 if ((f.attr & 0x10) && f.name != "." && f.name != "..") subs.push_back(dir + "\\" + f.name);
             todo.insert(todo.begin(), subs.begin(), subs.end());
         }
+        // The one directory of a plain DIR has its heading first, whatever
+        // it holds; with /S a directory with nothing to show is left out.
+        if (!o.bare && !o.subdirs) {
+            line(" Directory of " + shown_dir(dir));
+            line("");
+        }
         std::vector<Found> found = entries(dir);
-        // A directory with nothing to show is left out of /S and /B; the one
-        // directory of a plain DIR has its heading still.
-        if (found.empty() && (o.subdirs || o.bare)) continue;
+        if (found.empty()) continue;
         continuing = shown_dir(dir);
         ++dirs_listed;
         unsigned files = 0;
         uint64_t bytes = 0;
-        if (!o.bare) {
-            if (o.subdirs && dirs_listed > 1) line("");
+        if (!o.bare && o.subdirs) {
+            if (dirs_listed > 1) line("");
             line(" Directory of " + shown_dir(dir));
             line("");
         }
