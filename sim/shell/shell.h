@@ -15,11 +15,16 @@
 //     output to FILE (created, or appended to after a final Ctrl+Z) or take
 //     standard input from it, for the command; the handles are saved with
 //     45h and put back with 46h afterwards.
+//   - "A | B": A's standard output goes to a temporary file (%PIPE1.$$$
+//     in TEMP's directory, else the current drive's root), which is B's
+//     standard input, and is deleted after B; any number of commands.
 //   - "X:" makes X the current drive.
-//   - The internal commands (shell_builtins.cpp, shell_files.cpp): CD/CHDIR,
-//     MD/MKDIR, RD/RMDIR, DIR (/W, /P), COPY, DEL/ERASE, REN/RENAME, TYPE,
-//     ECHO, SET, PATH, PROMPT, VER, VOL, CLS, PAUSE, EXIT, REM, and in batch
-//     files GOTO, IF, SHIFT and CALL.  Messages are DOS's own ("Bad command
+//   - The internal commands (shell_builtins.cpp, shell_files.cpp,
+//     shell_dir.cpp, shell_clock.cpp): CD/CHDIR, MD/MKDIR, RD/RMDIR, DIR
+//     (/P /W /A /O /S /B /L), COPY, DEL/ERASE, REN/RENAME, TYPE, ECHO, SET,
+//     PATH, PROMPT, VER, VOL, CLS, PAUSE, DATE, TIME, BREAK, VERIFY,
+//     LH/LOADHIGH, TRUENAME, FOR, EXIT, REM, and in batch files GOTO, IF,
+//     SHIFT and CALL.  Messages are DOS's own ("Bad command
 //     or file name", "File not found", "Invalid directory", ...).
 //   - Machine commands: the simulated PC's own commands, apart from DOS's
 //     and ahead of programs: Q7REGS (the Q7 adapter's BIOS flag registers
