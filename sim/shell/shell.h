@@ -77,6 +77,8 @@ public:
     // A front end's own commands: true when `line` is one of them (done then).
     using MachineCommands = std::function<bool(Machine&, const std::string& line)>;
 
+    // A Shell works on `machine` for its whole life and goes before it
+    // (its destructor takes its Ctrl-C handler off the machine).
     explicit Shell(Machine& machine) : m_(machine), dos_(machine) {}
     ~Shell();
     Shell(const Shell&) = delete;
