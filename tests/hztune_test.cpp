@@ -325,7 +325,9 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
         write_crtc(0x52, 0x00);
         write_crtc(0x5B, 0x00);
         row.fault();
-        keys("\x1b");
+        // Esc leaves the menus; DOS's question, when it comes, waits for
+        // the user's key: F fails the call.
+        keys(row.dos_asked ? "\x1b" "F" : "\x1b");
         EXPECT_EQ(hztune("/C"), 0);
         std::string out = lf(output());
         if (row.dos_asked) {

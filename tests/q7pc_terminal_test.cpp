@@ -461,4 +461,89 @@ TEST_F(Q7pcTerminalTest, AGraphicsScreenWithoutAWindowIsWrittenAndItsPathShown) 
     EXPECT_FALSE(fs::exists(shots + "/screen-003.png"));
 }
 
+// Esc at the prompt cancels the line as DOS's does: "\" after it, and a
+// fresh line below in the prompt's column; the next key is not swallowed
+// and what is typed then runs.  Alt with a letter stays a key of its own.
+TEST_F(Q7pcTerminalTest, EscAtThePromptCancelsTheLine) {
+    PtySession s("--drive C=" + dir_);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    s.type("ECHO dropped");
+    ASSERT_TRUE(s.wait_for("C:\\>ECHO dropped"));
+    s.mark();
+    s.type(ESC);
+    ASSERT_TRUE(s.wait_for("C:\\>ECHO dropped\\")) << s.screen().text();
+    // A pause, so that the Esc stands alone as a user presses it.
+    usleep(200000);
+    ASSERT_TRUE(s.command("ECHO kept\r", "\nkept")) << s.raw();
+    // The next line starts under the first one's text.
+    int row = 0;
+    while (row < 24 && s.screen().row(row).rfind("C:\\>ECHO dropped\\ ", 0) != 0) ++row;
+    ASSERT_LT(row, 24) << s.screen().text();
+    EXPECT_EQ(s.screen().row(row + 1).substr(0, 14), "    ECHO kept ") << s.screen().text();
+    std::string t = s.screen().text();
+    EXPECT_EQ(t.find("\ndropped"), std::string::npos) << t;
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// Ctrl-C in a batch file at a terminal: "Terminate batch job (Y/N)?" waits
+// for the user's key; N goes on, Y ends the batch file and the prompt
+// comes back.
+TEST_F(Q7pcTerminalTest, CtrlCInABatchFileAsksTheUser) {
+    file("P.BAT", "@ECHO OFF\r\nECHO one\r\nPAUSE\r\nECHO two\r\nPAUSE\r\nECHO three\r\n");
+    PtySession s("--drive C=" + dir_);
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    s.type("P\r");
+    ASSERT_TRUE(s.wait_for("Press any key to continue"));
+    s.type("\x03");
+    ASSERT_TRUE(s.wait_for("Terminate batch job (Y/N)?")) << s.screen().text();
+    usleep(100000);
+    EXPECT_EQ(s.screen().text().find("two"), std::string::npos);  // it waits for the answer
+    s.type("n");
+    ASSERT_TRUE(s.wait_for("(Y/N)?n")) << s.screen().text();
+    s.type(" ");  // PAUSE goes on waiting for its key
+    ASSERT_TRUE(s.wait_for("two")) << s.screen().text();
+    s.mark();
+    s.type("\x03");
+    ASSERT_TRUE(s.wait_for_output("Terminate batch job (Y/N)?")) << s.raw();  // the second question
+    s.type("y");
+    ASSERT_TRUE(s.wait_for("(Y/N)?y")) << s.screen().text();
+    ASSERT_TRUE(s.wait_for_output("C:\\>")) << s.raw();
+    EXPECT_EQ(s.screen().text().find("three"), std::string::npos) << s.screen().text();
+    ASSERT_TRUE(s.command("ECHO back\r", "\nback")) << s.raw();
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// From piped input the question takes the next piped key.
+TEST_F(Q7pcTerminalTest, PipedRunsAnswerFromTheNextKey) {
+    file("P.BAT", "@ECHO OFF\r\nECHO one\r\nPAUSE\r\nECHO two\r\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir_, "P\n\x03\nN\nP\n\x03\ny\nECHO after\n");
+    EXPECT_EQ(r.out,
+              "one\nPress any key to continue . . .^C\nTerminate batch job (Y/N)?N\n\ntwo\n"
+              "one\nPress any key to continue . . .^C\nTerminate batch job (Y/N)?y\nafter\n");
+}
+
+// DOS's "Abort, Retry, Fail?" waits for the user's key at a terminal, and
+// takes the next piped key in a piped run; keys that are no answer are
+// not taken.
+TEST_F(Q7pcTerminalTest, AbortRetryFailWaitsForTheUsersKey) {
+    Q7pcRun r = run_q7pc("--drive C=" + dir_ + " --no-disk A", "DIR A:\nx\nr\nF\nECHO after\n");
+    EXPECT_EQ(r.out,
+              "\n Volume in drive A has no label\n Directory of A:\\\n\n"
+              "\nNot ready reading drive A\nAbort, Retry, Fail?R\n"
+              "\nNot ready reading drive A\nAbort, Retry, Fail?F\nFile not found\nafter\n");
+    PtySession s("--drive C=" + dir_ + " --no-disk A");
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    s.type("TYPE A:\\X.TXT\r");
+    ASSERT_TRUE(s.wait_for("Abort, Retry, Fail?")) << s.screen().text();
+    usleep(100000);
+    EXPECT_EQ(s.screen().text().find("File not found"), std::string::npos) << s.screen().text();
+    s.type("f");
+    ASSERT_TRUE(s.command("", "File not found - A:\\X.TXT")) << s.raw();
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 }  // namespace

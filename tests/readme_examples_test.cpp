@@ -62,9 +62,10 @@ TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {
     };
     std::vector<Expect> expects = {
         {"VMSEL.EX_ C:\\\\VMSEL.EXE", 0,
-         // C: holds COMMAND.COM, put there at boot, and the file copied.
-         {"Copying A:\\UTILITY\\VMSEL.EX_ to C:\\VMSEL.EXE", "Directory of C:\\", "COMMAND  COM", "VMSEL    EXE",
-          "2 file(s)"}},
+         // C: holds COMMAND.COM, MORE, FIND and SORT, put there at boot, and
+         // the file copied.
+         {"Copying A:\\UTILITY\\VMSEL.EX_ to C:\\VMSEL.EXE", "Directory of C:\\", "COMMAND  COM", "MORE     COM",
+          "VMSEL    EXE", "5 file(s)"}},
         {"SLEEPON /D5\\nKEY ALT+P\\nSCREEN", 0,
          {"Copying A:\\UTILITY\\SLEEPON.EX_ to C:\\SLEEPON.EXE", "HotKey: <Alt>+<P>", "Power Saver Options",
           "Waited 6:00", "after   5:00", "power Stand-by", "Monitor: Off"}},

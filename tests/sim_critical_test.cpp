@@ -45,21 +45,28 @@ protected:
 TEST_F(SimCritical, TheProgramsAnswerDecides) {
     struct {
         int answer;  // -1: no handler of the program's own
+        const char* keys;  // typed for DOS's own handler's question
         bool went_on;
         uint16_t ax;
         unsigned asked;
         bool dos_prompt;
+        const char* echo;  // what DOS's question shows after it
     } cases[] = {
-        {0, true, 0x02, 1, false},   // ignore: nothing found
-        {3, true, 0x53, 1, false},   // fail
-        {1, true, 0x53, 8, false},   // retry: asked again, the drive stays empty
-        {2, false, 0, 1, false},     // abort: the program ends
-        {-1, true, 0x53, 1, true},   // DOS's own handler asks and fails
+        {0, "", true, 0x02, 1, false, ""},    // ignore: nothing found
+        {3, "", true, 0x53, 1, false, ""},    // fail
+        {1, "", true, 0x53, 8, false, ""},    // retry: asked again, the drive stays empty
+        {2, "", false, 0, 1, false, ""},      // abort: the program ends
+        // DOS's own handler asks and the user's key answers.
+        {-1, "F", true, 0x53, 1, true, "F\r\n"},
+        {-1, "x?f", true, 0x53, 1, true, "F\r\n"},  // keys that are no answer are not taken
+        {-1, "rRf", true, 0x53, 3, true, "R\r\n\r\nNot ready reading drive A\r\nAbort, Retry, Fail?R\r\n"},
+        {-1, "a", false, 0, 1, true, "A\r\n"},  // abort: the program ends
     };
     m().dos().set_drive_ready('A', false);
     pc::Far before = m().vector(0x24);
     for (auto& c : cases) {
         m().clear_output();
+        m().feed_input(c.keys);
         unsigned asked = m().dos().critical_errors();
         Result r = probe(c.answer);
         EXPECT_EQ(r.went_on, c.went_on) << c.answer;
@@ -72,6 +79,12 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         EXPECT_EQ(m().dos().critical_errors() - asked, c.asked) << c.answer;
         bool prompt = m().output().find("Not ready reading drive A\r\nAbort, Retry, Fail?") != std::string::npos;
         EXPECT_EQ(prompt, c.dos_prompt) << c.answer << ": " << m().output();
+        if (c.dos_prompt) {
+            std::string out = m().output();
+            std::string q = "Abort, Retry, Fail?";
+            EXPECT_EQ(out.substr(out.find(q) + q.size(), std::strlen(c.echo)), c.echo) << c.keys << ": " << out;
+            EXPECT_FALSE(m().dos().console_input_ready()) << c.keys;  // every key typed was read
+        }
         // The handler was the program's alone: the vector is back and the
         // routine gone.
         pc::Far after = m().vector(0x24);

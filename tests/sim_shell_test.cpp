@@ -24,6 +24,11 @@ protected:
         SimTest::SetUp();
         shell_ = std::make_unique<sim::Shell>(m());
     }
+    // The shell goes before the machine it works on.
+    void TearDown() override {
+        shell_.reset();
+        SimTest::TearDown();
+    }
     std::string run(const std::string& line) {
         m().clear_output();
         last_ = shell_->run_line(line);
@@ -464,7 +469,8 @@ TEST_F(SimShellRedirection, OutputInputAndAppend) {
         {"show 1 2 > out.txt", ""},
         {"<f.txt reader >in.txt", ""},
         {"dir > list.txt", ""},
-        {"echo a | more", "Pipes are not provided by this command interpreter\r\n"},
+        // A pipe into a program whose file is not on this disk.
+        {"echo a | more", "Bad command or file name\r\n"},
         {"echo \"a > b\"", "\"a > b\"\r\n"},
         {"echo back on the screen", "back on the screen\r\n"},
     });
@@ -652,6 +658,7 @@ TEST_F(SimCommandComTest, CtrlCHasTheShellsOwnHandler) {
         exit_with(0);
     });
     put_program_file(host("CTRLC.EXE"));
+    run("rem the shell at the top has its own handler from its first line on");
     pc::Far before = m().vector(0x23);
     EXPECT_EQ(run("command /c ctrlc"), "the shell's handler\r\nstill here\r\n");
     EXPECT_EQ(m().vector(0x23).seg, before.seg);

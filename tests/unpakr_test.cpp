@@ -209,6 +209,8 @@ TEST_F(UnpakrTest, FaultsLeaveTheOldDestinationOrNothing) {
             if (old) put(out_host, "the good old destination");
             auto before = disk();
             row.inject();
+            // DOS's question waits for the user's key: F fails the call.
+            if (row.dos_asks) machine().feed_input("F");
             EXPECT_EQ(run("UNPAKR", std::string(row.source) + " " + row.dest), 1);
             clear_faults();
             std::string said = output();

@@ -64,7 +64,10 @@
 //                               ends, exit code 0), 3 fail (CF, AX = 53h).
 //                               DOS's own handler, when no program set one,
 //                               shows "Not ready reading drive A" and
-//                               "Abort, Retry, Fail?" and fails the call.
+//                               "Abort, Retry, Fail?" and takes the user's
+//                               key (A, R or F) as the answer; abort with
+//                               no program running (the command
+//                               interpreter's own call) fails the call.
 //   set_free_paragraphs(n)      from the next program start on, every program
 //                               finds a largest free block of n paragraphs once
 //                               its environment and PSP are allocated (blocks
@@ -353,6 +356,7 @@ private:
     int pending_scan_ = -1;  // the second byte of an extended key
     bool read_scan_ = false;  // the last console_read() gave that second byte
     bool break_flag_ = false;
+    bool verify_flag_ = false;  // 2Eh/54h
 
     // Errors (dos_misc.cpp).
     uint16_t last_error_ = 0;
@@ -514,7 +518,9 @@ private:
     void dos_2Bh_set_date(pc::Regs& r);
     void dos_2Ch_get_time(pc::Regs& r);
     void dos_2Dh_set_time(pc::Regs& r);
+    void dos_2Eh_set_verify(pc::Regs& r);
     void dos_30h_version(pc::Regs& r);
+    void dos_54h_get_verify(pc::Regs& r);
     void dos_33h_break(pc::Regs& r);
     void dos_35h_get_vector(pc::Regs& r);
     void dos_59h_extended_error(pc::Regs& r);

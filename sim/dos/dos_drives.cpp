@@ -194,7 +194,7 @@ uint16_t Dos::resolve(const std::string& dos_path, Resolved& out, bool wildcards
         m_.intcall(0x24, r);
         if (r.al == 0) return E_FILE_NOT_FOUND;  // ignore: nothing was read
         if (r.al == 1) continue;                 // retry
-        if (r.al == 2) {                         // abort: the program ends
+        if (r.al == 2 && depth() > 0) {          // abort: the program ends
             pc::Regs x = {};
             x.ax = 0x4C00;
             m_.intcall(0x21, x);
@@ -316,17 +316,34 @@ void Dos::dos_47h_get_cwd(pc::Regs& r) {
 }
 
 // int 24h: DOS's own critical-error handler, there when no program set one:
-// its message and question on the console, and no one to answer it here:
-// fail the call.
+// its message and question on the console, and the user's key answers it
+// (A abort, R retry, F fail; any other key is not taken).  The key comes
+// from the keyboard as any console read's does: at a terminal or in the
+// window the handler waits for it, from piped input it is the next key
+// given (and a script with no more keys ends the run with a fault).
 void Dos::int24h_critical_error(pc::Regs& r) {
-    if (!(r.ah & 0x80)) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "\r\nNot ready %s drive %c\r\nAbort, Retry, Fail?",
-                      (r.ah & 1) ? "writing" : "reading", 'A' + (r.al & 31));
-        m_.console_write(buf);
-        m_.console_write("F\r\n");
+    if (r.ah & 0x80) {
+        r.al = 3;
+        return;
     }
-    r.al = 3;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "\r\nNot ready %s drive %c\r\nAbort, Retry, Fail?",
+                  (r.ah & 1) ? "writing" : "reading", 'A' + (r.al & 31));
+    m_.console_write(buf);
+    for (;;) {
+        uint8_t c = wait_key("int 24h's Abort, Retry, Fail?");
+        if (c == 0) {
+            wait_key("int 24h's Abort, Retry, Fail?");  // an extended key's scan code
+            continue;
+        }
+        uint8_t u = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        uint8_t answer = u == 'A' ? 2 : u == 'R' ? 1 : u == 'F' ? 3 : 0xFF;
+        if (answer == 0xFF) continue;
+        out_char(u);
+        m_.console_write("\r\n");
+        r.al = answer;
+        return;
+    }
 }
 
 }  // namespace sim

@@ -99,6 +99,15 @@ void Dos::dos_33h_break(pc::Regs& r) {
     }
 }
 
+// 2Eh: the verify flag from AL (0 off, 1 on); 54h: AL = the flag.  This
+// DOS writes through the host, which checks its own writes: the flag is
+// kept and reported, as DOS keeps it, and changes nothing else.
+void Dos::dos_2Eh_set_verify(pc::Regs& r) {
+    if (r.al <= 1) verify_flag_ = r.al != 0;
+}
+
+void Dos::dos_54h_get_verify(pc::Regs& r) { r.al = verify_flag_ ? 1 : 0; }
+
 // 59h: extended error of the last failed call: AX code, BH class, BL
 // suggested action, CH locus.
 void Dos::dos_59h_extended_error(pc::Regs& r) {

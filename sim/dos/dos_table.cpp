@@ -75,9 +75,11 @@ const Dos::Service Dos::INT21_SERVICES[] = {
     {0x2B, &Dos::dos_2Bh_set_date},
     {0x2C, &Dos::dos_2Ch_get_time},
     {0x2D, &Dos::dos_2Dh_set_time},
+    {0x2E, &Dos::dos_2Eh_set_verify},
     {0x30, &Dos::dos_30h_version},
     {0x33, &Dos::dos_33h_break},
     {0x35, &Dos::dos_35h_get_vector},
+    {0x54, &Dos::dos_54h_get_verify},
     {0x59, &Dos::dos_59h_extended_error},
 };
 const size_t Dos::INT21_SERVICE_COUNT = sizeof INT21_SERVICES / sizeof INT21_SERVICES[0];

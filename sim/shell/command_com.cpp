@@ -93,17 +93,14 @@ void command_com_main(const Shell::MachineCommands& commands) {
     for (uint8_t i = 0; i < len && i < 127; ++i) tail += static_cast<char>(m.read8(psp, static_cast<uint16_t>(0x81 + i)));
     Options o = parse(tail);
     own_environment(m, o.env_bytes);
-    // Ctrl-C (int 23h) comes to the interpreter's own handler, which lets
-    // DOS go on: it ends the line being typed, not COMMAND.COM.  The
-    // routine lies in the PSP (its first FCB, unused here); DOS puts the
-    // caller's vector back from PSP:0Eh at the end.
-    pc::Far handler{0x5C, psp};
-    m.set_callback(handler, [](pc::Regs&) {});
     DosCalls dos(m);
-    dos.set_vector(0x23, handler);
 
     Shell shell(m);
     shell.set_machine_commands(commands);
+    // Ctrl-C (int 23h) comes to the interpreter's own handler from the
+    // start (Shell::own_break_handler); DOS puts the caller's vector back
+    // from PSP:0Eh at the end.
+    shell.own_break_handler();
     bool go_on = true;
     if (o.run) go_on = shell.run_line(o.command);
     if (o.stay) {

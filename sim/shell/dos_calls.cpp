@@ -336,17 +336,27 @@ uint16_t DosCalls::exec(const std::string& path, const std::string& tail, uint16
     return call(r) ? 0 : r.ax;
 }
 
-uint8_t DosCalls::exit_code() {
+uint8_t DosCalls::exit_code() { return exit_status().code; }
+
+DosCalls::ExitStatus DosCalls::exit_status() {
     pc::Regs r = regs();
     r.ah = 0x4D;
     call(r);
-    return r.al;
+    return ExitStatus{r.al, r.ah};
 }
 
 void DosCalls::end_program(uint8_t code) {
     pc::Regs r = regs();
     r.ax = static_cast<uint16_t>(0x4C00 | code);
     call(r);
+}
+
+pc::Far DosCalls::vector(uint8_t vec) {
+    pc::Regs r = regs();
+    r.ah = 0x35;
+    r.al = vec;
+    call(r);
+    return pc::Far{r.bx, r.es};
 }
 
 void DosCalls::set_vector(uint8_t vec, pc::Far to) {
@@ -395,6 +405,58 @@ DosCalls::Time DosCalls::time() {
     r.ah = 0x2C;
     call(r);
     return Time{r.ch, r.cl, r.dh, r.dl};
+}
+
+bool DosCalls::set_date(const Date& d) {
+    pc::Regs r = regs();
+    r.ah = 0x2B;
+    r.cx = d.year;
+    r.dh = d.month;
+    r.dl = d.day;
+    call(r);
+    return r.al == 0;
+}
+
+bool DosCalls::set_time(const Time& t) {
+    pc::Regs r = regs();
+    r.ah = 0x2D;
+    r.ch = t.hour;
+    r.cl = t.minute;
+    r.dh = t.second;
+    r.dl = t.hundredths;
+    call(r);
+    return r.al == 0;
+}
+
+// --- Switches ---------------------------------------------------------------------------
+
+bool DosCalls::break_flag() {
+    pc::Regs r = regs();
+    r.ax = 0x3300;
+    call(r);
+    return r.dl != 0;
+}
+
+void DosCalls::set_break_flag(bool on) {
+    pc::Regs r = regs();
+    r.ax = 0x3301;
+    r.dl = on ? 1 : 0;
+    call(r);
+}
+
+bool DosCalls::verify_flag() {
+    pc::Regs r = regs();
+    r.ah = 0x54;
+    call(r);
+    return r.al != 0;
+}
+
+void DosCalls::set_verify_flag(bool on) {
+    pc::Regs r = regs();
+    r.ah = 0x2E;
+    r.al = on ? 1 : 0;
+    r.dl = 0;
+    call(r);
 }
 
 }  // namespace sim

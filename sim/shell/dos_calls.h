@@ -94,8 +94,15 @@ public:
     // ran, else the error.
     uint16_t exec(const std::string& path, const std::string& tail, uint16_t env);
     uint8_t exit_code();  // 4Dh: of the last program run
+    // 4Dh whole: the code and how the program ended (0 normally, 1 by
+    // Ctrl-C, 2 by a critical error, 3 resident).  DOS gives them once.
+    struct ExitStatus {
+        uint8_t code, kind;
+    };
+    ExitStatus exit_status();
     void end_program(uint8_t code);  // 4Ch: ends the running program
     void set_vector(uint8_t vec, pc::Far to);  // 25h
+    pc::Far vector(uint8_t vec);               // 35h
     // 48h: a block of `paras` paragraphs at *seg; 49h frees one.
     bool allocate_memory(uint16_t paras, uint16_t* seg);
     void free_memory(uint16_t seg);
@@ -114,6 +121,15 @@ public:
         uint8_t hour, minute, second, hundredths;
     };
     Time time();  // 2Ch
+    // 2Bh and 2Dh: false when DOS refuses the date or time (AL FFh).
+    bool set_date(const Date& d);
+    bool set_time(const Time& t);
+
+    // --- Switches -----------------------------------------------------------------------
+    bool break_flag();              // 3300h
+    void set_break_flag(bool on);   // 3301h
+    bool verify_flag();             // 54h
+    void set_verify_flag(bool on);  // 2Eh
 
 private:
     // Layout of the transfer buffer (2048 bytes) while the shell works.

@@ -69,6 +69,25 @@ std::string Shell::read_whole_file(const std::string& path, bool* ok) {
     return out;
 }
 
+// --- Ctrl-C ----------------------------------------------------------------------------
+
+void Shell::own_break_handler() {
+    if (break_handler_.seg) return;
+    uint16_t psp = m_.dos().current_psp();
+    break_depth_ = m_.dos().depth();
+    break_before_ = dos_.vector(0x23);
+    break_handler_ = pc::Far{0x5C, psp};
+    m_.set_callback(break_handler_, [this](pc::Regs& r) { on_break(r); });
+    dos_.set_vector(0x23, break_handler_);
+}
+
+Shell::~Shell() {
+    if (!break_handler_.seg) return;
+    pc::Far now = m_.vector(0x23);
+    if (now.seg == break_handler_.seg && now.off == break_handler_.off) m_.set_vector(0x23, break_before_);
+    m_.remove_callback(break_handler_);
+}
+
 // --- Line input ---------------------------------------------------------------------
 
 bool Shell::read_line(std::string& line) {
@@ -184,6 +203,7 @@ bool Shell::take_redirections(std::string& line, Redirection& redir) {
 
 bool Shell::run_line(const std::string& raw) {
     if (exited_) return false;
+    own_break_handler();
     // Blanks in front go; those at the end stay, as DOS keeps them (ECHO
     // prints them, a program's tail holds them).
     std::string line = raw;
@@ -193,11 +213,74 @@ bool Shell::run_line(const std::string& raw) {
     if (trim(line).empty()) return true;
     if (run_machine_command(line)) return !exited_;
 
+    // The commands of a pipe, parted at each "|" outside quotes.
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (c == '|' && !quoted) parts.emplace_back();
+        else parts.back() += c;
+    }
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(line_depth_);
+    bool outermost = line_depth_ == 1;
+    try {
+        if (parts.size() > 1) return run_pipe(parts);
+        return run_redirected(line, "", "");
+    } catch (const Cancelled&) {
+        if (!outermost) throw;
+        return !exited_;
+    }
+}
+
+bool Shell::run_pipe(const std::vector<std::string>& parts) {
+    for (const std::string& p : parts)
+        if (trim(p).empty()) {
+            say("Syntax error\r\n");
+            return true;
+        }
+    // The temporary files: %PIPE1.$$$, %PIPE2.$$$ ... in TEMP's directory,
+    // else in the root of the current drive.
+    std::string dir = trim(getenv("TEMP"));
+    if (dir.empty() || !is_dir(dir)) dir = std::string(1, static_cast<char>('A' + dos_.current_drive())) + ":\\";
+    if (dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += "\\";
+    std::vector<std::string> temps;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) temps.push_back(dir + "%PIPE" + std::to_string(i + 1) + ".$$$");
+    auto clean = [&] {
+        for (const std::string& t : temps) dos_.delete_file(t);
+    };
+    bool go_on = true;
+    try {
+        for (size_t i = 0; i < parts.size() && go_on; ++i) {
+            if (i + 1 < parts.size()) {
+                int h = dos_.create(temps[i]);
+                if (h < 0) {
+                    say("Intermediate file error during pipe\r\n");
+                    break;
+                }
+                dos_.close(h);
+            }
+            go_on = run_redirected(parts[i], i > 0 ? temps[i - 1] : "", i + 1 < parts.size() ? temps[i] : "");
+            if (i > 0) dos_.delete_file(temps[i - 1]);
+        }
+    } catch (...) {
+        clean();
+        throw;
+    }
+    clean();
+    return go_on;
+}
+
+bool Shell::run_redirected(std::string line, const std::string& pipe_in, const std::string& pipe_out) {
     Redirection redir;
     if (!take_redirections(line, redir)) return true;
-    if (line.find('|') != std::string::npos) {
-        say("Pipes are not provided by this command interpreter\r\n");
-        return true;
+    if (redir.in.empty()) redir.in = pipe_in;
+    if (redir.out.empty()) {
+        redir.out = pipe_out;
+        redir.append = false;
     }
     if (redir.in.empty() && redir.out.empty()) return run_command(line);
 
@@ -362,7 +445,11 @@ void Shell::run_program(const std::string& word, const std::string& tail, bool c
         }
         return;
     }
-    errorlevel_ = dos_.exit_code();
+    DosCalls::ExitStatus st = dos_.exit_status();
+    errorlevel_ = st.code;
+    // A program ended by Ctrl-C in a batch file: the user decides whether
+    // the batch file goes on.
+    if (st.kind == 1 && !batch_.empty() && ask_terminate_batch()) throw Cancelled{};
 }
 
 bool Shell::run_autoexec() {

@@ -15,11 +15,16 @@
 //     output to FILE (created, or appended to after a final Ctrl+Z) or take
 //     standard input from it, for the command; the handles are saved with
 //     45h and put back with 46h afterwards.
+//   - "A | B": A's standard output goes to a temporary file (%PIPE1.$$$
+//     in TEMP's directory, else the current drive's root), which is B's
+//     standard input, and is deleted after B; any number of commands.
 //   - "X:" makes X the current drive.
-//   - The internal commands (shell_builtins.cpp, shell_files.cpp): CD/CHDIR,
-//     MD/MKDIR, RD/RMDIR, DIR (/W, /P), COPY, DEL/ERASE, REN/RENAME, TYPE,
-//     ECHO, SET, PATH, PROMPT, VER, VOL, CLS, PAUSE, EXIT, REM, and in batch
-//     files GOTO, IF, SHIFT and CALL.  Messages are DOS's own ("Bad command
+//   - The internal commands (shell_builtins.cpp, shell_files.cpp,
+//     shell_dir.cpp, shell_clock.cpp): CD/CHDIR, MD/MKDIR, RD/RMDIR, DIR
+//     (/P /W /A /O /S /B /L), COPY, DEL/ERASE, REN/RENAME, TYPE, ECHO, SET,
+//     PATH, PROMPT, VER, VOL, CLS, PAUSE, DATE, TIME, BREAK, VERIFY,
+//     LH/LOADHIGH, TRUENAME, FOR, EXIT, REM, and in batch files GOTO, IF,
+//     SHIFT and CALL.  Messages are DOS's own ("Bad command
 //     or file name", "File not found", "Invalid directory", ...).
 //   - Machine commands: the simulated PC's own commands, apart from DOS's
 //     and ahead of programs, that a front end registers
@@ -50,8 +55,12 @@
 //                       arguments of the file commands
 //   shell_copy.cpp      COPY
 //   batch.cpp           the batch interpreter, GOTO, SHIFT, CALL
+//   shell_dir.cpp       DIR
+//   shell_clock.cpp     DATE and TIME
 //   command_com.cpp     COMMAND.COM as a program of the simulated PC and its
 //                       file on the boot drive
+//   filters.cpp         MORE, FIND and SORT, programs of the simulated PC,
+//                       and their files on the boot drive
 #pragma once
 
 #include <functional>
@@ -68,7 +77,22 @@ public:
     // A front end's own commands: true when `line` is one of them (done then).
     using MachineCommands = std::function<bool(Machine&, const std::string& line)>;
 
+    // A Shell works on `machine` for its whole life and goes before it
+    // (its destructor takes its Ctrl-C handler off the machine).
     explicit Shell(Machine& machine) : m_(machine), dos_(machine) {}
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Ctrl-C (int 23h) comes to the interpreter's own handler from the
+    // first line it runs on, as COMMAND.COM keeps one: a program it started
+    // is ended (as DOS's own handler ends it); in a batch file it asks
+    // "Terminate batch job (Y/N)?" and Y ends every batch file running; on
+    // its own work at the prompt (TYPE, DIR, PAUSE) the command is
+    // stopped.  The handler's routine lies in the process's PSP (its first
+    // FCB, unused here); the vector before it is put back when the Shell
+    // goes.
+    void own_break_handler();
 
     // Run one command line.  Returns false after EXIT.
     bool run_line(const std::string& line);
@@ -113,6 +137,10 @@ private:
     std::string read_whole_file(const std::string& path, bool* ok);
 
     // --- shell.cpp: the command line -------------------------------------------
+    // Thrown to stop the command line under way (and every batch file
+    // running): Ctrl-C answered so, or no memory left for a batch file's
+    // context.  Caught by the outermost run_line.
+    struct Cancelled {};
     struct Redirection {
         std::string in, out;
         bool append = false;
@@ -121,6 +149,13 @@ private:
     // names no file.
     bool take_redirections(std::string& line, Redirection& redir);
     bool run_command(const std::string& line);
+    // A command with its redirections; `pipe_in` and `pipe_out` are the
+    // temporary files of a pipe ("" for none), which the command's own
+    // redirections override.
+    bool run_redirected(std::string line, const std::string& pipe_in, const std::string& pipe_out);
+    // "A | B | C": each command's output the next one's input, through
+    // temporary files in TEMP (else the current drive's root).
+    bool run_pipe(const std::vector<std::string>& parts);
     void run_program(const std::string& word, const std::string& tail, bool call);
     // Path of the program file `word` names, "" when there is none: the one
     // search along PATH.
@@ -145,6 +180,14 @@ private:
     bool cmd_pause(const std::string& rest);
     bool cmd_if(const std::string& rest);
     bool cmd_exit(const std::string& rest);
+    bool cmd_break(const std::string& rest);
+    bool cmd_verify(const std::string& rest);
+    bool cmd_loadhigh(const std::string& rest);
+    bool cmd_truename(const std::string& rest);
+
+    // --- shell_clock.cpp -------------------------------------------------------
+    bool cmd_date(const std::string& rest);
+    bool cmd_time(const std::string& rest);
 
     // --- shell_files.cpp ------------------------------------------------------
     bool cmd_dir(const std::string& rest);
@@ -180,6 +223,13 @@ private:
     bool cmd_goto(const std::string& rest);
     bool cmd_shift(const std::string& rest);
     bool cmd_call(const std::string& rest);
+    bool cmd_for(const std::string& rest);
+    // Ctrl-C while this shell works (int 23h, own_break_handler).
+    void on_break(pc::Regs& r);
+    // "Terminate batch job (Y/N)?": true for Y.
+    bool ask_terminate_batch();
+    // The echo of a batch line or of FOR's command, when ECHO is on.
+    void echo_command(const std::string& line);
     void run_batch(const std::string& path, const std::string& word, const std::string& tail, bool call);
     // A batch line with %0..%9, %NAME% and %% put in.
     std::string expand(const std::string& line, const BatchFrame& frame);
@@ -191,6 +241,10 @@ private:
     bool echo_ = true;
     int errorlevel_ = 0;
     std::vector<BatchFrame> batch_;
+    int line_depth_ = 0;  // run_line calls under way, 1 for the outermost
+    pc::Far break_handler_{0, 0};  // own_break_handler's routine, seg 0 for none
+    pc::Far break_before_{0, 0};
+    int break_depth_ = 0;  // the process depth this shell works at
     std::string template_;  // the last line read, for F1 and F3
     uint64_t batch_lines_ = 0;
 };
@@ -213,5 +267,13 @@ void register_command_com(Machine& m, Shell::MachineCommands commands = nullptr)
 // of that name is there, and names it in COMSPEC.  False, with `error`
 // set, when the file cannot be written.
 bool install_command_com_file(Machine& m, char drive, std::string* error);
+
+// DOS's filters MORE, FIND and SORT as programs of the simulated PC
+// (sim/shell/filters.cpp): registered as MORE.COM, FIND.EXE and SORT.EXE,
+// and their files put on `drive`'s root as COMMAND.COM's is (each a small
+// file; its base name is what makes it run), unless files of those names
+// are there.  False, with `error` set, when a file cannot be written.
+void register_filters(Machine& m);
+bool install_filter_files(Machine& m, char drive, std::string* error);
 
 }  // namespace sim

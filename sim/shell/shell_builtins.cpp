@@ -27,6 +27,9 @@ bool Shell::run_builtin(const std::string& name, const std::string& rest, bool& 
         {"VOL", &Shell::cmd_vol},       {"CLS", &Shell::cmd_cls},      {"PAUSE", &Shell::cmd_pause},
         {"EXIT", &Shell::cmd_exit},     {"REM", &Shell::cmd_rem},      {"GOTO", &Shell::cmd_goto},
         {"IF", &Shell::cmd_if},         {"SHIFT", &Shell::cmd_shift},  {"CALL", &Shell::cmd_call},
+        {"FOR", &Shell::cmd_for},       {"DATE", &Shell::cmd_date},    {"TIME", &Shell::cmd_time},
+        {"BREAK", &Shell::cmd_break},   {"VERIFY", &Shell::cmd_verify}, {"LH", &Shell::cmd_loadhigh},
+        {"LOADHIGH", &Shell::cmd_loadhigh}, {"TRUENAME", &Shell::cmd_truename},
     };
     for (const auto& b : builtins) {
         if (name != b.name) continue;
@@ -300,6 +303,72 @@ bool Shell::cmd_if(const std::string& rest) {
         cond = left == right;
     }
     if (cond != negate && !a.empty()) return run_line(a);
+    return true;
+}
+
+// BREAK and VERIFY: alone they tell DOS's setting, with ON or OFF they
+// set it (21h/33h, 21h/2Eh and 54h).
+namespace {
+
+// 1 for ON, 0 for OFF, -1 for nothing given, -2 for anything else.
+int on_off(const std::string& a) {
+    std::string u;
+    for (char c : a)
+        if (c != ' ' && c != '\t' && c != '=') u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (u.empty()) return -1;
+    return u == "ON" ? 1 : u == "OFF" ? 0 : -2;
+}
+
+}  // namespace
+
+bool Shell::cmd_break(const std::string& rest) {
+    switch (on_off(rest)) {
+    case -1: say(dos_.break_flag() ? "BREAK is on\r\n" : "BREAK is off\r\n"); break;
+    case -2: say("Must specify ON or OFF\r\n"); break;
+    default: dos_.set_break_flag(on_off(rest) == 1); break;
+    }
+    return true;
+}
+
+bool Shell::cmd_verify(const std::string& rest) {
+    switch (on_off(rest)) {
+    case -1: say(dos_.verify_flag() ? "VERIFY is on\r\n" : "VERIFY is off\r\n"); break;
+    case -2: say("Must specify ON or OFF\r\n"); break;
+    default: dos_.set_verify_flag(on_off(rest) == 1); break;
+    }
+    return true;
+}
+
+// LH (LOADHIGH) program [arguments]: with no upper memory blocks in this
+// PC, DOS loads the program in conventional memory, as it would without
+// LOADHIGH.
+bool Shell::cmd_loadhigh(const std::string& rest) {
+    std::string a = trim(rest);
+    if (a.empty()) {
+        say("Required parameter missing\r\n");
+        return true;
+    }
+    size_t end = a.find_first_of(" \t/;,=");
+    run_program(a.substr(0, end), end == std::string::npos ? "" : a.substr(end), false);
+    return !exited_;
+}
+
+// TRUENAME [path]: the name DOS gives the path (21h/60h): drive, the
+// directories from the root, "." and ".." resolved, in capitals; without a
+// path the current directory.
+bool Shell::cmd_truename(const std::string& rest) {
+    std::vector<std::string> words, switches;
+    split_args(rest, words, switches);
+    std::string name = words.empty() ? "." : words[0];
+    std::string full = dos_.truename(name);
+    if (full.empty()) {
+        bool drive_named = name.size() >= 2 && name[1] == ':';
+        say(drive_named && !dos_.current_dir(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[0])) - 'A' + 1))
+                ? "Invalid drive\r\n"
+                : "Path not found\r\n");
+        return true;
+    }
+    say(full + "\r\n");
     return true;
 }
 

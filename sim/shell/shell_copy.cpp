@@ -22,23 +22,36 @@ bool device_name(const std::string& s) {
     return false;
 }
 
+bool console_name(const std::string& s) {
+    std::string u;
+    for (char c : s) u += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return u == "CON" || u == "CON:";
+}
+
 }  // namespace
 
-// One file (or the console, `from` "CON") to `to`.  A copy from the console
-// or of a text (ascii_from) ends at the first Ctrl+Z; one from the console
-// ends in a Ctrl+Z, as DOS writes text copied from a device.  False, after
+// One file (or a device) to `to`.  The console (CON) gives the lines typed
+// up to the one holding ^Z, and the copy ends in a Ctrl+Z, as DOS writes
+// text copied from the console; another device is read through DOS as a
+// file is (NUL gives nothing at once: an empty file).  A copy of a text
+// (ascii_from, and every device) ends at the first Ctrl+Z.  False, after
 // its message, when nothing was copied.
 bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_from) {
-    bool from_con = device_name(from);
+    bool from_device = device_name(from);
+    bool from_con = console_name(from);
+    if (from_device) ascii_from = true;
     bool to_device = device_name(to);
-    if (!from_con && !to_device && dos_.truename(from) == dos_.truename(to)) {
+    if (!from_device && !to_device && dos_.truename(from) == dos_.truename(to)) {
         say("File cannot be copied onto itself\r\n");
         return false;
     }
     int src = -1;
     uint16_t date = 0, time = 0;
     if (!from_con) {
-        src = dos_.open(from, 0);
+        // A device's name opens without its colon ("NUL:" is NUL).
+        std::string name = from;
+        if (from_device && name.back() == ':') name.pop_back();
+        src = dos_.open(name, 0);
         if (src < 0) {
             say("File not found - " + from + "\r\n");
             return false;
@@ -109,7 +122,7 @@ bool Shell::copy_one(const std::string& from, const std::string& to, bool ascii_
                 }
                 if (!dos_.write(dst, chunk)) return abandon("Insufficient disk space\r\n");
             }
-            if (!to_device && !ascii_from && date) dos_.set_file_time(dst, date, time);
+            if (!to_device && !ascii_from && !from_device && date) dos_.set_file_time(dst, date, time);
         }
     } catch (...) {
         abandon("");

@@ -1,7 +1,7 @@
-// The command interpreter's commands on files and directories: DIR, TYPE,
-// MD, RD, DEL and REN, all through int 21h as COMMAND.COM does them
-// (find-first/next for wildcards, handles for the data), and the names and
-// arguments they and COPY (shell_copy.cpp) share.
+// The command interpreter's commands on files and directories: TYPE, MD,
+// RD, DEL and REN (DIR is shell_dir.cpp), all through int 21h as
+// COMMAND.COM does them (find-first/next for wildcards, handles for the
+// data), and the names and arguments they, DIR and COPY share.
 #include <cstdio>
 
 #include "sim/shell/shell.h"
@@ -75,116 +75,6 @@ void Shell::split_args(const std::string& rest, std::vector<std::string>& words,
 }
 
 // --- Commands -------------------------------------------------------------------------
-
-// DIR [path] [/W] [/P]: the volume, the directory, one line per entry (or
-// five names a line with /W, directories in brackets), the count and size
-// of the files and the bytes free; /P waits for a key after each screenful.
-bool Shell::cmd_dir(const std::string& rest) {
-    std::vector<std::string> words, switches;
-    split_args(rest, words, switches);
-    bool wide = false, pause = false;
-    for (const std::string& s : switches) {
-        std::string u = upper(s);
-        if (u == "/W") wide = true;
-        else if (u == "/P") pause = true;
-        else {
-            say("Invalid switch - " + s + "\r\n");
-            return true;
-        }
-    }
-    if (words.size() > 1) {
-        say("Too many parameters - " + words[1] + "\r\n");
-        return true;
-    }
-    std::string arg = words.empty() ? "" : words[0];
-    std::string pattern;
-    if (arg.empty()) {
-        pattern = "*.*";
-    } else if (arg.size() == 2 && arg[1] == ':') {
-        pattern = arg + "*.*";
-    } else if (!wild(arg) && is_dir(arg)) {
-        char last = arg.back();
-        pattern = arg + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + "*.*";
-    } else {
-        pattern = arg;
-        if (name_part(pattern).find('.') == std::string::npos) pattern += ".*";
-    }
-    std::string full = dos_.truename(pattern);
-    if (full.empty()) {
-        say("File not found\r\n");
-        return true;
-    }
-    std::string dir = full.substr(0, full.find_last_of('\\'));
-    if (dir.size() == 2) dir += "\\";
-    char drive = full[0];
-
-    int page = m_.screen_rows() - 2, lines = 0;
-    auto line = [&](const std::string& text) {
-        say(text + "\r\n");
-        if (pause && ++lines >= page) {
-            say("Press any key to continue . . .");
-            dos_.read_key();
-            say("\r\n\r\n(continuing " + dir + ")\r\n");
-            lines = 2;
-        }
-    };
-    say("\r\n");
-    line(" Volume in drive " + std::string(1, drive) + " has no label");
-    line(" Directory of " + dir);
-    line("");
-
-    std::vector<Found> found = dos_.find_all(pattern, 0x10);
-    unsigned files = 0;
-    uint64_t bytes = 0;
-    std::string row;
-    int in_row = 0;
-    for (const Found& f : found) {
-        std::string base = f.name, ext;
-        size_t dot = f.name.find('.');
-        if (dot != std::string::npos && f.name != "." && f.name != "..") {
-            base = f.name.substr(0, dot);
-            ext = f.name.substr(dot + 1);
-        }
-        ++files;
-        if (!(f.attr & 0x10)) bytes += f.size;
-        char buf[96];
-        if (wide) {
-            std::string shown = f.attr & 0x10 ? "[" + f.name + "]" : f.name;
-            std::snprintf(buf, sizeof buf, "%-15s", shown.c_str());
-            row += (in_row ? " " : "") + std::string(buf);
-            if (++in_row == 5) {
-                line(trim(row));
-                row.clear();
-                in_row = 0;
-            }
-            continue;
-        }
-        int hour = f.time >> 11, minute = (f.time >> 5) & 63;
-        char ampm = hour >= 12 ? 'p' : 'a';
-        int h12 = hour % 12 == 0 ? 12 : hour % 12;
-        char sizefield[16];
-        if (f.attr & 0x10)
-            std::snprintf(sizefield, sizeof sizefield, "%-10s", "<DIR>");
-        else
-            std::snprintf(sizefield, sizeof sizefield, "%10u", f.size);
-        std::snprintf(buf, sizeof buf, "%-8s %-3s %s %02d-%02d-%02d  %2d:%02d%c", base.c_str(), ext.c_str(),
-                      sizefield, (f.date >> 5) & 15, f.date & 31, (80 + (f.date >> 9)) % 100, h12, minute, ampm);
-        line(buf);
-    }
-    if (in_row) line(trim(row));
-    if (files == 0) {
-        say("File not found\r\n");
-        return true;
-    }
-    uint64_t free_bytes = 0;
-    dos_.free_space(static_cast<uint8_t>(drive - 'A' + 1), &free_bytes);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%9u file(s) %14llu bytes", files, static_cast<unsigned long long>(bytes));
-    line(buf);
-    std::snprintf(buf, sizeof buf, "%24s%llu bytes free", "", static_cast<unsigned long long>(free_bytes));
-    line(buf);
-    return true;
-}
 
 // TYPE file: the text up to a Ctrl+Z, on standard output.
 bool Shell::cmd_type(const std::string& rest) {

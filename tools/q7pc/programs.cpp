@@ -26,4 +26,5 @@ void register_programs(sim::Machine& machine) {
     machine.register_program("INSTALL", run_install);
     machine.register_program("SLEEPON", run_sleepon);
     sim::register_command_com(machine);
+    sim::register_filters(machine);
 }

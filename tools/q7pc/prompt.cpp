@@ -8,6 +8,7 @@
 namespace q7pc {
 
 const char LineEditor::REDRAW[] = "\x1b[999~";
+const char LineEditor::ESCAPE[] = "\x1b[998~";
 
 std::string LineEditor::f3_copy(const std::string& last, size_t length) {
     return length < last.size() ? last.substr(length) : std::string();
@@ -19,6 +20,7 @@ struct LineEditor::Impl {
     std::function<bool(char&)> next;
     std::string prompt;
     std::string last;  // the last line entered: F3's template
+    bool escaped = false;  // Esc ended the line: it is typed afresh
 };
 
 namespace {
@@ -65,6 +67,20 @@ unsigned char key_cancel(EditLine* el, int) {
     return CC_NEWLINE;
 }
 
+// Esc, as at DOS's prompt: "\" after the line, which is dropped, and a
+// fresh line below it (read() asks for it again, in the same column).
+unsigned char key_escape(EditLine* el, int) {
+    const LineInfo* li = el_line(el);
+    el_cursor(el, static_cast<int>(li->lastchar - li->cursor));
+    li = el_line(el);
+    std::fputs("\\\r\n", stdout);
+    std::fflush(stdout);
+    el_deletestr(el, static_cast<int>(li->cursor - li->buffer));
+    el_insertstr(el, "\n");
+    impl_of(el)->escaped = true;
+    return CC_NEWLINE;
+}
+
 }  // namespace
 
 LineEditor::LineEditor(std::function<bool(char&)> next) : impl_(new Impl) {
@@ -88,6 +104,8 @@ LineEditor::LineEditor(std::function<bool(char&)> next) : impl_(new Impl) {
     el_set(el, EL_BIND, "\\e[999~", "q7-redraw", nullptr);
     el_set(el, EL_ADDFN, "q7-cancel", "DOS Ctrl-C: drop the line, a fresh prompt", key_cancel);
     el_set(el, EL_BIND, "^C", "q7-cancel", nullptr);
+    el_set(el, EL_ADDFN, "q7-escape", "DOS Esc: cancel the line, type it afresh", key_escape);
+    el_set(el, EL_BIND, "\\e[998~", "q7-escape", nullptr);
     // Ctrl-C and Ctrl-\ reach the editor as bytes, not as signals.
     el_set(el, EL_SETTY, "-d", "-isig", nullptr);
     el_set(el, EL_BIND, "\\e[1~", "ed-move-to-beg", nullptr);
@@ -104,8 +122,20 @@ LineEditor::~LineEditor() {
 bool LineEditor::read(const std::string& prompt, std::string& line) {
     impl_->prompt = prompt;
     int count = 0;
-    const char* got = el_gets(impl_->el, &count);
-    if (!got || count <= 0) return false;
+    const char* got = nullptr;
+    for (;;) {
+        impl_->escaped = false;
+        got = el_gets(impl_->el, &count);
+        if (!got || count <= 0) return false;
+        if (!impl_->escaped) break;
+        // After Esc the line starts again below, in the column the first
+        // one started in (the width of the prompt's last line).
+        size_t nl = prompt.find_last_of('\n');
+        size_t width = 0;
+        for (unsigned char c : prompt.substr(nl == std::string::npos ? 0 : nl + 1))
+            if (c >= 0x20 && (c < 0x80 || c >= 0xC0)) ++width;
+        impl_->prompt = std::string(width, ' ');
+    }
     line.assign(got, static_cast<size_t>(count));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (!line.empty()) {

@@ -2,7 +2,7 @@
 // (emacs keys, the arrows, Home, End, Del) with a history of the lines
 // entered (Up and Down), and F3 as DOS has it: the rest of the last
 // command line, from the column the line has reached on, is added at the
-// end of the line.  The editor reads its bytes through a function the session
+// end of the line; Esc cancels the line as DOS's does.  The editor reads its bytes through a function the session
 // gives (so every key first passes the PC's keyboard).  Defined in
 // tools/q7pc/prompt.cpp.
 #pragma once
@@ -29,6 +29,11 @@ public:
     // the prompt and the line again where the cursor is (after something
     // else drew over them).
     static const char REDRAW[];
+    // The byte sequence the session gives the editor for the Esc key alone
+    // (libedit would take a lone ESC as the prefix of the next key): DOS's
+    // Esc, which cancels the line typed - "\" at its end, and a fresh line
+    // under it, starting in the prompt's column after it.
+    static const char ESCAPE[];
 
     // What F3 adds to a line of `length` characters after `last` was
     // entered: the characters of `last` from column `length` on (nothing

@@ -104,12 +104,14 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
     }
     register_programs(machine);
     if (more_programs) more_programs(machine);
-    // DOS's boot: COMMAND.COM on the boot drive (C:, else the first drive
-    // given) and named in COMSPEC; the machine commands reach every
-    // COMMAND.COM started.
+    // DOS's boot: COMMAND.COM, MORE, FIND and SORT on the boot drive (C:,
+    // else the first drive given), COMSPEC naming COMMAND.COM; the machine
+    // commands reach every COMMAND.COM started.
     sim::register_command_com(machine, q7pc::machine_command);
+    sim::register_filters(machine);
     std::string error;
-    if (!sim::install_command_com_file(machine, machine.dos().mounted('C') ? 'C' : start, &error))
+    char boot = machine.dos().mounted('C') ? 'C' : start;
+    if (!sim::install_command_com_file(machine, boot, &error) || !sim::install_filter_files(machine, boot, &error))
         std::fprintf(stderr, "q7pc: %s\n", error.c_str());
     if (options.adapter) {
         sim::Q7& q7 = machine.attach_q7(*options.adapter);

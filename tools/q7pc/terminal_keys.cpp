@@ -60,7 +60,10 @@ bool TerminalKeys::prompt_byte(char& c) {
                     m_.keyboard().type(k.key);
                     bool reached = !m_.keyboard().buffer_empty();
                     m_.keyboard().clear_buffer();
-                    if (reached) edit_bytes_ += k.bytes;
+                    // Esc alone is DOS's Esc for the editor, not the
+                    // prefix of the next key.
+                    bool lone_esc = k.key.scan == sim::key::ESC && k.key.mods == 0 && k.bytes == "\x1b";
+                    if (reached) edit_bytes_ += lone_esc ? std::string(LineEditor::ESCAPE) : k.bytes;
                 } else if (!k.bytes.empty() && static_cast<unsigned char>(k.bytes[0]) == 0x1B) {
                     edit_bytes_ += k.bytes;  // a sequence the PC has no key for: the editor's
                 }
