@@ -15,18 +15,21 @@ using namespace simtest;
 class Q7pcCommandsTest : public SimQ7Fixture {};
 
 TEST_F(Q7pcCommandsTest, Q7regsShowsTheFlagRegistersAndRates) {
-    sim::Shell shell(m());
-    shell.set_machine_commands(q7pc::machine_command);
-    q7().set_crtc(0x52, 0xA0);
-    q7().set_crtc(0x5B, 0xB1);
-    m().clear_output();
-    shell.run_line("q7regs");
-    EXPECT_EQ(m().output(),
-              "CR52 = A0h  CR5B = B1h\r\n"
-              "  640x480    75 Hz\r\n"
-              "  800x600    75 Hz\r\n"
-              "  1024x768   75 Hz\r\n"
-              "  1280x1024  72 Hz\r\n");
+    {
+        // A shell goes before the machine it works on.
+        sim::Shell shell(m());
+        shell.set_machine_commands(q7pc::machine_command);
+        q7().set_crtc(0x52, 0xA0);
+        q7().set_crtc(0x5B, 0xB1);
+        m().clear_output();
+        shell.run_line("q7regs");
+        EXPECT_EQ(m().output(),
+                  "CR52 = A0h  CR5B = B1h\r\n"
+                  "  640x480    75 Hz\r\n"
+                  "  800x600    75 Hz\r\n"
+                  "  1024x768   75 Hz\r\n"
+                  "  1280x1024  72 Hz\r\n");
+    }
     fresh(nullptr);
     sim::Shell bare(m());
     bare.set_machine_commands(q7pc::machine_command);
