@@ -925,11 +925,11 @@ TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
 TEST_F(SimQ7pc, MachineCommands) {
     Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hello\nSCREEN\n");
     EXPECT_EQ(r.status, 0);
-    std::string rule = "+" + std::string(80, '-') + "+\n";
-    std::string blank = "|" + std::string(80, ' ') + "|\n";
-    std::string expect = "hello\n" + rule + "|C:\\>echo hello" + std::string(66, ' ') + "|\n" + "|hello" +
-                         std::string(75, ' ') + "|\n";
-    for (int i = 0; i < 23; ++i) expect += blank;
+    // Within 80 columns: rules of 80 dashes, the rows with their trailing
+    // blanks cut.
+    std::string rule = std::string(80, '-') + "\n";
+    std::string expect = "hello\n" + rule + "C:\\>echo hello\nhello\n";
+    for (int i = 0; i < 23; ++i) expect += "\n";
     expect += rule + "Cursor at row 3, column 0\n";
     EXPECT_EQ(r.out, expect);
 
@@ -985,7 +985,7 @@ TEST_F(SimQ7pc, ResidentPowerSaver) {
     EXPECT_EQ(r.status, 0) << r.out;
     size_t open = r.out.find("Power Saver Options");
     ASSERT_NE(open, std::string::npos) << r.out;
-    size_t shot2 = r.out.find("+\nCursor at row 25, column 0 (below the screen)\n");
+    size_t shot2 = r.out.find("-\nCursor at row 25, column 0 (below the screen)\n");
     ASSERT_NE(shot2, std::string::npos) << "the panel parks the cursor\n" << r.out;
     size_t closed = r.out.find("Cursor at row", shot2 + 10);
     ASSERT_NE(closed, std::string::npos) << r.out;

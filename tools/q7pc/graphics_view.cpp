@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sim/bios/screen.h"
+#include "sim/hardware/mouse.h"
 
 namespace q7pc {
 
@@ -33,11 +34,26 @@ void GraphicsView::show(bool now) {
                        files_.dir());
     }
     if (!window_) return;
+    Shown seen = now_shown();
+    if (window_->shown() && have_shown_ && seen == shown_) return;
     std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
     if (!now && window_->shown() && t - last_show_ < std::chrono::milliseconds(20)) return;
     sim::ScreenImage img = sim::render_screen(m_);
     window_->show(img, "q7pc: the PC's screen (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
     last_show_ = t;
+    shown_ = seen;
+    have_shown_ = true;
+}
+
+GraphicsView::Shown GraphicsView::now_shown() const {
+    Shown s;
+    s.changes = m_.display_changes();
+    if (const sim::Mouse* ms = m_.mouse()) {
+        s.mouse_x = ms->x();
+        s.mouse_y = ms->y();
+        s.mouse_shown = ms->cursor_shown();
+    }
+    return s;
 }
 
 void GraphicsView::hide() {

@@ -20,6 +20,7 @@
 #include "tools/q7pc/options.h"
 #include "tools/q7pc/programs.h"
 #include "tools/q7pc/session.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {
 
@@ -64,7 +65,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) {
-            std::fprintf(stderr, "q7pc: cannot make a scratch directory for C: in %s\n", tmpl.c_str());
+            std::fputs(fit_columns("q7pc: cannot make a scratch directory for C: in " + tmpl).c_str(), stderr);
             return 2;
         }
         scratch = buf.data();
@@ -88,7 +89,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         machine.set_current_drive(start);
         for (char d : options.no_disk) machine.dos().set_drive_ready(d, false);
     } catch (const sim::Fault& f) {
-        std::fprintf(stderr, "q7pc: %s\n", f.what());
+        std::fputs(fit_columns(std::string("q7pc: ") + f.what()).c_str(), stderr);
         return 2;
     }
     register_programs(machine);
@@ -99,7 +100,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
     sim::register_command_com(machine, q7pc::machine_command);
     std::string error;
     if (!sim::install_command_com_file(machine, machine.dos().mounted('C') ? 'C' : start, &error))
-        std::fprintf(stderr, "q7pc: %s\n", error.c_str());
+        std::fputs(fit_columns("q7pc: " + error).c_str(), stderr);
     if (options.adapter) {
         sim::Q7& q7 = machine.attach_q7(*options.adapter);
         if (options.monitor) q7.attach_monitor(*options.monitor);
@@ -109,7 +110,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
     if (!options.trace_text.empty()) {
         trace.reset(std::fopen(options.trace_text.c_str(), "w"));
         if (!trace) {
-            std::fprintf(stderr, "q7pc: --trace-text: cannot write %s\n", options.trace_text.c_str());
+            std::fputs(fit_columns("q7pc: --trace-text: cannot write " + options.trace_text).c_str(), stderr);
             return 2;
         }
         FILE* f = trace.get();
@@ -134,7 +135,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         } else {
             FILE* f = std::fopen(options.dump_file.c_str(), "wb");
             if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-                std::fprintf(stderr, "q7pc: cannot write the screen to %s\n", options.dump_file.c_str());
+                std::fputs(fit_columns("q7pc: cannot write the screen to " + options.dump_file).c_str(), stderr);
                 return 2;
             }
         }
