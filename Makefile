@@ -64,8 +64,10 @@ fuzz: deps
 test-dos: dos
 	@bash tests/dosbox/run-all.sh $(BUILD)
 
-# SZDD expansion and compression side by side with libmspack and Debian's tools.
-bench: host
+# The graphics layer's and the DDC bus's traffic, the window's idle CPU time
+# (under Xvfb), SZDD expansion and compression side by side with libmspack
+# and Debian's tools.
+bench: host disk
 	@bash bench/run.sh $(BUILD)
 
 clean:
