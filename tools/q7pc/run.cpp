@@ -92,6 +92,9 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         std::fputs(fit_columns(std::string("q7pc: ") + f.what()).c_str(), stderr);
         return 2;
     }
+    // A user at a terminal sees the host's real free space in DIR; piped
+    // runs keep DOS's fixed figure, the same every time.
+    if (isatty(0)) machine.dos().set_host_free_space(true);
     register_programs(machine);
     if (more_programs) more_programs(machine);
     // DOS's boot: COMMAND.COM on the boot drive (C:, else the first drive
