@@ -122,8 +122,14 @@ void Session::prompt_on_screen() {
 }
 
 bool Session::read_command(std::string& line) {
+    // Piped lines: the prompt once a line has come (none at the end of the
+    // input, over what the last program left on the screen).
+    if (!editor_) {
+        if (!read_stdin_line(line)) return false;
+        prompt_on_screen();
+        return true;
+    }
     prompt_on_screen();
-    if (!editor_) return read_stdin_line(line);
     term_.prompt_begins();
     input_.prompt_begins();
     bool got = editor_->read(shell_.prompt(), line);
