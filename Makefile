@@ -32,10 +32,12 @@ screens: host disk
 	@bash scripts/hztune-screens.sh $(BUILD) >/dev/null
 
 # The build's output goes to build/run.log (shown when the build fails);
-# one line says what starts.  C: gets an AUTOEXEC.BAT that sets PATH.
+# while something is built one line shows the stage and its percentage
+# (scripts/run-build.sh), then one line says what starts.  C: gets an
+# AUTOEXEC.BAT that sets PATH.
 run:
 	@mkdir -p $(BUILD)/run/c
-	@$(MAKE) all >$(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; echo "make run: the build failed (build/run.log)" >&2; exit 1; }
+	@bash scripts/run-build.sh $(BUILD)/run.log || { cat $(BUILD)/run.log; echo "make run: the build failed (build/run.log)" >&2; exit 1; }
 	@bash scripts/run-setup.sh $(BUILD)/run/c
 	@echo "Starting q7pc (the simulated PC): A: on build/disk, C: on build/run/c"
 	@$(BUILD)/host/q7pc --drive A=$(BUILD)/disk --drive C=$(BUILD)/run/c || true
@@ -64,8 +66,10 @@ fuzz: deps
 test-dos: dos
 	@bash tests/dosbox/run-all.sh $(BUILD)
 
-# SZDD expansion and compression side by side with libmspack and Debian's tools.
-bench: host
+# The graphics layer's and the DDC bus's traffic, the window's idle CPU time
+# (under Xvfb), SZDD expansion and compression side by side with libmspack
+# and Debian's tools.
+bench: host disk
 	@bash bench/run.sh $(BUILD)
 
 clean:

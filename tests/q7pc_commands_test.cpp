@@ -86,13 +86,13 @@ class Q7pcPromptTest : public SimTest {};
 TEST_F(Q7pcPromptTest, TheScreenShowsWhatAnswersThroughTheInterpreter) {
     Q7pcRun r = run_q7pc("--drive C=" + dir_, "WAIT 1\nQ7REGS\nSCREEN\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    size_t screen = r.out.find("+---");
+    size_t screen = r.out.find("\n----");
     ASSERT_NE(screen, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Waited 1:00"), std::string::npos) << r.out;
     EXPECT_LT(r.out.find("CR52 = 00h  CR5B = 00h"), screen) << r.out;
     std::string shown = r.out.substr(screen);
-    EXPECT_NE(shown.find("|C:\\>Q7REGS "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("|CR52 = 00h  CR5B = 00h "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nC:\\>Q7REGS\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nCR52 = 00h  CR5B = 00h"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("WAIT"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Waited"), std::string::npos) << shown;
 }

@@ -23,6 +23,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// q7pc's messages wrapped to 80 columns (q7pc::fit_columns) joined again:
+// each line break with the two blanks of a continued line as one blank.
+std::string unwrapped(const std::string& out) {
+    std::string s;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out.compare(i, 3, "\n  ") == 0) {
+            s += ' ';
+            i += 2;
+        } else {
+            s += out[i];
+        }
+    }
+    return s;
+}
+
 using namespace simtest;
 using Rgb = std::array<uint8_t, 3>;
 
@@ -346,7 +361,7 @@ TEST_F(Q7pcScreensTest, PipedClicksAndSnapshotsReachTheProgramInOrder) {
         EXPECT_EQ(png.at(static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)), p.rgb);
     }
     for (const char* f : {"one", "two", "three"})
-        EXPECT_NE(r.out.find("q7pc: screen written to " + host(std::string("shots/") + f + ".png")), std::string::npos)
+        EXPECT_NE(unwrapped(r.out).find("q7pc: screen written to " + host(std::string("shots/") + f + ".png")), std::string::npos)
             << r.out;
 }
 
@@ -357,17 +372,17 @@ TEST_F(Q7pcScreensTest, BadPipedLinesAreReportedAndSkipped) {
     EXPECT_EQ(r.status, 0) << r.out;
     for (const char* says : {"{CLICK x y} wants two numbers 0..32767, not {CLICK 10} in the keys \"a{CLICK 10}\"",
                              "{SHOT name} wants a file name", "{MOVE x y} wants two numbers"})
-        EXPECT_NE(r.out.find(says), std::string::npos) << says << "\n" << r.out;
+        EXPECT_NE(unwrapped(r.out).find(says), std::string::npos) << says << "\n" << r.out;
     EXPECT_NE(r.out.find("INPUTS:\nkey 2064\nkey 011B\n"), std::string::npos) << r.out;
     Q7pcRun no_mouse = run("--mouse off", "INPUTS\n{CLICK 1 2}{MOVE 3 4}a{ESC}\n");
     EXPECT_EQ(no_mouse.status, 0) << no_mouse.out;
-    EXPECT_NE(no_mouse.out.find("q7pc: the PC has no mouse driver (--mouse off)"), std::string::npos) << no_mouse.out;
+    EXPECT_NE(unwrapped(no_mouse.out).find("q7pc: the PC has no mouse driver (--mouse off)"), std::string::npos) << no_mouse.out;
     EXPECT_NE(no_mouse.out.find("INPUTS:\nkey 1E61\nkey 011B\n"), std::string::npos) << no_mouse.out;
     put_file("taken", "a file");
     Q7pcRun bad = run_q7pc("--window off --drive C=" + dir_ + " --shots " + host("taken/shots"),
                            "INPUTS\n{SHOT x}{ESC}\n", "q7pc-test");
     EXPECT_EQ(bad.status, 0) << bad.out;
-    EXPECT_NE(bad.out.find("q7pc: {SHOT x}: cannot make the screen directory " + host("taken/shots")),
+    EXPECT_NE(unwrapped(bad.out).find("q7pc: {SHOT x}: cannot make the screen directory " + host("taken/shots")),
               std::string::npos)
         << bad.out;
     EXPECT_EQ(get_file("taken"), "a file");
@@ -400,9 +415,9 @@ TEST_F(Q7pcScreensTest, SnapshotsOfTheTextScreenAtThePrompt) {
 // of input.
 TEST_F(Q7pcScreensTest, AScreenWaitingAtTheEndOfTheInputIsWritten) {
     Q7pcRun r = run("", "INPUTS\n{CLICK 50 60}\n");
-    EXPECT_NE(r.out.find("waits for console input"), std::string::npos) << r.out;
+    EXPECT_NE(unwrapped(r.out).find("waits for console input"), std::string::npos) << r.out;
     std::string path = host("shots/screen-001.png");
-    EXPECT_NE(r.out.find("q7pc: the screen waiting for input is " + path), std::string::npos) << r.out;
+    EXPECT_NE(unwrapped(r.out).find("q7pc: the screen waiting for input is " + path), std::string::npos) << r.out;
     PngPicture png = read_png(path);
     ASSERT_EQ(png.error, "");
     EXPECT_EQ(png.at(53, 60), YELLOW);
@@ -418,11 +433,12 @@ TEST_F(Q7pcScreensTest, ADisplayThatCannotBeOpenedGivesFiles) {
                                  "/q7pc-test --drive C=" + dir_ + " --shots " + host("shots") + " < " + script +
                                  " 2>&1");
     std::string says = "q7pc: no window for the graphics screen (";
-    size_t at = r.out.find(says);
+    std::string out = unwrapped(r.out);
+    size_t at = out.find(says);
     EXPECT_NE(at, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(says, at + 1), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("screens that wait for input go to " + host("shots")), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("q7pc: the screen waiting for input is " + host("shots/screen-001.png")), std::string::npos)
+    EXPECT_EQ(out.find(says, at + 1), std::string::npos) << r.out;
+    EXPECT_NE(out.find("screens that wait for input go to " + host("shots")), std::string::npos) << r.out;
+    EXPECT_NE(unwrapped(r.out).find("q7pc: the screen waiting for input is " + host("shots/screen-001.png")), std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(host("shots/screen-001.png")));
 }
@@ -436,7 +452,7 @@ TEST_F(Q7pcScreensTest, TraceTextListsEveryText) {
                                      "16 16 15 16 8 INPUTS\n16 40 14 12 6 a\\x09b\\x5Cc\n");
     Q7pcRun bad = run("--trace-text " + host("no/such/dir/trace.txt"), "");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.out.find("q7pc: --trace-text: cannot write " + host("no/such/dir/trace.txt")), std::string::npos)
+    EXPECT_NE(unwrapped(bad.out).find("q7pc: --trace-text: cannot write " + host("no/such/dir/trace.txt")), std::string::npos)
         << bad.out;
 }
 

@@ -14,6 +14,7 @@
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/monitor_option.h"
 #include "tools/q7pc/options.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace {
 
@@ -150,3 +151,49 @@ TEST(Q7pcVocabulary, UnknownWordsAreToldTheChoices) {
 }
 
 }  // namespace
+
+// What q7pc prints fits the 80 columns of the PC's screen (and of a
+// terminal of that width): --help, and its messages wrapped at words.
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string l; std::getline(s, l);) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST(Q7pcColumns, HelpFitsEightyColumns) {
+    for (const std::string& l : lines_of(q7pc::usage())) EXPECT_LE(l.size(), 80u) << l;
+}
+
+TEST(Q7pcColumns, MessagesAreWrappedAtWords) {
+    const std::string long_path = "/" + std::string(90, 'p') + "/screen-001.png";
+    const struct {
+        std::string message;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"q7pc: short", {"q7pc: short"}},
+        {"q7pc: " + std::string(74, 'x'), {"q7pc: " + std::string(74, 'x')}},
+        {"q7pc: the screen waiting for input is /work/somewhere/deep/build/run/screens/screen-001.png",
+         {"q7pc: the screen waiting for input is", "  /work/somewhere/deep/build/run/screens/screen-001.png"}},
+        {"q7pc: written to " + long_path + " at last", {"q7pc: written to", "  " + long_path, "  at last"}},
+        {"q7pc: one paragraph\nand another", {"q7pc: one paragraph", "and another"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(lines_of(q7pc::fit_columns(c.message)), c.lines);
+    }
+    // Any text: no line longer than 80 unless it is one word, and the words
+    // all there in their order.
+    std::string text;
+    for (int i = 1; i < 60; ++i) text += std::string(static_cast<size_t>(i % 13 + 1), static_cast<char>('a' + i % 26)) + " ";
+    std::string joined;
+    for (const std::string& l : lines_of(q7pc::fit_columns(text))) {
+        EXPECT_LE(l.size(), 80u) << l;
+        joined += l.substr(l.find_first_not_of(' ')) + " ";
+    }
+    EXPECT_EQ(joined, text);
+}

@@ -1,4 +1,8 @@
 // Injected disk faults: disk full, write and read errors, write protection.
+#include <sys/statvfs.h>
+
+#include <algorithm>
+
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -108,3 +112,35 @@ TEST_F(SimFaults, WriteProtectedDisk) {
 }
 
 }  // namespace
+
+// 36h of a drive without a limit: the fixed 100 MB of scripted runs, or
+// with host free space on (a user's run) the host file system's own free
+// space, whole clusters of 32 KB, capped at DOS 5's 65535 clusters; a
+// limit set for a fault wins over both.
+TEST_F(SimFaults, FreeSpaceFixedOrFromTheHost) {
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(dir_.c_str(), &fs), 0);
+    const uint64_t host = std::min<uint64_t>(static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / 32768, 0xFFFF) * 32768;
+    const struct {
+        bool host_free;
+        int64_t limit;  // -1: none
+        uint64_t bytes;
+    } cases[] = {
+        {false, -1, 104857600},
+        {true, -1, host},
+        {true, 5120, 5120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.host_free << " " << c.limit);
+        m().dos().set_host_free_space(c.host_free);
+        m().dos().set_drive_free_bytes('C', c.limit);
+        native([&] {
+            pc::Regs r = regs();
+            r.ah = 0x36;
+            r.dl = 3;
+            call(r);
+            EXPECT_EQ(static_cast<uint64_t>(r.ax) * r.bx * r.cx, c.bytes);
+            EXPECT_LE(r.bx, r.dx);
+        });
+    }
+}

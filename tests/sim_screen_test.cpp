@@ -62,7 +62,55 @@ void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
     pc::poke8(0xB800, static_cast<uint16_t>(off + 1), attr);
 }
 
+// The cursor of page 0 at (row, col), as int 10h function 02h puts it.
+void set_cursor(int row, int col) {
+    pc::Regs r = regs();
+    r.ah = 0x02;
+    r.bh = 0;
+    r.dh = static_cast<uint8_t>(row);
+    r.dl = static_cast<uint8_t>(col);
+    pc::intcall(0x10, &r, &r);
+}
+
+// The cursor's shape, as int 10h function 01h sets it.
+void set_cursor_shape(uint16_t cx) {
+    pc::Regs r = regs();
+    r.ah = 0x01;
+    r.cx = cx;
+    pc::intcall(0x10, &r, &r);
+}
+
 class ScreenTest : public SimQ7Fixture {};
+
+// The text cursor is drawn where it stands, over the lines of its shape
+// in the cell's foreground colour (its "on" phase); a shape for 8-line
+// cells is stretched as the VGA does, a hidden one draws nothing.
+TEST_F(ScreenTest, TheTextCursorIsDrawnWhereItStands) {
+    const struct {
+        uint16_t shape;
+        int first, last;  // the cell's lines that show the cursor; first > last: none
+    } cases[] = {
+        {0x0607, 13, 14},  // the BIOS's shape after a mode set
+        {0x0007, 1, 14},   // a block
+        {0x0E0F, 14, 15},  // given in the VGA's 16 lines
+        {0x2607, 1, 0},    // bit 5: hidden
+        {0x0706, 1, 0},    // start below the end: none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.shape);
+        put_cell(7, 30, ' ', 0x1E);  // yellow on blue, no dots of its own
+        set_cursor(7, 30);
+        set_cursor_shape(c.shape);
+        sim::ScreenImage img = sim::render_screen(m());
+        for (uint32_t y = 0; y < 16; ++y) {
+            bool on = static_cast<int>(y) >= c.first && static_cast<int>(y) <= c.last;
+            for (uint32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(img.at(30 * 9 + x, 7 * 16 + y), on ? YELLOW : BLUE) << "line " << y << " dot " << x;
+        }
+        // Nothing of it in the next cell.
+        EXPECT_EQ(img.at(31 * 9 + 1, 7 * 16 + 14), BLACK);
+    }
+}
 
 // Each cell 9 x 16 pixels: the glyph's dots in the foreground colour, the
 // rest and the ninth column in the background one, but for the
@@ -82,6 +130,8 @@ TEST_F(ScreenTest, TextCellsInTheirColours) {
         {5, 5, 0xB3, 0x36, BROWN, CYAN},       // a vertical line: not a C0h..DFh character
     };
     for (const auto& c : cells) put_cell(c.row, c.col, c.ch, c.attr);
+    // The text cursor out of the way, on a cell of none of these.
+    set_cursor(20, 20);
     sim::ScreenImage img = sim::render_screen(m());
     ASSERT_EQ(img.width, 720u);
     ASSERT_EQ(img.height, 400u);

@@ -932,12 +932,14 @@ TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
 TEST_F(SimQ7pc, MachineCommands) {
     Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hello\nSCREEN\n");
     EXPECT_EQ(r.status, 0);
-    std::string rule = "+" + std::string(80, '-') + "+\n";
-    std::string blank = "|" + std::string(80, ' ') + "|\n";
-    std::string expect = "hello\n" + rule + "|C:\\>echo hello" + std::string(66, ' ') + "|\n" + "|hello" +
-                         std::string(75, ' ') + "|\n";
-    for (int i = 0; i < 23; ++i) expect += blank;
-    expect += rule + "Cursor at row 3, column 0\n";
+    // Within 80 columns: rules of 80 dashes, the rows with their trailing
+    // blanks cut.
+    std::string rule = std::string(80, '-') + "\n";
+    // The prompt stands on the screen while q7pc waits for the next line,
+    // as COMMAND.COM writes it before it reads one.
+    std::string expect = "hello\n" + rule + "C:\\>echo hello\nhello\n\nC:\\>\n";
+    for (int i = 0; i < 21; ++i) expect += "\n";
+    expect += rule + "Cursor at row 3, column 4\n";
     EXPECT_EQ(r.out, expect);
 
     struct {
@@ -969,6 +971,34 @@ TEST_F(SimQ7pc, MachineCommands) {
               "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n");
 }
 
+// The prompt stands on the PC's screen while q7pc waits for a line, after
+// a blank line; after CLS on the first row, with no blank line before it.
+TEST_F(SimQ7pc, ThePromptRowOnTheScreen) {
+    const struct {
+        const char* input;
+        std::vector<std::string> rows;  // the first rows of the screen
+        const char* cursor;
+    } cases[] = {
+        {"CLS\n", {"C:\\>", ""}, "Cursor at row 0, column 4\n"},
+        {"echo a\nCLS\n", {"C:\\>", ""}, "Cursor at row 0, column 4\n"},
+        {"CLS\necho b\n", {"C:\\>echo b", "b", "", "C:\\>", ""}, "Cursor at row 3, column 4\n"},
+        {"CLS\nKEY a\n", {"C:\\>", ""}, "Cursor at row 0, column 4\n"},
+        {"echo c\nWAIT 1\n", {"C:\\>echo c", "c", "", "C:\\>", ""}, "Cursor at row 3, column 4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Q7pcRun r = run_q7pc("--drive C=" + dir_, std::string(c.input) + "SCREEN\n");
+        EXPECT_EQ(r.status, 0);
+        std::string rule = std::string(80, '-') + "\n";
+        size_t top = r.out.find(rule);
+        ASSERT_NE(top, std::string::npos) << r.out;
+        std::string rows;
+        for (const std::string& row : c.rows) rows += row + "\n";
+        EXPECT_EQ(r.out.compare(top + rule.size(), rows.size(), rows), 0) << r.out;
+        EXPECT_NE(r.out.find(rule + c.cursor), std::string::npos) << r.out;
+    }
+}
+
 // SLEEPON resident at the prompt: its panel opens on Alt+P and shows on the
 // screen, its keys change a delay, time passing steps the display through
 // the power states, and a key wakes it.
@@ -992,7 +1022,10 @@ TEST_F(SimQ7pc, ResidentPowerSaver) {
     EXPECT_EQ(r.status, 0) << r.out;
     size_t open = r.out.find("Power Saver Options");
     ASSERT_NE(open, std::string::npos) << r.out;
-    size_t shot2 = r.out.find("+\nCursor at row 25, column 0 (below the screen)\n");
+    size_t shot2 = r.out.find("-\nCursor at row 25, column 0 (below the screen)\n");
+    // The prompt row stays on the screen beside the open panel, as
+    // COMMAND.COM wrote it.
+    EXPECT_LT(r.out.find("\nC:\\>\n", open), shot2) << "the prompt row under the panel\n" << r.out;
     ASSERT_NE(shot2, std::string::npos) << "the panel parks the cursor\n" << r.out;
     size_t closed = r.out.find("Cursor at row", shot2 + 10);
     ASSERT_NE(closed, std::string::npos) << r.out;

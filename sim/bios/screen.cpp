@@ -90,6 +90,31 @@ void draw_cell(ScreenImage& img, Q7* q7, int row, int col, TextCell cell) {
     }
 }
 
+// The hardware text cursor, in its "on" phase: the scan lines of the
+// shape in the BIOS data area (start in the high byte, end in the low;
+// bit 5 of the start, or a start below the end, hides it) across the
+// cell under the cursor, in the cell's foreground colour.  A shape given
+// for an 8-line cell (the BIOS's 0607h after a mode set) is stretched over
+// the 16 lines of the VGA's cell as the VGA's cursor emulation does
+// (0607h: lines 13 and 14).
+void draw_text_cursor(ScreenImage& img, Hardware& m, Q7* q7) {
+    CursorPos at = m.cursor();
+    if (at.row < 0 || at.col < 0 || at.row >= m.screen_rows() || at.col >= m.screen_cols()) return;
+    uint16_t shape = m.cursor_shape();
+    int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
+    if ((shape & 0x2000) || start > end) return;
+    if (end < 8) {
+        start = start * 2 + 1;
+        end = end * 2;
+    }
+    end = std::min(end, CELL_HEIGHT - 1);
+    Rgb fg = colour_of(q7, m.cell(at.row, at.col).attr & 0x0F);
+    uint32_t x0 = static_cast<uint32_t>(at.col * CELL_WIDTH), y0 = static_cast<uint32_t>(at.row * CELL_HEIGHT);
+    for (int y = start; y <= end; ++y)
+        for (int x = 0; x < CELL_WIDTH - 1; ++x)
+            put(img, x0 + static_cast<uint32_t>(x), y0 + static_cast<uint32_t>(y), fg);
+}
+
 ScreenImage render_text(Hardware& m, bool mouse_cursor) {
     Q7* q7 = m.q7();
     int rows = m.screen_rows(), cols = m.screen_cols();
@@ -111,6 +136,7 @@ ScreenImage render_text(Hardware& m, bool mouse_cursor) {
             if (r == mouse_row && c == mouse_col) cell.attr ^= 0x77;
             draw_cell(img, q7, r, c, cell);
         }
+    draw_text_cursor(img, m, q7);
     return img;
 }
 

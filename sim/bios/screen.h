@@ -8,8 +8,9 @@
 // ninth column is the background, or for the line-drawing characters
 // C0h..DFh a copy of the eighth.  The attribute gives 16 foreground and 16
 // background colours (blink is off: bit 7 is the bright background).  An
-// 80 x 25 screen is 720 x 400 pixels.  The hardware text cursor is not
-// drawn (it blinks).
+// 80 x 25 screen is 720 x 400 pixels.  The hardware text cursor is drawn
+// where it stands, in its "on" phase (it blinks on a PC): the lines of the
+// BIOS's cursor shape across its cell, in the cell's foreground colour.
 //
 // Graphics modes are drawn from the adapter's display memory (sim/hardware/q7.h:
 // the 16-colour planar modes and the 256-colour modes, up to 1600 x 1200):

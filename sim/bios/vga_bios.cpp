@@ -163,6 +163,11 @@ const VideoMode* find_video_mode(uint16_t number, bool vbe_call) {
 }
 
 void Q7::int10(pc::Regs& r) {
+    // Every call but those that only read (the cursor, a character, the
+    // mode, a VBE mode's information) may change what the display shows.
+    bool reads = r.ah == 0x03 || r.ah == 0x08 || r.ah == 0x0F ||
+                 (r.ah == 0x4F && (r.al == 0x00 || r.al == 0x01 || r.al == 0x03));
+    if (!reads) m_.display_changed();
     static const Service services[] = {
         {0x00, &Q7::bios_set_mode},
         {0x0F, &Q7::bios_get_mode},

@@ -186,6 +186,12 @@ public:
     void set_host_times_local(bool on) { host_times_local_ = on; }
     bool host_times_local() const { return host_times_local_; }
 
+    // Free space (36h) of a drive without a limit: false (the default, for
+    // runs that give the same figures every time), a fixed 100 MB; true (a
+    // user's run), the free space of the host directory's file system,
+    // capped as DOS 5 caps it (65535 clusters of 32 KB, about 2 GB).
+    void set_host_free_space(bool on) { host_free_space_ = on; }
+
     // --- Injectable faults (see the top of this file) --------------------------
     void set_drive_free_bytes(char drive, int64_t bytes);  // -1: unlimited
     void set_write_protected(char drive, bool on);
@@ -350,6 +356,7 @@ private:
     // Memory (dos_arena.cpp).
     uint8_t alloc_strategy_ = 0;
     int32_t free_limit_ = -1;
+    bool host_free_space_ = false;
 
     // Console (dos_console.cpp).
     std::string con_line_;   // rest of a console line read through a handle

@@ -9,6 +9,7 @@
 // against the host entries without regard to case (sim/dos/dosfs.h).
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -268,7 +269,8 @@ void Dos::dos_19h_current_drive(pc::Regs& r) { r.al = static_cast<uint8_t>(cur_d
 
 // 36h: free space of drive DL (0 default): AX sectors per cluster, BX free
 // clusters, CX bytes per sector, DX clusters; AX=FFFFh for a bad drive.  A
-// drive without a limit shows 100 MB free.
+// drive without a limit shows 100 MB free, or with set_host_free_space()
+// the host file system's free space, capped at 65535 clusters of 32 KB.
 void Dos::dos_36h_free_space(pc::Regs& r) {
     int d = r.dl == 0 ? cur_drive_ : r.dl - 1;
     if (d < 0 || d >= 26 || drives_[d].host.empty()) {
@@ -276,7 +278,16 @@ void Dos::dos_36h_free_space(pc::Regs& r) {
         return;
     }
     int64_t free_bytes = drives_[d].free_bytes;
-    if (free_bytes < 0) {
+    struct statvfs fs;
+    if (free_bytes < 0 && host_free_space_ && statvfs(drives_[d].host.c_str(), &fs) == 0) {
+        // DOS 5's largest drive: 65535 clusters of 64 sectors of 512 bytes.
+        uint64_t clusters = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / 32768;
+        uint64_t total = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize / 32768;
+        r.ax = 64;
+        r.bx = static_cast<uint16_t>(std::min<uint64_t>(clusters, 0xFFFF));
+        r.cx = 512;
+        r.dx = static_cast<uint16_t>(std::min<uint64_t>(std::max<uint64_t>(total, clusters), 0xFFFF));
+    } else if (free_bytes < 0) {
         r.ax = 8;
         r.bx = 25600;
         r.cx = 512;

@@ -152,8 +152,14 @@ uint8_t Hardware::port_in(uint16_t port) {
     return v;
 }
 
+namespace {
+// The VGA's registers, from the monochrome CRTC to the colour one.
+bool vga_port(uint16_t port) { return port >= 0x3B0 && port <= 0x3DF; }
+}  // namespace
+
 void Hardware::port_out(uint16_t port, uint8_t v) {
     ++port_accesses_;
+    if (vga_port(port)) ++display_changes_;
     log_event(port_event(EventKind::PORT_OUT, port, v, 8));
     auto it = ports_.find(port);
     if (it != ports_.end() && it->second.second) it->second.second(v);
@@ -170,6 +176,7 @@ uint16_t Hardware::port_in16(uint16_t port) {
 
 void Hardware::port_out16(uint16_t port, uint16_t v) {
     ++port_accesses_;
+    if (vga_port(port) || vga_port(static_cast<uint16_t>(port + 1))) ++display_changes_;
     log_event(port_event(EventKind::PORT_OUT, port, v, 16));
     for (int i = 0; i < 2; ++i) {
         auto it = ports_.find(static_cast<uint16_t>(port + i));

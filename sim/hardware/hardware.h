@@ -175,6 +175,13 @@ public:
     // one being made included: the machine's clock for what is paced by
     // the bus cycles themselves (the display's frames, sim/hardware/q7.h).
     uint64_t port_accesses() const { return port_accesses_; }
+    // A count that moves whenever what the display shows may have changed:
+    // a write to display memory (A0000h..BFFFFh), a port write to the
+    // VGA's registers (3B0h..3DFh: the DAC, the CRTC, the sequencer, ...),
+    // a video BIOS call that may set a mode or draw (display_changed()).
+    // A front end draws its picture again only when it moved.
+    uint64_t display_changes() const { return display_changes_; }
+    void display_changed() { ++display_changes_; }
 
     // --- Event log (sim/hardware/events.h) ---------------------------------------
     // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
@@ -388,6 +395,7 @@ private:
     bool log_port_reads_ = false;
     bool log_events_ = true;
     uint64_t port_accesses_ = 0;
+    uint64_t display_changes_ = 0;
     std::unique_ptr<Q7> q7_;
     std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<Keyboard> keyboard_;

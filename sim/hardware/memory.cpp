@@ -46,6 +46,7 @@ constexpr uint32_t DISPLAY_LINEAR = 0xA0000, DISPLAY_SIZE = 0x20000;
 }  // namespace
 
 void Hardware::display_written(uint32_t linear, uint32_t len) {
+    if (overlaps(linear, len, DISPLAY_LINEAR, DISPLAY_SIZE)) ++display_changes_;
     if (mouse_ && overlaps(linear, len, DISPLAY_LINEAR, DISPLAY_SIZE)) {
         uint32_t from = std::max(linear, DISPLAY_LINEAR);
         uint32_t to = std::min(linear + len, DISPLAY_LINEAR + DISPLAY_SIZE);

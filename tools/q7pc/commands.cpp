@@ -182,13 +182,15 @@ void cmd_key(sim::Machine& m, const std::string& arg) {
 }
 
 void cmd_screen(sim::Machine& m, const std::string&) {
-    int cols = m.screen_cols();
-    std::string rule = "+" + std::string(static_cast<size_t>(cols), '-') + "+\n";
+    // Within the PC's own 80 columns: a rule as wide as the screen above
+    // and below its rows, each row with its trailing blanks cut.
+    std::string rule = std::string(static_cast<size_t>(m.screen_cols()), '-') + "\n";
     std::string out = rule;
     for (int r = 0; r < m.screen_rows(); ++r) {
-        out += "|";
-        for (unsigned char c : m.screen_bytes(r)) sim::append_utf8(out, sim::cp437_to_unicode(c, true));
-        out += "|\n";
+        std::string row = m.screen_bytes(r);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        for (unsigned char c : row) sim::append_utf8(out, sim::cp437_to_unicode(c, true));
+        out += "\n";
     }
     out += rule;
     sim::CursorPos c = m.cursor();

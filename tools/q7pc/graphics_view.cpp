@@ -7,6 +7,7 @@
 #include "sim/bios/console_font.h"
 #include "sim/bios/screen.h"
 #include "sim/hardware/q7.h"
+#include "sim/hardware/mouse.h"
 
 namespace q7pc {
 
@@ -63,6 +64,8 @@ void GraphicsView::show(bool now) {
                        files_.dir());
     }
     if (!window_) return;
+    Shown seen = now_shown();
+    if (window_->shown() && have_shown_ && seen == shown_) return;
     std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
     if (!now && window_->shown() && t - last_show_ < std::chrono::milliseconds(20)) return;
     sim::ScreenImage img = sim::render_screen(m_);
@@ -70,6 +73,19 @@ void GraphicsView::show(bool now) {
         if (q7->power_state() != 0) img = dark_screen(img.width, img.height, q7->power_state());
     window_->show(img, "q7pc: the PC's screen (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
     last_show_ = t;
+    shown_ = seen;
+    have_shown_ = true;
+}
+
+GraphicsView::Shown GraphicsView::now_shown() const {
+    Shown s;
+    s.changes = m_.display_changes();
+    if (const sim::Mouse* ms = m_.mouse()) {
+        s.mouse_x = ms->x();
+        s.mouse_y = ms->y();
+        s.mouse_shown = ms->cursor_shown();
+    }
+    return s;
 }
 
 void GraphicsView::hide() {

@@ -28,7 +28,11 @@ public:
     ~GraphicsView();
 
     // The window opened, shown and drawn (at most every few milliseconds
-    // unless `now`), or hidden while there is no graphics screen.
+    // unless `now`), or hidden while there is no graphics screen.  The
+    // picture is made again only when the display may have changed since
+    // (sim::Hardware::display_changes(): display memory, the VGA's
+    // registers, the video BIOS) or the mouse cursor moved, appeared or
+    // went; the window itself draws it again when it is exposed.
     void show(bool now);
     void hide();
     // The window is there and shows the PC's screen.
@@ -52,6 +56,19 @@ private:
     std::unique_ptr<Window> window_;
     bool window_tried_ = false;
     std::chrono::steady_clock::time_point last_show_{};
+    // What the picture in the window was made from.
+    struct Shown {
+        uint64_t changes = 0;
+        int16_t mouse_x = 0, mouse_y = 0;
+        bool mouse_shown = false;
+        bool operator==(const Shown& o) const {
+            return changes == o.changes && mouse_x == o.mouse_x && mouse_y == o.mouse_y &&
+                   mouse_shown == o.mouse_shown;
+        }
+    };
+    Shown shown_{};
+    bool have_shown_ = false;
+    Shown now_shown() const;
 };
 
 }  // namespace q7pc

@@ -449,7 +449,7 @@ int parse_options(int argc, char** argv, Options& out) {
             return 2;
         }
         if (!o->take(value, out, error)) {
-            std::fprintf(stderr, "q7pc: %s\n", error.c_str());
+            std::fputs(fit_columns("q7pc: " + error).c_str(), stderr);
             return 2;
         }
         if (out.help) {

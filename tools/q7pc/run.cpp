@@ -21,6 +21,7 @@
 #include "tools/q7pc/options.h"
 #include "tools/q7pc/programs.h"
 #include "tools/q7pc/session.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {
 
@@ -75,7 +76,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) {
-            std::fprintf(stderr, "q7pc: cannot make a scratch directory for C: in %s\n", tmpl.c_str());
+            std::fputs(fit_columns("q7pc: cannot make a scratch directory for C: in " + tmpl).c_str(), stderr);
             return 2;
         }
         scratch = buf.data();
@@ -99,9 +100,12 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         machine.set_current_drive(start);
         for (char d : options.no_disk) machine.dos().set_drive_ready(d, false);
     } catch (const sim::Fault& f) {
-        std::fprintf(stderr, "q7pc: %s\n", f.what());
+        std::fputs(fit_columns(std::string("q7pc: ") + f.what()).c_str(), stderr);
         return 2;
     }
+    // A user at a terminal sees the host's real free space in DIR; piped
+    // runs keep DOS's fixed figure, the same every time.
+    if (isatty(0)) machine.dos().set_host_free_space(true);
     register_programs(machine);
     if (more_programs) more_programs(machine);
     // DOS's boot: COMMAND.COM, MORE, FIND and SORT on the boot drive (C:,
@@ -112,7 +116,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
     std::string error;
     char boot = machine.dos().mounted('C') ? 'C' : start;
     if (!sim::install_command_com_file(machine, boot, &error) || !sim::install_filter_files(machine, boot, &error))
-        std::fprintf(stderr, "q7pc: %s\n", error.c_str());
+        std::fputs(fit_columns("q7pc: " + error).c_str(), stderr);
     if (options.adapter) {
         sim::Q7& q7 = machine.attach_q7(*options.adapter);
         if (options.monitor) q7.attach_monitor(*options.monitor);
@@ -122,7 +126,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
     if (!options.trace_text.empty()) {
         trace.reset(std::fopen(options.trace_text.c_str(), "w"));
         if (!trace) {
-            std::fprintf(stderr, "q7pc: --trace-text: cannot write %s\n", options.trace_text.c_str());
+            std::fputs(fit_columns("q7pc: --trace-text: cannot write " + options.trace_text).c_str(), stderr);
             return 2;
         }
         FILE* f = trace.get();
@@ -160,7 +164,7 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         } else {
             FILE* f = std::fopen(options.dump_file.c_str(), "wb");
             if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-                std::fprintf(stderr, "q7pc: cannot write the screen to %s\n", options.dump_file.c_str());
+                std::fputs(fit_columns("q7pc: cannot write the screen to " + options.dump_file).c_str(), stderr);
                 return 2;
             }
         }

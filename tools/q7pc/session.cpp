@@ -51,8 +51,14 @@ private:
     // A prompt line of {SHOT name} escapes alone: the snapshots taken.
     bool shot_line(const std::string& line);
 
+    // The prompt on the PC's screen, as COMMAND.COM writes it before it
+    // reads a line: once, until a command of the interpreter has run (a
+    // machine command of q7pc's own at the prompt leaves it standing).
+    void prompt_on_screen();
+
     sim::Machine& m_;
     const InputPolicy policy_;
+    bool prompt_on_screen_ = false;
     ProgramScreen screen_;
     TerminalView term_;
     GraphicsView graphics_;
@@ -109,8 +115,21 @@ void Session::fault(const sim::Fault& f) {
     term_.note(std::string("q7pc: ") + f.what());
 }
 
+void Session::prompt_on_screen() {
+    if (prompt_on_screen_) return;
+    m_.screen_write(shell_.prompt());
+    prompt_on_screen_ = true;
+}
+
 bool Session::read_command(std::string& line) {
-    if (!editor_) return read_stdin_line(line);
+    // Piped lines: the prompt once a line has come (none at the end of the
+    // input, over what the last program left on the screen).
+    if (!editor_) {
+        if (!read_stdin_line(line)) return false;
+        prompt_on_screen();
+        return true;
+    }
+    prompt_on_screen();
     term_.prompt_begins();
     input_.prompt_begins();
     bool got = editor_->read(shell_.prompt(), line);
@@ -182,14 +201,16 @@ int Session::run() {
                 term_.invalidate();
                 continue;
             }
-            // The command line on the simulated screen, as COMMAND.COM
-            // echoes it, and the blank line before the next prompt.
+            // The command line on the simulated screen after its prompt,
+            // as COMMAND.COM echoes it, and the blank line before the next
+            // prompt; none after a command that cleared the screen (CLS):
+            // the prompt stands on its first row, as on DOS.
             command_begins();
-            term_.echo(shell_.prompt() + line + "\r\n");
+            term_.echo(line + "\r\n");
+            prompt_on_screen_ = false;
             screen_.command_begins();
             bool go_on = shell_.run_line(line);
             end_command();
-            m_.screen_write("\r\n");
             if (!go_on) break;
             last = shell_.errorlevel();
         } catch (const sim::Fault& f) {
@@ -197,6 +218,9 @@ int Session::run() {
             last = 255;
             shell_.set_errorlevel(255);
         }
+        sim::CursorPos at = m_.cursor();
+        if (at.row == 0 && at.col == 0) continue;
+        m_.screen_write("\r\n");
         if (prompts()) term_.write("\r\n");
     }
     term_.finish();

@@ -10,6 +10,7 @@
 #include "sim/bios/cp437.h"
 #include "sim/bios/text_bios.h"
 #include "sim/hardware/q7.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {
 
@@ -74,7 +75,9 @@ void TerminalView::finish() {
 
 void TerminalView::note(const std::string& message) {
     finish();
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::string text = fit_columns(message);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void TerminalView::ring_bells() {
@@ -117,9 +120,9 @@ void TerminalView::greet() {
     if (!draws_screens_) return;
     int rows = 0, cols = 0;
     if (terminal_size(1, rows, cols) && (rows < 25 || cols < 80))
-        say("q7pc: this terminal has " + std::to_string(rows) + " rows of " + std::to_string(cols) +
-            " columns, the PC's screen 25 of 80: a full-screen\nprogram shows the rows around its cursor "
-            "(or the bottom ones); 25 rows show it whole.\n");
+        say(fit_columns("q7pc: this terminal has " + std::to_string(rows) + " rows of " + std::to_string(cols) +
+                        " columns, the PC's screen 25 of 80: a full-screen program shows the rows around its "
+                        "cursor (or the bottom ones); 25 rows show it whole."));
 }
 
 void TerminalView::command_begins() {

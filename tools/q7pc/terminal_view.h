@@ -12,6 +12,7 @@
 
 #include "sim/machine.h"
 #include "tools/q7pc/terminal.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {
 
@@ -32,7 +33,8 @@ public:
     void say(const std::string& s);
     // A CR held back (it may start a CR LF) written out.
     void finish();
-    // A line on standard error.
+    // A message on standard error, wrapped at words to fit 80 columns
+    // (fit_columns()).
     void note(const std::string& message);
     // The PC's bells rung since the last call rung on the terminal.
     void ring_bells();

@@ -42,4 +42,16 @@ void help_text(std::string& out, size_t first, size_t rest, const std::string& t
     wrap(out, std::string(first, ' '), rest, text);
 }
 
+std::string fit_columns(const std::string& message) {
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t nl = message.find('\n', at);
+        help_text(out, 0, 2, message.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+        if (nl == std::string::npos || nl + 1 == message.size()) break;
+        at = nl + 1;
+    }
+    return out;
+}
+
 }  // namespace q7pc

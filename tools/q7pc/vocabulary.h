@@ -41,4 +41,11 @@ void help_row(std::string& out, size_t indent, const std::string& syntax, const 
 // the others from `rest` blanks on.
 void help_text(std::string& out, size_t first, size_t rest, const std::string& text);
 
+// One of q7pc's messages in the 80 columns of the PC's screen: each of
+// its paragraphs (ended by "\n") wrapped at its blanks into lines of at
+// most HELP_WIDTH columns, the lines after the first indented by two (a
+// word longer than a line, such as a long path, stands alone on its line).
+// Each line ends with "\n".
+std::string fit_columns(const std::string& message);
+
 }  // namespace q7pc

@@ -18,6 +18,9 @@ struct Window::State {
     sim::ScreenImage screen;
     std::string title;
     bool dirty = true;
+    // The picture's size changed (a mode set): the mouse is moved to where
+    // the pointer stands in the new mode's pixels at the next events().
+    bool size_changed = false;
 };
 
 namespace {
@@ -102,6 +105,8 @@ void Window::show(const sim::ScreenImage& screen, const std::string& title) {
         s_->title = title;
     }
     if (s_->dirty || screen != s_->screen) {
+        if (s_->screen.width && (screen.width != s_->screen.width || screen.height != s_->screen.height))
+            s_->size_changed = true;
         s_->screen = screen;
         draw();
     }
@@ -172,7 +177,6 @@ void Window::draw() {
 std::vector<Window::Event> Window::events(int timeout_ms) {
     std::vector<Event> out;
     SDL_Event e;
-    bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) != 0 : SDL_PollEvent(&e) != 0;
     auto where = [&](int wx, int wy, Event& ev) {
         int w = 0, h = 0;
         SDL_GetWindowSize(s_->window, &w, &h);
@@ -197,6 +201,21 @@ std::vector<Window::Event> Window::events(int timeout_ms) {
         default: return 0;
         }
     };
+    // After a mode set the PC's mouse is where the pointer is, in the new
+    // mode's pixels, as a user sees it, not where the old mode's position
+    // falls in the new range.
+    if (s_->size_changed) {
+        s_->size_changed = false;
+        int px = 0, py = 0;
+        if (shown_ && SDL_GetMouseFocus() == s_->window) {
+            SDL_GetMouseState(&px, &py);
+            Event ev{};
+            ev.kind = Event::MOUSE_MOVE;
+            where(px, py, ev);
+            out.push_back(ev);
+        }
+    }
+    bool got = timeout_ms > 0 && out.empty() ? SDL_WaitEventTimeout(&e, timeout_ms) != 0 : SDL_PollEvent(&e) != 0;
     while (got) {
         Event ev{};
         switch (e.type) {
