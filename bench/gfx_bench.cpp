@@ -16,9 +16,9 @@
 
 #include "gfx/gfx.h"
 #include "gfx/planes.h"
-#include "sim/console_font.h"
+#include "sim/bios/console_font.h"
+#include "sim/hardware/q7.h"
 #include "sim/machine.h"
-#include "sim/q7.h"
 #include "tests/gfx_reference.h"
 
 namespace {

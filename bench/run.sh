@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# make bench: the graphics layer's traffic per primitive, then the corpus
-# and one run of the SZDD benchmark.
+# make bench: the graphics layer's traffic per primitive, HZTUNE's EDID
+# read against each kind of monitor (port accesses, within read_edid's
+# budget), then the corpus and one run of the SZDD benchmark.
 #   run.sh BUILD [EXPAND_RUNS [COMPRESS_RUNS]]
 set -eu
 build=$1
 work=$build/bench
 mkdir -p "$work"
 "$build/host/q7gfxbench"
+echo
+"$build/host/q7ddcbench"
 echo
 bash "$(dirname "$0")/make-corpus.sh" "$work/corpus.bin"
 echo

@@ -14,7 +14,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 
 # The simulated PC (sim/) and, over it, the host backend of the machine
 # interface (pc/sim/); sim/ uses nothing of pc/sim/ or of the programs.
-file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
+file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp ${CMAKE_SOURCE_DIR}/sim/*/*.cpp)
 add_library(q7sim STATIC ${SIM_SOURCES})
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
@@ -49,9 +49,12 @@ target_link_libraries(q7sleepon PUBLIC q7rt)
 target_compile_definitions(q7sleepon PRIVATE Q7_SLEEPON_ADAPTER_ID=${Q7_SLEEPON_ID_BYTES} Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
 
 # Every program of the suite, registered with the simulated PC by name,
-# and what of q7pc the tests run too: the Q7DDC check and --monitor's files.
+# and what of q7pc the tests run too: its vocabularies (the options, the
+# words of --adapter and --monitor with --monitor's files, the machine
+# commands with the Q7DDC check) and the help made from them.
 set(Q7PROGRAMS_SOURCES ${CMAKE_SOURCE_DIR}/tools/q7pc/programs.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/q7ddc.cpp
-                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_option.cpp)
+                       ${CMAKE_SOURCE_DIR}/tools/q7pc/monitor_option.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/options.cpp
+                       ${CMAKE_SOURCE_DIR}/tools/q7pc/commands.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/vocabulary.cpp)
 add_library(q7programs STATIC ${Q7PROGRAMS_SOURCES})
 target_link_libraries(q7programs PUBLIC q7unpakr q7hztune q7vmsel q7sleepon q7install)
 
@@ -83,16 +86,18 @@ include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)
 include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
 
 enable_testing()
+# The include rule of the simulated PC's rooms (sim/README.md).
+add_test(NAME sim.rooms COMMAND bash ${CMAKE_SOURCE_DIR}/tests/sim_rooms.sh ${CMAKE_SOURCE_DIR}/sim)
 find_package(GTest REQUIRED)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(q7tests ${TEST_SOURCES})
 target_link_libraries(q7tests PRIVATE q7programs GTest::gtest GTest::gtest_main)
 target_link_libraries(q7tests PRIVATE q7pakr ${MSPACK})
-# The terminal layer of q7pc, its piped input, its hand on the mouse, its
+# The terminal layer of q7pc, its piped input, its input on the mouse, its
 # screen files and the window's key and screen mapping, tested on their
 # own.
 target_sources(q7tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/q7pc/terminal.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/piped.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/q7pc/hand.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/window_map.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/q7pc/mouse_input.cpp ${CMAKE_SOURCE_DIR}/tools/q7pc/window_map.cpp
                                ${CMAKE_SOURCE_DIR}/tools/q7pc/shots.cpp)
 target_include_directories(q7tests PRIVATE ${SDL2_INCLUDE_DIRS})
 # The graphics layer's scene of the DOSBox plane comparison: tested here,

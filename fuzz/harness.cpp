@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "rt/dos.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 #include "tools/pakr/pakr.h"
 
 namespace q7fuzz {

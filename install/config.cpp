@@ -58,42 +58,6 @@ void RunProgram(const char* command) {
 
 namespace {
 
-// What an append may change of a table: its length, its last byte (a final
-// end-of-file mark is dropped first) and its date and time.
-struct TableEnd {
-    uint32_t size;
-    uint8_t last;
-    uint16_t date, time;
-};
-
-bool measure(const char* path, TableEnd* end) {
-    int16_t h = rt::dos_open(path, rt::DOS_READ);
-    if (h < 0) return false;
-    end->last = 0;
-    bool ok = rt::dos_seek(h, 0, rt::DOS_SEEK_END, &end->size) && rt::dos_get_ftime(h, &end->date, &end->time);
-    if (ok && end->size > 0)
-        ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &end->last, 1) == 1;
-    return rt::dos_close(h) && ok;
-}
-
-// Puts a table back as it was before an append that failed part-way: the
-// append only ever added bytes after its old text, so cutting it back to
-// its old length (with its last byte, which may have been an end-of-file
-// mark, written again) gives the old table, the same bytes as its backup.
-// A full disk cannot stop this: the cut gives the space back first.
-bool cut_back(const char* path, const TableEnd& end) {
-    int16_t h = rt::dos_open(path, rt::DOS_READWRITE);
-    if (h < 0) return false;
-    uint32_t keep = end.size > 0 ? end.size - 1 : 0;
-    uint32_t size = 0;
-    // A write of no bytes makes the file end at the file pointer.
-    bool ok = rt::dos_seek(h, (int32_t)keep, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &end.last, 0) == 0;
-    if (ok && end.size > 0) ok = rt::dos_write(h, &end.last, 1) == 1;
-    ok = ok && rt::dos_seek(h, 0, rt::DOS_SEEK_END, &size) && size == end.size &&
-         rt::dos_set_ftime(h, end.date, end.time);
-    return rt::dos_close(h) && ok;
-}
-
 // `from` takes the name `to`, whose old file goes first; a missing `to` is
 // no error.
 bool replace_file(const char* from, const char* to) {
@@ -131,17 +95,9 @@ bool MergeDriverTable(const char* dir, const char* table, const char* backup, co
         return false;
     }
     if (CopyExpanded(SourceDir, source, dir, temporary) != 0) return false;
-    TableEnd end;
-    if (!measure(table_path, &end)) {
-        StatusPromptPaths("Fail to open %s", table_path);
-        return false;
-    }
-    bool stopped = false;
-    if (AppendFile(temp_path, table_path, &stopped) == 1) return true;
-    // Esc stops between blocks and keeps what was appended; a failure
-    // must not leave a half line in the table.
-    if (!stopped) cut_back(table_path, end);
-    return false;
+    // An append that fails cuts the table back to its old end before it
+    // says so; Esc stops between blocks and keeps what was appended.
+    return AppendFile(temp_path, table_path) == 1;
 }
 
 int16_t RunConfigProgram(uint8_t entry) {

@@ -22,29 +22,55 @@ void fail(const char* format, const char* a, const char* b = nullptr) { StatusPr
 // The blocks an append reads before it looks for Esc.
 enum : uint16_t { APPEND_BLOCK = 8192 };
 
-// Readies an existing file for text to be added at its end.  A DOS
-// end-of-file mark that ends it is dropped, so that the text is not hidden
-// from readers that stop at the mark; *open_line tells whether what is left
-// ends inside a line (text left, and no line feed as its last byte).
-bool prepare_end(const char* path, bool* open_line) {
-    *open_line = false;
+// Where an existing file ended before text was added to it: its length
+// (without a DOS end-of-file mark that ended it, which is dropped so that
+// the text is not hidden from readers that stop at the mark), whether that
+// mark was there, its date and time, and whether what is left ends inside a
+// line (text left, and no line feed as its last byte).
+struct FileEnd {
+    uint32_t size;
+    uint16_t date, time;
+    bool mark;
+    bool open_line;
+};
+
+bool prepare_end(const char* path, FileEnd* end) {
+    end->mark = end->open_line = false;
     int16_t h = rt::dos_open(path, rt::DOS_READWRITE);
     if (h < 0) return false;
-    uint32_t size = 0;
     uint8_t last = 0;
-    bool ok = rt::dos_seek(h, 0, rt::DOS_SEEK_END, &size);
-    if (ok && size > 0) {
-        ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
+    bool ok = rt::dos_seek(h, 0, rt::DOS_SEEK_END, &end->size) && rt::dos_get_ftime(h, &end->date, &end->time);
+    if (ok && end->size > 0) {
+        ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) &&
+             rt::dos_read(h, &last, 1) == 1;
         // A write of no bytes makes the file end at the file pointer.
         if (ok && last == 0x1A) {
-            ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &last, 0) == 0;
-            size--;
-            if (ok && size > 0)
-                ok = rt::dos_seek(h, (int32_t)size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_read(h, &last, 1) == 1;
+            ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &last, 0) == 0;
+            if (ok) {
+                end->size--;
+                end->mark = true;
+            }
+            if (ok && end->size > 0)
+                ok = rt::dos_seek(h, (int32_t)end->size - 1, rt::DOS_SEEK_SET, nullptr) &&
+                     rt::dos_read(h, &last, 1) == 1;
         }
     }
-    *open_line = ok && size > 0 && last != '\n';
+    end->open_line = ok && end->size > 0 && last != '\n';
     return rt::dos_close(h) && ok;
+}
+
+// Puts a file back as it was before an append that failed: the append only
+// ever wrote after the old end, so cutting the file there and writing its
+// mark again gives the old bytes exactly, with their date and time.  A full
+// disk cannot stop this: the cut gives the room back first.
+void put_back(const char* path, const FileEnd& end) {
+    static const uint8_t MARK = 0x1A;
+    int16_t h = rt::dos_open(path, rt::DOS_READWRITE);
+    if (h < 0) return;
+    if (rt::dos_seek(h, (int32_t)end.size, rt::DOS_SEEK_SET, nullptr) && rt::dos_write(h, &MARK, 0) == 0 && end.mark)
+        rt::dos_write(h, &MARK, 1);
+    rt::dos_set_ftime(h, end.date, end.time);
+    rt::dos_close(h);
 }
 
 const char* const ADI_FILES[10][2] = {
@@ -120,44 +146,40 @@ int16_t CopyExpanded(const char* source_dir, const char* source_name, const char
     return 0;
 }
 
-int16_t AppendFile(const char* source, const char* dest, bool* stopped) {
-    if (stopped) *stopped = false;
+int16_t AppendFile(const char* source, const char* dest) {
     say("Appending %s to %s", source, dest);
     rt::Stream* in = rt::fopen(source, "rt");
     if (!in) {
         fail("Fail to open %s", source);
         return -1;
     }
+    // A failure is told only once the destination is as it was: the user
+    // may end the program at the prompt (Ctrl-C), and no half-appended
+    // file may be left for that.
+    const char* failed = nullptr;
+    const char* failed_path = dest;
+    FileEnd end;
+    const bool existed = FileExists(dest, 0);
     rt::Stream* out;
-    // A last line without its line end would run into the first line
-    // appended.
-    bool open_line = false;
-    if (FileExists(dest, 0)) {
-        out = prepare_end(dest, &open_line) ? rt::fopen(dest, "at") : nullptr;
-        if (!out) {
-            rt::fclose(in);
-            fail("Fail to open %s", dest);
-            return -1;
-        }
+    if (existed) {
+        out = prepare_end(dest, &end) ? rt::fopen(dest, "at") : nullptr;
+        if (!out) failed = "Fail to open %s";
     } else {
+        end.mark = end.open_line = false;
         out = rt::fopen(dest, "wt");
-        if (!out) {
-            rt::fclose(in);
-            fail("Fail to create %s", dest);
-            return -1;
-        }
+        if (!out) failed = "Fail to create %s";
     }
     // The block lives outside the program's segment; without room for it
     // the append cannot run.
     uint16_t block = 0;
-    if (!rt::dos_alloc(APPEND_BLOCK / 16, &block)) {
-        rt::fclose(in);
-        rt::fclose(out);
-        fail("Fail to read data from %s", source);
-        return -1;
+    if (out && !rt::dos_alloc(APPEND_BLOCK / 16, &block)) {
+        failed = "Fail to read data from %s";
+        failed_path = source;
     }
-    int16_t result = 1;
-    for (;;) {
+    // A last line without its line end would run into the first line
+    // appended.
+    bool open_line = end.open_line, stopped = false;
+    while (block) {
         uint16_t n = 0;
         for (; n < APPEND_BLOCK; n++) {
             int c = rt::fgetc(in);
@@ -165,16 +187,13 @@ int16_t AppendFile(const char* source, const char* dest, bool* stopped) {
             pc::poke8(block, n, (uint8_t)c);
         }
         if (rt::ferror(in)) {
-            fail("Fail to read data from %s", source);
-            result = -1;
+            failed = "Fail to read data from %s";
+            failed_path = source;
             break;
         }
         if (n == 0) break;
         // Esc before a block is written keeps that block out of the file.
-        if (EscPressed()) {
-            result = 0;
-            break;
-        }
+        if ((stopped = EscPressed())) break;
         bool written = true;
         if (open_line) {
             written = rt::fputc('\n', out) >= 0;
@@ -182,24 +201,27 @@ int16_t AppendFile(const char* source, const char* dest, bool* stopped) {
         }
         for (uint16_t i = 0; i < n && written; i++) written = rt::fputc(pc::peek8(block, i), out) >= 0;
         if (!written || rt::fflush(out) != 0) {
-            fail("Fail to write data to %s", dest);
-            result = -1;
+            failed = "Fail to write data to %s";
             break;
         }
-        if (EscPressed()) {
-            result = 0;
-            break;
-        }
+        if ((stopped = EscPressed())) break;
     }
-    rt::dos_free(block);
+    if (block) rt::dos_free(block);
     rt::fclose(in);
-    if (stopped) *stopped = result == 0;
     // The last buffered bytes go out with the close.
-    if (rt::fclose(out) != 0 && result == 1) {
-        fail("Fail to write data to %s", dest);
-        result = -1;
+    if (out && rt::fclose(out) != 0 && !failed && !stopped) failed = "Fail to write data to %s";
+    if (failed) {
+        // A file the append made goes again; an old one is cut back to its
+        // old end (also when only its mark was dropped).
+        if (!existed) {
+            if (out) rt::dos_delete(dest);
+        } else if (out || end.mark) {
+            put_back(dest, end);
+        }
+        fail(failed, failed_path);
+        return -1;
     }
-    return result == 1 ? 1 : -1;
+    return stopped ? -1 : 1;
 }
 
 void FormAdiDirectory() {

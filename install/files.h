@@ -16,10 +16,12 @@ namespace install {
 int16_t CopyExpanded(const char* source_dir, const char* source_name, const char* dest_dir,
                      const char* dest_name);
 // Appends the DOS text file `source` to `dest` (made when missing): 1, or -1
-// on a failure (shown) or when the user pressed Esc (silent; *stopped is
-// then set when given).  The appended text starts on a line of its own: a
-// CR LF goes before it when the old text ends inside a line.
-int16_t AppendFile(const char* source, const char* dest, bool* stopped = nullptr);
+// on a failure (shown) or when the user pressed Esc (silent: what was
+// appended before stays).  The appended text starts on a line of its own: a
+// CR LF goes before it when the old text ends inside a line.  A failure
+// puts `dest` back as it was (a file it made is removed) before it is shown
+// and acknowledged, so that no half-appended file waits with the prompt.
+int16_t AppendFile(const char* source, const char* dest);
 
 // The adapter's own directory: the drive of DestDir followed by "\MORVIK",
 // or "\MORVIK" when DestDir names no drive.  Filled by InstallAdiCommon.
@@ -41,8 +43,8 @@ int16_t ReplaceSetting(const char* file, const char* key, const char* value);
 // Merges the adapter's driver table `source` (on the source disk) into
 // dir\table, keeping the old table as dir\backup: true on success.  A
 // merge that fails leaves the table as it was (an append that failed is
-// undone; a table that was being made anew is removed) and replaces the
-// backup only by a whole copy of the table.
+// undone before it is reported; a table that was being made anew is
+// removed) and replaces the backup only by a whole copy of the table.
 bool MergeDriverTable(const char* dir, const char* table, const char* backup, const char* source,
                       const char* temporary);
 // Runs "program [arguments]" with an empty environment and waits for it.

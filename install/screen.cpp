@@ -18,51 +18,11 @@ enum : uint16_t { TEXT_SEG = pc::COLOUR_TEXT_SEG, SCREEN_COLS = 80 };
 const char PROMPT[] = "Press any key to continue.";
 const char PROMPT_AFTER[] = ". Press any key to continue.";
 
-void video(pc::Regs& r) { pc::intcall(rt::VIDEO_INT, &r, &r); }
+// The cursor to an absolute position on the window's page.
+void place_cursor(uint8_t column, uint8_t row) { rt::video_set_cursor(text_window.page, row, column); }
 
-pc::Regs video_regs(uint8_t ah) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ah = ah;
-    return r;
-}
-
-// AH=02h: cursor to an absolute position on the window's page.
-void place_cursor(uint8_t column, uint8_t row) {
-    pc::Regs r = video_regs(0x02);
-    r.bh = text_window.page;
-    r.dl = column;
-    r.dh = row;
-    video(r);
-}
-
-// AH=09h: one character with an attribute at the cursor, which stays.
-void put_char(uint8_t c, uint8_t attribute) {
-    pc::Regs r = video_regs(0x09);
-    r.al = c;
-    r.bl = attribute;
-    r.bh = text_window.page;
-    r.cx = 1;
-    video(r);
-}
-
-// AH=06h AL=0: blank a rectangle.
-void blank(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attribute) {
-    pc::Regs r = video_regs(0x06);
-    r.al = 0;
-    r.bh = attribute;
-    r.ch = top;
-    r.cl = left;
-    r.dh = bottom;
-    r.dl = right;
-    video(r);
-}
-
-void set_cursor_shape(uint16_t lines) {
-    pc::Regs r = video_regs(0x01);
-    r.cx = lines;
-    video(r);
-}
+// One character with an attribute at the cursor, which stays.
+void put_char(uint8_t c, uint8_t attribute) { rt::video_write_char(text_window.page, c, attribute, 1); }
 
 uint16_t cell(uint8_t column, uint8_t row) { return (uint16_t)((row * SCREEN_COLS + column) * 2); }
 
@@ -106,10 +66,11 @@ void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
 void SetAttribute(uint8_t attribute) { text_window.attribute = attribute; }
 
 void ClearWindow() {
-    blank(text_window.left, text_window.top, text_window.right, text_window.bottom, text_window.attribute);
+    rt::video_blank_window(text_window.left, text_window.top, text_window.right, text_window.bottom,
+                           text_window.attribute);
 }
 
-void ClearScreen() { blank(0, 0, 79, 24, text_window.attribute); }
+void ClearScreen() { rt::video_blank_window(0, 0, 79, 24, text_window.attribute); }
 
 void GotoWindowXY(uint8_t column, uint8_t row) {
     place_cursor((uint8_t)(text_window.left + column), (uint8_t)(text_window.top + row));
@@ -130,8 +91,8 @@ void WriteWindowText(uint8_t column, uint8_t row, const char* text, int16_t coun
     }
 }
 
-void CursorNormal() { set_cursor_shape(0x0C0D); }
-void CursorHidden() { set_cursor_shape(0xFFFF); }
+void CursorNormal() { rt::video_set_cursor_shape(0x0C0D); }
+void CursorHidden() { rt::video_set_cursor_shape(0xFFFF); }
 
 void SetVideoMode(uint8_t mode) { rt::video_set_mode(mode); }
 
@@ -282,20 +243,8 @@ int16_t EditLine(uint8_t column, uint8_t row, char* buffer, int16_t width, uint8
     int16_t position = 0;
     bool insert = false;
 
-    blank(column, row, (uint8_t)(column + width - 1), row, attribute);
-    // AH=13h AL=0: the string at ES:BP with attribute BL, cursor not moved.
-    pc::Far x = pc::xfer();
-    pc::copy_to_far(x.seg, x.off, buffer, (uint16_t)length);
-    pc::Regs r = video_regs(0x13);
-    r.al = 0;
-    r.bl = attribute;
-    r.bh = text_window.page;
-    r.cx = (uint16_t)length;
-    r.dh = row;
-    r.dl = column;
-    r.es = x.seg;
-    r.bp = x.off;
-    video(r);
+    rt::video_blank_window(column, row, (uint8_t)(column + width - 1), row, attribute);
+    rt::video_write_string(text_window.page, row, column, buffer, (uint16_t)length, attribute);
 
     auto cursor = [&] { place_cursor((uint8_t)(column + position), row); };
     // The character at `position` leaves the buffer and the screen.

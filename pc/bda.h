@@ -1,8 +1,8 @@
 // The BIOS data area: the fields at segment 0040h that the BIOS keeps and
 // the suite reads or (in the simulated PC's BIOS) writes.  Offsets are from
 // 0040:0000; words are little-endian.  SLEEPON's keyboard handler reads the
-// keyboard buffer here; sim/keyboard.cpp, sim/text_bios.cpp, sim/timer.cpp
-// and sim/machine.cpp keep the same fields.
+// keyboard buffer here; sim/hardware/keyboard.cpp, sim/bios/text_bios.cpp, sim/hardware/timer.cpp
+// and sim/hardware/hardware.cpp keep the same fields.
 #pragma once
 
 #include <stdint.h>

@@ -1,5 +1,5 @@
 // Keys: the one vocabulary of the programs (INSTALL, HZTUNE, SLEEPON) and
-// of the simulated keyboard (sim/keyboard.h).
+// of the simulated keyboard (sim/hardware/keyboard.h).
 //
 // A key reaches a program in one of three forms:
 //   - DOS console input (21h/08h, 07h, ...): the key's character, or for a

@@ -1,7 +1,8 @@
 // The types of the machine interface (pc/pc.h), shared with the simulated
 // PC behind its host backend: the register image of an interrupt call, a
-// real-mode address and the size of the transfer buffer.  sim/ includes
-// this header and nothing else of pc/.
+// real-mode address and the size of the transfer buffer.  Of pc/, sim/
+// includes this header and the headers of names (pc/vga.h, pc/bda.h,
+// pc/keys.h), never the machine interface (pc/pc.h) or a backend.
 #pragma once
 
 #include <stdint.h>

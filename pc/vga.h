@@ -2,7 +2,7 @@
 // indices, the Q7 controller's extended CRT controller registers with their
 // bits, the display memory window and the video BIOS ROM with the board
 // signature.  Program code (hztune/hw, gfx/) drives them through the small
-// helpers of pc/vga_io.h; the simulated adapter (sim/q7.cpp) decodes the
+// helpers of pc/vga_io.h; the simulated adapter (sim/hardware/q7.cpp) decodes the
 // same names.  Only names live here, so the simulated PC can share them
 // without the machine interface.
 //

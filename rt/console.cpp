@@ -1,6 +1,7 @@
 #include "rt/console.h"
 
 #include "pc/pc.h"
+#include "rt/dos.h"
 
 namespace rt {
 
@@ -25,20 +26,6 @@ pc::Regs dos_call(uint16_t ax, uint8_t dl) {
     r.dl = dl;
     pc::intcall(0x21, &r, &r);
     return r;
-}
-
-pc::Far get_vector(uint8_t v) {
-    pc::Regs r = dos_call((uint16_t)(0x3500 | v), 0);
-    return pc::Far{r.bx, r.es};
-}
-
-void set_vector(uint8_t v, pc::Far to) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = (uint16_t)(0x2500 | v);
-    r.ds = to.seg;
-    r.dx = to.off;
-    pc::intcall(0x21, &r, &r);
 }
 
 }  // namespace
@@ -83,8 +70,8 @@ bool ignore_break() {
     if (break_state.ignored) return true;
     break_state.old_check = dos_call(0x3300, 0).dl ? 1 : 0;
     dos_call(0x3301, 0);
-    break_state.old_vector = get_vector(0x23);
-    set_vector(0x23, pc::interrupt_return());
+    break_state.old_vector = dos_get_vector(0x23);
+    dos_set_vector(0x23, pc::interrupt_return());
     break_state.ignored = true;
     return true;
 }
@@ -92,7 +79,7 @@ bool ignore_break() {
 void restore_break() {
     if (!break_state.ignored) return;
     break_state.ignored = false;
-    set_vector(0x23, break_state.old_vector);
+    dos_set_vector(0x23, break_state.old_vector);
     dos_call(0x3301, break_state.old_check);
 }
 

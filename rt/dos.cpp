@@ -293,19 +293,6 @@ bool dos_free(uint16_t seg) {
     return dos(r);
 }
 
-bool dos_resize(uint16_t seg, uint16_t paragraphs, uint16_t* largest) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ah = 0x4A;
-    r.es = seg;
-    r.bx = paragraphs;
-    if (!dos(r)) {
-        if (largest) *largest = r.bx;
-        return false;
-    }
-    return true;
-}
-
 uint16_t dos_psp() {
     pc::Regs r;
     pc::initregs(&r);

@@ -1,11 +1,12 @@
 // DOS services for program code: file handles, date and time of files,
-// directories, memory blocks, the PSP and the exit.  Every call goes through
-// pc::intcall with names and buffers placed in real-mode memory.
+// directories, memory blocks, interrupt vectors, the PSP and the exit.
+// Every call goes through pc::intcall with names and buffers placed in
+// real-mode memory.
 //
 // Results follow the DOS convention: -1 (or false) on failure with the DOS
 // error code left in rt::dos_error().
 //
-// Defined in dos.cpp.
+// Defined in dos.cpp; the interrupt vector calls are inline here.
 #pragma once
 
 #include <stddef.h>
@@ -88,7 +89,25 @@ void dos_set_drive(uint8_t drive);
 // or on failure the largest block DOS could give into *largest if given.
 bool dos_alloc(uint16_t paragraphs, uint16_t* seg, uint16_t* largest = nullptr);
 bool dos_free(uint16_t seg);
-bool dos_resize(uint16_t seg, uint16_t paragraphs, uint16_t* largest = nullptr);
+
+// Interrupt vectors (functions 35h and 25h), which leave dos_error() as it
+// was: the handler `vec` leads to, and `vec` pointed at `handler`.
+inline pc::Far dos_get_vector(uint8_t vec) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = (uint16_t)(0x3500 | vec);
+    pc::intcall(0x21, &r, &r);
+    return pc::Far{r.bx, r.es};
+}
+
+inline void dos_set_vector(uint8_t vec, pc::Far handler) {
+    pc::Regs r;
+    pc::initregs(&r);
+    r.ax = (uint16_t)(0x2500 | vec);
+    r.ds = handler.seg;
+    r.dx = handler.off;
+    pc::intcall(0x21, &r, &r);
+}
 
 // The running program's PSP segment.
 uint16_t dos_psp();

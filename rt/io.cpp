@@ -73,15 +73,16 @@ int mkdir(const char* path) {
 }
 
 bool create_temp_beside(const char* drive, const char* dir, const char* stem, char* path, size_t size) {
+    // Straight onto DOS rather than through open(): the same test and the
+    // same create, without pulling open() into a program that needs only this.
     for (char digit = '0'; digit <= '9'; digit++) {
         char ext[5] = {'.', '$', '$', digit, 0};
         if (!makepath(path, size, drive, dir, stem, ext)) return false;
-        int16_t h = open(path, OPEN_RDWR | OPEN_CREAT | OPEN_EXCL, PERM_READ | PERM_WRITE);
-        if (h >= 0) {
-            close(h);
-            return true;
-        }
-        if (errno_value() != ERR_EXIST) return false;
+        if (dos_get_attr(path) >= 0) continue;  // a file or directory has the name
+        int16_t h = dos_create(path, 0);
+        if (h < 0) return false;
+        dos_close(h);
+        return true;
     }
     return false;
 }

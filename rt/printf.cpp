@@ -141,14 +141,6 @@ int snprintf(char* buf, size_t size, const char* fmt, ...) {
     return n;
 }
 
-int sprintf(char* buf, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(buf, 0x7FFF, fmt, ap);
-    va_end(ap);
-    return n;
-}
-
 namespace {
 
 // Standard output and standard error are text streams, as a DOS C library
@@ -196,20 +188,10 @@ int vdprintf(int16_t handle, const char* fmt, va_list ap) {
 
 }  // namespace
 
-int vprintf(const char* fmt, va_list ap) { return vdprintf(1, fmt, ap); }
-
 int printf(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     int n = vdprintf(1, fmt, ap);
-    va_end(ap);
-    return n;
-}
-
-int dprintf(int16_t handle, const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vdprintf(handle, fmt, ap);
     va_end(ap);
     return n;
 }

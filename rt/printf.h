@@ -17,14 +17,9 @@ namespace rt {
 // Returns the length the full text would have.
 int vsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 int snprintf(char* buf, size_t size, const char* fmt, ...);
-int sprintf(char* buf, const char* fmt, ...);  // unbounded: only for buffers known to fit
 
 // Writes to standard output (DOS handle 1).  Returns the number of bytes written.
 int printf(const char* fmt, ...);
-int vprintf(const char* fmt, va_list ap);
 int puts_raw(const char* s);  // writes s (LF as CR LF), adding no line end
-
-// Writes to a DOS handle.
-int dprintf(int16_t handle, const char* fmt, ...);
 
 }  // namespace rt

@@ -66,8 +66,11 @@ int split_tail(const char* tail, char* buf, int buf_size, char** argv, int max_a
     return argc;
 }
 
+uint16_t run_number;
+
 void start(int (*main)(int argc, char** argv)) {
     console_start();
+    run_number++;
     uint16_t psp = dos_psp();
     // Command tail: length byte at 80h, text at 81h ending in a carriage return.
     uint8_t len = pc::peek8(psp, 0x80);

@@ -2,12 +2,14 @@
 
 #include "rt/dos.h"
 #include "rt/printf.h"
+#include "rt/start.h"
 #include "rt/string.h"
 
 namespace rt {
 
 struct Stream {
     bool used;
+    uint16_t run;  // rt::run_number when it was opened
     bool text;
     bool writing;
     bool eof;
@@ -56,7 +58,7 @@ bool raw_put(Stream* s, uint8_t c) {
 Stream* fopen(const char* name, const char* mode) {
     Stream* s = nullptr;
     for (auto& p : pool)
-        if (!p.used) {
+        if (!p.used || p.run != run_number) {
             s = &p;
             break;
         }
@@ -79,6 +81,7 @@ Stream* fopen(const char* name, const char* mode) {
     if (h < 0) return nullptr;
     memset(s, 0, sizeof *s);
     s->used = true;
+    s->run = run_number;
     s->text = text;
     s->writing = kind != 'r';
     s->handle = h;
@@ -117,19 +120,6 @@ int fgetc(Stream* s) {
     return c;
 }
 
-char* fgets(char* buf, int n, Stream* s) {
-    if (n <= 0) return nullptr;
-    int k = 0;
-    while (k < n - 1) {
-        int c = fgetc(s);
-        if (c < 0) break;
-        buf[k++] = (char)c;
-        if (c == '\n') break;
-    }
-    buf[k] = 0;
-    return k ? buf : nullptr;
-}
-
 int fputc(int c, Stream* s) {
     if (!s->writing) return -1;
     if (s->text && c == '\n' && !raw_put(s, '\r')) return -1;
@@ -157,6 +147,5 @@ int fprintf(Stream* s, const char* fmt, ...) {
 }
 
 bool ferror(const Stream* s) { return s->error; }
-bool feof(const Stream* s) { return s->eof; }
 
 }  // namespace rt

@@ -1,5 +1,10 @@
 // Buffered file streams over DOS handles, in text or binary mode.
 //
+// A stream belongs to the run of the program that opened it (rt::run_number):
+// a program that DOS ended with streams open - at a Ctrl-C - took their
+// handles with it, and the next run finds the whole pool free, also where
+// the pool outlives the program (the host build).
+//
 // Text mode, as DOS C libraries have it: on reading, CR LF becomes LF and a
 // 1Ah byte ends the text; on writing, LF goes out as CR LF.  There is no heap:
 // streams come from a small fixed pool.
@@ -24,16 +29,12 @@ Stream* fopen(const char* name, const char* mode);
 // Flushes and closes; 0, or -1 when a write failed at any time (short
 // writes included, as on a full disk) or the close failed.
 int fclose(Stream* s);
-// Reads a line piece: at most n-1 characters, up to and including a line
-// end.  Null at the end of the file (or on a read error) with nothing read.
-char* fgets(char* buf, int n, Stream* s);
 int fgetc(Stream* s);  // -1 at the end
 int fputs(const char* text, Stream* s);
 int fputc(int c, Stream* s);
 int fprintf(Stream* s, const char* fmt, ...);
 int vfprintf(Stream* s, const char* fmt, va_list ap);
 bool ferror(const Stream* s);
-bool feof(const Stream* s);
 int fflush(Stream* s);
 
 }  // namespace rt

@@ -24,26 +24,13 @@ int strcmp(const char* a, const char* b) {
     return (uint8_t)*a - (uint8_t)*b;
 }
 
-int strncmp(const char* a, const char* b, size_t n) {
-    for (; n; n--, a++, b++) {
-        if (*a != *b) return (uint8_t)*a - (uint8_t)*b;
-        if (!*a) break;
-    }
-    return 0;
-}
-
 int stricmp(const char* a, const char* b) {
-    while (*a && toupper((uint8_t)*a) == toupper((uint8_t)*b)) a++, b++;
-    return toupper((uint8_t)*a) - toupper((uint8_t)*b);
-}
-
-int strnicmp(const char* a, const char* b, size_t n) {
-    for (; n; n--, a++, b++) {
-        int ca = toupper((uint8_t)*a), cb = toupper((uint8_t)*b);
-        if (ca != cb) return ca - cb;
-        if (!ca) break;
-    }
-    return 0;
+    int ca, cb;
+    do {
+        ca = toupper((uint8_t)*a++);
+        cb = toupper((uint8_t)*b++);
+    } while (ca == cb && ca);
+    return ca - cb;
 }
 
 char* strchr(const char* s, int c) {

@@ -1,6 +1,6 @@
-// The standard video BIOS services (see rt/video.h); VBE in rt/vbe.cpp, the
-// ROM signature in rt/video_rom.cpp, so that a program links only what it
-// calls.
+// The call under the inline video services of rt/video.h and the standard
+// services that give registers back; VBE in rt/vbe.cpp, the ROM signature
+// in rt/video_rom.cpp, so that a program links only what it calls.
 #include "rt/video.h"
 
 #include "pc/pc.h"
@@ -9,6 +9,7 @@ namespace rt {
 
 namespace {
 
+// AH and AL as given, every other register 0.
 pc::Regs video_call(uint8_t ah, uint8_t al) {
     pc::Regs r;
     pc::initregs(&r);
@@ -20,16 +21,13 @@ pc::Regs video_call(uint8_t ah, uint8_t al) {
 
 }  // namespace
 
-void video_set_mode(uint8_t mode) { video_call(VIDEO_SET_MODE, mode); }
-
-void video_teletype(uint8_t ch) { video_call(VIDEO_TELETYPE, ch); }
-
-void video_teletype_colour(uint8_t ch, uint8_t colour) {
+void video_bios(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     pc::Regs r;
     pc::initregs(&r);
-    r.ah = VIDEO_TELETYPE;
-    r.al = ch;
-    r.bl = colour;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
     pc::intcall(VIDEO_INT, &r, &r);
 }
 

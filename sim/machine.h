@@ -1,283 +1,45 @@
-// The simulated PC: one real-mode address space, an interrupt vector table
-// whose entries lead to built-in services written in C++, and a DOS that keeps
-// its state (memory control blocks, PSPs, environment blocks) in that memory
-// the way DOS does.  There is no CPU: program code runs natively and every
-// pc:: call lands in the current Machine.
+// The simulated PC put together: the hardware with its devices
+// (sim/hardware/hardware.h), the BIOS on it (sim/bios/) and a DOS that keeps
+// its state (memory control blocks, PSPs, environment blocks) in its memory
+// the way DOS does (sim/dos/dos.h).  This is the machine that programs,
+// tests and front ends use; every pc:: call of a program lands in the
+// current one.
 //
-// Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
-// that a view starts at, see memory.cpp), a vector that leads nowhere, or a
-// program polling for input that never comes throw sim::Fault; so do the
-// DOS's own faults (sim/dos.h).  The Fault reaches the caller of
-// exec()/run_native() unchanged, so a test fails with its message.
+// The hardware knows no DOS: the DOS serves its interrupts through the
+// vector table and answers the hardware's bounds check as its memory watch
+// (sim/hardware/memory_watch.h), and the machine here is the one place that
+// holds both.
 //
-// The DOS.  Each machine has one (sim/dos.h, reached through dos()): it owns
-// the files, processes, drives, environment and injected faults, keeps its
-// structures in this machine's memory and serves int 21h through the vector
-// table.  The machine forwards the few calls that set up and run programs
-// (mount, set_current_drive, register_program, exec, run_native, execs,
+// The DOS.  Each machine has one (reached through dos()): it owns the files,
+// processes, drives, environment and injected faults, keeps its structures
+// in the machine's memory and serves int 21h through the vector table.  The
+// machine forwards the few calls that set up and run programs (mount,
+// set_current_drive, register_program, exec, run_native, execs,
 // clear_execs, depth); everything else of DOS is asked of dos().
-//
-// Devices every machine has: the keyboard (sim/keyboard.h), the timer
-// (advance_ticks below), the text screen of the video BIOS (sim/text_bios.h;
-// the screen API below), the multiplex interrupt's Windows check.  The
-// Q7 adapter and the mouse driver are attached (sim/q7.h, sim/mouse.h).
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "pc/bda.h"
-#include "pc/types.h"
-#include "sim/chain_index.h"
-#include "sim/events.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/hardware.h"
 
 namespace sim {
 
-class Q7;
-struct Q7Config;
-class Mouse;
-class Keyboard;
-struct KeyStroke;
-
-class Fault : public std::runtime_error {
+class Machine : public Hardware {
 public:
-    using std::runtime_error::runtime_error;
-};
-
-// A fault with a printf-style message.
-[[noreturn]] void fault(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-using Callback = std::function<void(pc::Regs&)>;
-using Program = std::function<void()>;
-
-class Dos;
-struct ExecRecord;
-
-struct DateTime {
-    int year, month, day, hour, minute, second, hundredths;
-};
-
-// A cell of the text screen: the code page 437 character and its attribute
-// (background in the high nibble, foreground in the low one).
-struct TextCell {
-    uint8_t ch;
-    uint8_t attr;
-};
-
-struct CursorPos {
-    int row, col;
-};
-
-class Machine {
-public:
-    // Constructing a Machine makes it current(); destroying it leaves none.
+    // Power-on: the hardware, its text BIOS (sim/bios/text_bios.h), then
+    // the DOS.  Constructing a Machine makes it current(); destroying it
+    // leaves none.
     Machine();
     ~Machine();
-    Machine(const Machine&) = delete;
-    Machine& operator=(const Machine&) = delete;
 
     static Machine& current();  // Fault when there is none
     static Machine* current_or_null();
 
-    // --- Real-mode memory -------------------------------------------------
-    enum : uint32_t { MEMORY_SIZE = 0x100000 };
-    // The machine's own memory; with a Q7 attached, A0000h..AFFFFh of it is
-    // not what programs see there (the window shows display memory).
-    // Writes through it that may reach the DOS memory arena (FIRST_MCB to
-    // ARENA_END) are reported with memory_written(): the bounds check keeps
-    // the memory control block chain indexed (sim/chain_index.h).
-    uint8_t* memory() { return mem_.data(); }
-    const uint8_t* memory() const { return mem_.data(); }
-    void memory_written(uint32_t linear, uint32_t len) { chain_.written(linear, len); }
-    // A program wrote len bytes at `linear`: the part in display memory
-    // (A0000h..BFFFFh) is told to the mouse driver (sim/mouse.h).
-    void display_written(uint32_t linear, uint32_t len);
-    // Checked host pointer to seg:off..seg:off+len-1 (Fault when out of
-    // range), for use at once: the range counts as written, so whatever is
-    // written through the pointer must be written before the machine's
-    // memory is accessed again.  Inside the display window it points into
-    // the adapter's memory (see sim/q7.h); a range that runs from ordinary
-    // memory into the window faults.
-    uint8_t* host_pointer(uint16_t seg, uint16_t off, uint32_t len);
-    // The same, for a pointer that is kept and written through later (the
-    // view of pc::FarBytes): until the running process ends, the bounds
-    // check compares the control block headers in the range, if any, with
-    // what it read before each access.
-    uint8_t* view(uint16_t seg, uint16_t off, uint32_t len);
-    // False when the range touches the display window or the video BIOS ROM
-    // of an attached adapter: then block moves go byte by byte through
-    // read8/write8.
-    bool plain_memory(uint16_t seg, uint16_t off, uint32_t len) const;
-    // Checked byte access for pc:: (offset wraps inside the segment).  With a
-    // Q7 attached, A000:0000..FFFF reaches its display memory and writes to
-    // the ROM at C000:0000..7FFF are ignored.
-    uint8_t read8(uint16_t seg, uint16_t off);
-    void write8(uint16_t seg, uint16_t off, uint8_t v);
-    uint16_t read16(uint16_t seg, uint16_t off);
-    void write16(uint16_t seg, uint16_t off, uint16_t v);
-    // Faults unless seg:off..+len stays in 1 MB and, when seg starts an
-    // allocated DOS block, inside that block.
-    void check_range(uint16_t seg, uint16_t off, uint32_t len);
-    std::string read_asciz(uint16_t seg, uint16_t off, size_t max = 128);
-    void write_asciz(uint16_t seg, uint16_t off, const std::string& s);
-    // A word of the BIOS data area at 0040:off (pc/bda.h), unchecked.
-    uint16_t read16_bda(uint16_t off) const {
-        return static_cast<uint16_t>(mem_[pc::BDA_LINEAR + off] | mem_[pc::BDA_LINEAR + off + 1] << 8);
-    }
-    void write16_bda(uint16_t off, uint16_t v) {
-        mem_[pc::BDA_LINEAR + off] = v & 0xFF;
-        mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    // The index of the DOS memory control block chain that the bounds check
-    // asks (sim/chain_index.h).  The DOS reads the chain from it and tells
-    // it of every header it writes.
-    ChainIndex& chain_index() { return chain_; }
-
-    // --- Interrupts ----------------------------------------------------------
-    // The vector table entry of `vec` and what it is set to at power-on.
-    pc::Far vector(uint8_t vec) const;
-    void set_vector(uint8_t vec, pc::Far to);
-    pc::Far builtin_vector(uint8_t vec) const;
-    // Replace the built-in service reached through `vec`'s power-on address.
-    void set_service(uint8_t vec, Callback handler);
-    // A host routine at a real-mode address: what a vector (or a far call)
-    // pointing there runs.  For resident handlers of programs.
-    // A routine registered at an address inside a DOS memory block goes
-    // when the block is freed (21h/49h, the end of its owner, the part a
-    // 21h/4Ah or 21h/31h gives back): a handler whose memory is gone is
-    // never run again.
-    void set_callback(pc::Far at, Callback handler);
-    void remove_callback(pc::Far at);
-    bool has_callback(pc::Far at) const;
-    // Routines at linear addresses from..to-1 go (the DOS freed the memory).
-    void remove_callbacks(uint32_t from, uint32_t to);
-    // Call the interrupt through the vector table, or a far address directly
-    // (chaining to an old vector).
-    void intcall(uint8_t vec, pc::Regs& r);
-    void call_far(pc::Far at, pc::Regs& r);
-
-    // The interrupt flag (pc::cli/sti).  Hardware interrupts (keys, timer
-    // ticks) raised while it is clear wait and come at the next sti.
-    bool interrupts_enabled() const { return if_; }
-    void set_interrupts_enabled(bool on);
-
-    // --- Ports: unmapped ports read FFh and ignore writes. -------------------
-    void map_port(uint16_t port, std::function<uint8_t()> in, std::function<void(uint8_t)> out);
-    uint8_t port_in(uint16_t port);
-    void port_out(uint16_t port, uint8_t v);
-    // 16-bit accesses: the low byte at `port`, the high byte at port + 1,
-    // logged and counted as one access.
-    uint16_t port_in16(uint16_t port);
-    void port_out16(uint16_t port, uint16_t v);
-    // Port accesses since power-on, reads and writes, mapped or not, the
-    // one being made included: the machine's clock for what is paced by
-    // the bus cycles themselves (the display's frames, sim/q7.h).
-    uint64_t port_accesses() const { return port_accesses_; }
-
-    // --- Event log (sim/events.h) ---------------------------------------------
-    // Kept from power-on or the last clear_events(), at most EVENT_LIMIT
-    // entries; later ones are counted in events_dropped() only.
-    enum : size_t { EVENT_LIMIT = 1u << 20 };
-    const std::vector<Event>& events() const { return events_; }
-    void clear_events() {
-        events_.clear();
-        events_dropped_ = 0;
-    }
-    size_t events_dropped() const { return events_dropped_; }
-    void log_event(const Event& e) {
-        if (!log_events_) return;
-        if (events_.size() < EVENT_LIMIT) events_.push_back(e);
-        else ++events_dropped_;
-    }
-    void set_log_port_reads(bool on) { log_port_reads_ = on; }
-    // Off: nothing is logged (a fuzz target that makes millions of port
-    // accesses and looks at none of them).
-    void set_event_logging(bool on) { log_events_ = on; }
-
-    // --- Devices ----------------------------------------------------------------
-    // The Q7 display adapter (sim/q7.h) and the mouse driver (sim/mouse.h);
-    // each can be attached once.  nullptr when absent.
-    Q7& attach_q7(const Q7Config& config);
-    Q7* q7() { return q7_.get(); }
-    Mouse& attach_mouse(int buttons = 2);
-    Mouse* mouse() { return mouse_.get(); }
-
-    // --- Keyboard (sim/keyboard.h) -----------------------------------------------
-    // The user typing: each press and release raises int 09h through the
-    // vector table.  Keys are scan codes (sim::key::ESC, ...) or names
-    // ("Alt+P", "Esc", "Up", "+", "F1").
-    Keyboard& keyboard() { return *keyboard_; }
-    void press(uint8_t scan);
-    void release(uint8_t scan);
-    void type_key(uint8_t scan, uint8_t mods = 0);
-    void type_key(const std::string& name);
-    void type_text(const std::string& text);
-    // The words waiting in the BIOS keyboard buffer (scan << 8 | character),
-    // oldest first.
-    std::vector<uint16_t> bios_keyboard_buffer() const;
-
-    // --- Timer -------------------------------------------------------------------
-    // Each tick raises int 08h through the vector table; the BIOS's handler
-    // counts it at 0040:006C (at 1800B0h ticks, a day, the count starts
-    // again and 0040:0070 is set), moves the virtual clock on by one tick
-    // (a 1800B0h-th of a day, 54.9 ms) and calls int 1Ch through the vector
-    // table (an
-    // IRET unless a program hooks it).  A minute is TICKS_PER_MINUTE
-    // ticks, the 18.2 ticks a second that DOS programs count with (the
-    // hardware's rate is 18.2065).  Polls that a handler makes during a
-    // tick (the mouse, say) do not count against a foreground program
-    // waiting for input.
-    enum : uint32_t { TICKS_PER_MINUTE = 1092, TICKS_PER_DAY = 0x1800B0 };
-    void advance_ticks(uint64_t n);
-    void advance_minutes(uint64_t minutes) { advance_ticks(minutes * TICKS_PER_MINUTE); }
-    // Ticks since power-on, and the BIOS's count of today's ticks.
-    uint64_t ticks() const { return ticks_; }
-    uint32_t bios_tick_count() const;
-
-    // --- Multiplex interrupt 2Fh --------------------------------------------------
-    // AX = 1600h, the enhanced-mode Windows check: AL = 00h (and AH kept)
-    // while none runs, else AL = major, AH = minor version.  Every other
-    // 2Fh function returns with the registers as they were, as DOS leaves
-    // a multiplex number that no program has taken.
-    void set_windows_running(bool on, uint8_t major = 3, uint8_t minor = 10);
-
-    // --- Text screen -----------------------------------------------------------------
-    // The active page of the colour text buffer at B800 as the BIOS data
-    // area describes it (80 x 25 in mode 03h), whether or not the Q7 is
-    // attached.  DOS console output (handles 1 and 2, 02h, 06h, 09h) is
-    // drawn there by the BIOS's teletype in text modes, as the CON device
-    // does; screen_write() does the same for text that is no program's
-    // output (a front end's prompt).  Lines are UTF-8 (code page 437 with
-    // the character generator's pictures for 01h-1Fh), trailing blanks cut.
-    int screen_cols() const;
-    int screen_rows() const;
-    TextCell cell(int row, int col) const;  // Fault off the screen
-    std::string screen_line(int row) const;
-    std::string screen_bytes(int row) const;  // the row's characters, raw
-    std::vector<std::string> screen_lines() const;
-    std::string screen_text() const;  // screen_lines(), each ended by "\n"
-    std::vector<uint8_t> screen_attributes(int row) const;
-    CursorPos cursor() const;        // of the active page; row 25 is below the screen
-    uint16_t cursor_shape() const;   // CH start line << 8 | CL end line
-    void screen_write(const std::string& bytes);
-    // Bells rung by teletype output (07h); the teletype counts them.
-    unsigned beeps() const { return beeps_; }
-    void count_beep() { ++beeps_; }
-    // Video mode sets so far (int 10h 00h, VBE 4F02h), for a front end that
-    // shows a program's own screen once it has set a mode; the video BIOS
-    // counts them.
-    void count_mode_set() { ++mode_sets_; }
-    uint32_t mode_sets() const { return mode_sets_; }
-
-    // --- The DOS (sim/dos.h) ----------------------------------------------------
+    // --- The DOS (sim/dos/dos.h) ----------------------------------------------
     Dos& dos() { return *dos_; }
     const Dos& dos() const { return *dos_; }
     // Shortcuts to dos() for setting up and running programs.
@@ -290,124 +52,12 @@ public:
     void clear_execs();
     int depth() const;  // 0 when no program runs
 
-    // --- DOS memory arena: where the chain lies ----------------------------------
-    enum : uint16_t { FIRST_MCB = 0x0800, ARENA_END = 0xA000 };
-
-    // --- Console ---------------------------------------------------------------
-    // What programs wrote to the console (handles 1 and 2, functions 02h, 06h,
-    // 09h), raw bytes in code page 437.
-    const std::string& output() const { return output_; }
-    void clear_output() { output_.clear(); }
-    void set_output_sink(std::function<void(const char*, size_t)> sink) { sink_ = std::move(sink); }
-    void console_write(const char* p, size_t n);
-    void console_write(const std::string& s) { console_write(s.data(), s.size()); }
-    // Input: the BIOS keyboard buffer and keys queued on the keyboard come
-    // first (sim/keyboard.h); then bytes queued here; when they run out,
-    // the line source (if any) is asked for one more line (given without
-    // line end).  Bytes fed here do not pass through int 09h.  The DOS
-    // reads them with Dos::console_read().
-    void feed_input(const std::string& bytes);
-    // Bytes the user types later: held back from the next `polls` console
-    // status polls (int 21h 06h/0Bh) that find no input, then readable.  A
-    // program that waits for a key (01h, 07h, 08h, 0Ah, handle 0) gets them
-    // at once.  Chunks keep their order, and bytes fed with feed_input()
-    // while chunks are held come after them.  A program that throws away
-    // waiting keys before it asks (a "press any key" after a long drawing)
-    // needs its answer fed this way.
-    void feed_input_later(const std::string& bytes, uint32_t polls = 1);
-    void set_line_source(std::function<bool(std::string&)> source) { line_source_ = std::move(source); }
-    // Called when a program asks for console input and the script is empty,
-    // before the line source: a front end may feed_input() keys there (or
-    // leave it to the line source).  `wait` is true for a read that waits
-    // for a key, false for a status poll.
-    void set_input_wanted(std::function<void(bool wait)> hook) { input_wanted_ = std::move(hook); }
-    // The console script alone (feed_input, feed_input_later, the line
-    // source), without the keyboard: for the keyboard BIOS and the DOS.
-    bool script_read(uint8_t& c);
-    bool script_ready();
-    bool script_peek(size_t i, uint8_t& c) const;
-
-    // --- Text trace ----------------------------------------------------------------
-    // Every text a program's graphics layer draws (pc::trace_text): its
-    // position (top left for font text, the text cursor's pixel for BIOS-font
-    // text), colour, font cell height and width, and the bytes.  Without a
-    // sink the calls are dropped.
-    struct TextTrace {
-        int16_t x, y, colour, height, width;
-        std::string text;
-    };
-    void set_text_trace(std::function<void(const TextTrace&)> sink) { text_trace_ = std::move(sink); }
-    void trace_text(const TextTrace& t) {
-        if (text_trace_) text_trace_(t);
-    }
-
-    // --- Waiting for input ---------------------------------------------------------
-    // A poll of an input device (a console status call, the keyboard BIOS,
-    // the mouse) that found nothing: after POLL_LIMIT of them with no input
-    // in between, the run ends with a fault naming `what`.
-    enum : uint32_t { POLL_LIMIT = 100000 };
-    void idle_poll(const char* what);
-    // Input arrived (a key read, a mouse step taken): the count starts again.
-    void input_activity() { idle_polls_ = 0; }
-    // The run ends: the program waits for input that the script never gives.
-    [[noreturn]] void input_exhausted(const char* what) const;
-
-    // --- Virtual clock (never the host's) -----------------------------------
-    DateTime clock() const { return clock_; }
-    // Also sets the BIOS tick count to the time of day.
-    void set_clock(const DateTime& t);
-    // The date and time alone, the BIOS tick count as it is (what DOS's
-    // set date and set time do here).
-    void set_clock_time(const DateTime& t) { clock_ = t; }
+    // --- DOS memory arena: where the chain lies (Dos::FIRST_MCB) -----------------
+    enum : uint16_t { FIRST_MCB = Dos::FIRST_MCB, ARENA_END = Dos::ARENA_END };
 
 private:
-    uint8_t read_port(uint16_t port);
-    void install_timer();
-    void bios_tick();
-    void raise_tick();
-    void screen_put(uint8_t c);
-
-    std::vector<uint8_t> mem_;
-    ChainIndex chain_{mem_.data(), FIRST_MCB, ARENA_END};
-    std::map<uint32_t, Callback> callbacks_;
-    std::map<uint16_t, std::pair<std::function<uint8_t()>, std::function<void(uint8_t)>>> ports_;
-    bool if_ = true;
-
-    std::string output_;
-    std::function<void(const char*, size_t)> sink_;
-    std::string input_;
-    std::function<bool(std::string&)> line_source_;
-    std::function<void(bool)> input_wanted_;
-    std::function<void(const TextTrace&)> text_trace_;
-    uint32_t mode_sets_ = 0;
-    bool script_waiting_ = false;
-    bool input_eof_ = false;
-    uint32_t idle_polls_ = 0;
-
-    DateTime clock_;
-
-    struct LaterInput {
-        std::string bytes;
-        uint32_t polls;
-    };
-    std::vector<LaterInput> later_input_;
-
-    std::vector<Event> events_;
-    size_t events_dropped_ = 0;
-    bool log_port_reads_ = false;
-    bool log_events_ = true;
-    uint64_t port_accesses_ = 0;
-    std::unique_ptr<Q7> q7_;
-    std::unique_ptr<Mouse> mouse_;
-    std::unique_ptr<Keyboard> keyboard_;
-
-    uint64_t ticks_ = 0;
-    bool tick_pending_ = false;
-    uint32_t tick_fraction_ = 0;
-    unsigned beeps_ = 0;
-    uint8_t windows_major_ = 0, windows_minor_ = 0;
-
-    // Made last and destroyed first: the DOS uses the devices above.
+    // Made after the hardware and destroyed before it: the DOS uses the
+    // devices.
     std::unique_ptr<Dos> dos_;
 };
 

@@ -52,28 +52,6 @@ void print(const char* s) {
     pc::intcall(0x21, &r, &r);
 }
 
-pc::Far get_vector(uint8_t vec) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ah = 0x35;
-    r.al = vec;
-    pc::intcall(0x21, &r, &r);
-    pc::Far f;
-    f.seg = r.es;
-    f.off = r.bx;
-    return f;
-}
-
-void set_vector(uint8_t vec, pc::Far to) {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ah = 0x25;
-    r.al = vec;
-    r.ds = to.seg;
-    r.dx = to.off;
-    pc::intcall(0x21, &r, &r);
-}
-
 pc::Far peek_far(uint16_t seg, uint16_t off) {
     pc::Far f;
     f.off = pc::peek16(seg, off);
@@ -88,7 +66,7 @@ bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 // A mouse driver that answers the reset; a vector that is empty or leads
 // to a bare IRET has none behind it.
 bool mouse_present() {
-    pc::Far v = get_vector(0x33);
+    pc::Far v = rt::dos_get_vector(0x33);
     if ((v.seg == 0 && v.off == 0) || pc::peek8(v.seg, v.off) == 0xCF) return false;
     pc::Regs r;
     pc::initregs(&r);
@@ -153,7 +131,7 @@ Action scan_command_tail(const uint8_t* tail, uint16_t len, ResidentImage& r) {
 }
 
 bool find_signed_handler(uint8_t vec, pc::Far* handler) {
-    *handler = get_vector(vec);
+    *handler = rt::dos_get_vector(vec);
     for (uint16_t i = 0; i < SIGNATURE_CHECKED; i++)
         if (pc::peek8(handler->seg, (uint16_t)(handler->off + ENTRY_SIGNATURE + i)) != resident_signature[i])
             return false;
@@ -178,10 +156,10 @@ void install_resident(const pc::ResidentPlace& place) {
     pc::Far tmr_entry = pc::attach_resident_handler(tmr);
     if ((kbd_entry.seg == 0 && kbd_entry.off == 0) || (tmr_entry.seg == 0 && tmr_entry.off == 0)) return;
 
-    r.old_int09 = get_vector(0x09);
-    set_vector(0x09, kbd_entry);
-    r.old_int1c = get_vector(0x1C);
-    set_vector(0x1C, tmr_entry);
+    r.old_int09 = rt::dos_get_vector(0x09);
+    rt::dos_set_vector(0x09, kbd_entry);
+    r.old_int1c = rt::dos_get_vector(0x1C);
+    rt::dos_set_vector(0x1C, tmr_entry);
 
     print(HELP);
 
@@ -201,8 +179,8 @@ void remove_resident() {
     // The resident copy's fields, at their places in its image.
     uint16_t seg = kbd.seg;
     uint16_t base = (uint16_t)(kbd.off - offsetof(ResidentImage, keyboard_jump));
-    set_vector(0x1C, peek_far(seg, (uint16_t)(base + offsetof(ResidentImage, old_int1c))));
-    set_vector(0x09, peek_far(seg, (uint16_t)(base + offsetof(ResidentImage, old_int09))));
+    rt::dos_set_vector(0x1C, peek_far(seg, (uint16_t)(base + offsetof(ResidentImage, old_int1c))));
+    rt::dos_set_vector(0x09, peek_far(seg, (uint16_t)(base + offsetof(ResidentImage, old_int09))));
     uint16_t psp = pc::peek16(seg, (uint16_t)(base + offsetof(ResidentImage, resident_psp)));
     uint16_t env = pc::peek16(psp, 0x2C);
     rt::dos_free(psp);

@@ -172,8 +172,6 @@ static PC_RESIDENT const uint8_t* draw_record(const uint8_t* record) {
     return p + 1;
 }
 
-PC_RESIDENT void draw_panel_record(const uint8_t* record) { draw_record(record); }
-
 PC_RESIDENT void run_panel_command() {
     ResidentImage& r = image();
     uint8_t cmd = r.panel_command;

@@ -137,6 +137,5 @@ PC_RESIDENT_BODY void timer_hook();
 PC_RESIDENT void set_display_power(uint8_t state);
 PC_RESIDENT void update_limits();
 PC_RESIDENT void run_panel_command();
-PC_RESIDENT void draw_panel_record(const uint8_t* record);
 
 }  // namespace sleepon

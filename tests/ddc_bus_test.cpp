@@ -12,7 +12,7 @@
 #include "hztune/app/state.h"
 #include "hztune/hw/ddc.h"
 #include "pc/vga.h"
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tests/q7_fixture.h"
 
 namespace {
@@ -162,6 +162,7 @@ TEST_F(DdcTest, PresenceByTheClockLine) {
         SCOPED_TRACE(c.what);
         attach_q7(0xD1, 0, false);
         if (c.attach) monitor(c.config);
+        write_crtc(0x5C, 0x8B);  // other bits of the output port
         machine().clear_events();
         uint64_t before = machine().port_accesses();
         EXPECT_EQ(ddc_present(), c.present);
@@ -174,11 +175,10 @@ TEST_F(DdcTest, PresenceByTheClockLine) {
         if (c.attach && c.config.stuck_high) {
             EXPECT_EQ(q7().monitor()->starts(), 10u);
         }
-        // The data line is released afterwards; so is the clock, but for a
-        // probe that found the clock high where it drove it low: that one
-        // ends there, its driver still on (and the line high all the same).
-        EXPECT_EQ(crtc(0x5C) & 0x10, 0);
-        EXPECT_EQ(crtc(0x5C) & 0x20, c.config.stuck_high ? 0x20 : 0);
+        // Both drivers are off afterwards, however the probe ended (a probe
+        // that found the clock high where it drove it low too), and the
+        // other bits as they were.
+        EXPECT_EQ(crtc(0x5C), 0x8B);
         EXPECT_TRUE(locked());
     }
 }
@@ -235,9 +235,11 @@ TEST_F(DdcTest, ReadEdidGetsTheMonitorsBlock) {
 }
 
 TEST_F(DdcTest, DamagedOrSilentMonitorsAreTriedTwentyTimes) {
-    // A base block followed by an extension whose first byte has its top
-    // bit set: after each read the monitor lets go of the data line, so
-    // that every attempt is a complete read the monitor sees.
+    // Each attempt is a whole read the monitor sees: the last byte is not
+    // acknowledged, so the monitor lets go of the data line and the stop
+    // frees the bus for the next start, whatever the byte after the block
+    // holds (byte 0 again, 00h, for a 128-byte monitor; an extension whose
+    // first byte has its top bit set would let go of the line anyway).
     struct {
         const char* what;
         MonitorConfig::Damage damage;
@@ -250,33 +252,44 @@ TEST_F(DdcTest, DamagedOrSilentMonitorsAreTriedTwentyTimes) {
         {"good block", MonitorConfig::Damage::NONE, -1, true, 128},
         {"silent after 100 bytes", MonitorConfig::Damage::NONE, 100, false, 100},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MonitorConfig mc;
-        mc.edid = with_extension(0xF0);
-        mc.damage = c.damage;
-        mc.answer_bytes = c.answer;
-        sim::Monitor& m = fresh_monitor(mc);
-        std::vector<uint8_t> got;
-        EXPECT_EQ(read_edid(got), c.ok);
-        EXPECT_EQ(m.bytes_sent(), c.bytes);
-        // Each attempt is one read_block with two starts (offset, then the
-        // read); a silent monitor refuses the address after the first, so
-        // that each later attempt ends there, after one.
-        unsigned attempts = c.ok ? 1 : 20;
-        if (c.answer >= 0) {
-            EXPECT_EQ(m.starts(), 2 + (attempts - 1));
-        } else {
-            EXPECT_EQ(m.starts(), attempts * 2);
-        }
-        if (c.damage != MonitorConfig::Damage::NONE) {
-            EXPECT_EQ(got, std::vector<uint8_t>(m.content().begin(), m.content().begin() + 128));
-        }
-        if (c.answer >= 0) {
-            // The bytes after the monitor fell silent read as released lines.
-            for (int i = 100; i < 128; i++) EXPECT_EQ(got[i], 0xFF) << i;
-            EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 100),
-                      std::vector<uint8_t>(m.content().begin(), m.content().begin() + 100));
+    for (bool extension : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (extension ? ", with an extension" : ""));
+            MonitorConfig mc;
+            if (extension) mc.edid = with_extension(0xF0);
+            mc.damage = c.damage;
+            mc.answer_bytes = c.answer;
+            sim::Monitor& m = fresh_monitor(mc);
+            std::vector<uint8_t> got;
+            EXPECT_EQ(read_edid(got), c.ok);
+            EXPECT_EQ(m.bytes_sent(), c.bytes);
+            // Each attempt is one read_block with two starts (offset, then the
+            // read); a silent monitor refuses the address after the first, so
+            // that each later attempt ends there, after one.
+            unsigned attempts = c.ok ? 1 : 20;
+            if (c.answer >= 0) {
+                EXPECT_EQ(m.starts(), 2 + (attempts - 1));
+            } else {
+                EXPECT_EQ(m.starts(), attempts * 2);
+            }
+            if (c.damage != MonitorConfig::Damage::NONE) {
+                EXPECT_EQ(got, std::vector<uint8_t>(m.content().begin(), m.content().begin() + 128));
+            }
+            if (c.answer >= 0) {
+                // The bytes after the monitor fell silent read as released lines.
+                for (int i = 100; i < 128; i++) EXPECT_EQ(got[i], 0xFF) << i;
+                EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 100),
+                          std::vector<uint8_t>(m.content().begin(), m.content().begin() + 100));
+            }
+            // Every transfer ends in a stop, or in the repeated start of the
+            // read that follows its offset.
+            std::vector<sim::BusTransfer> t;
+            std::string error;
+            ASSERT_TRUE(sim::parse_trace(m.trace(), false, t, error)) << error;
+            ASSERT_EQ(t.size(), m.starts());
+            for (size_t i = 0; i < t.size(); i++)
+                EXPECT_TRUE(t[i].stopped || (i + 1 < t.size() && t[i + 1].repeated)) << "transfer " << i;
+            EXPECT_TRUE(t.back().stopped);
         }
     }
 }
@@ -290,19 +303,42 @@ TEST_F(DdcTest, NoMonitorGivesNoAcknowledge) {
     EXPECT_FALSE(read_block(block, 0, 8));
 }
 
-TEST_F(DdcTest, AMonitorThatHoldsTheDataLineAfterARead) {
-    // Every byte is acknowledged, the last one too, so a 128-byte monitor
-    // goes on with byte 0 (00h): its first bit holds the data line low and
-    // the master's release is no stop.  The next read's first start is not
-    // seen; that attempt fails at the address and the next one reads.
-    sim::Monitor& m = monitor();
-    std::vector<uint8_t> got;
-    EXPECT_TRUE(read_edid(got));
-    EXPECT_EQ(q7().ddc_lines(), pc::GENERAL_INPUT_CLOCK);  // data low, clock high
-    unsigned starts = m.starts();
-    EXPECT_TRUE(read_edid(got));
-    EXPECT_EQ(got, block0());
-    EXPECT_EQ(m.starts(), starts + 2);  // the failed attempt's start is lost
+TEST_F(DdcTest, AReadEndsWithoutAnAcknowledgeAndWithAStop) {
+    // The last byte of a read is not acknowledged, so the monitor sends no
+    // more and lets go of the data line, and the stop that follows leaves
+    // the bus free: the next read's first attempt is whole.  A 128-byte
+    // monitor would go on with byte 0 (00h), and one with an extension
+    // with its byte 128 (02h here): both start with a 0 bit, which would
+    // hold the data line low.
+    struct {
+        const char* what;
+        std::vector<uint8_t> edid;
+    } cases[] = {{"128 bytes", {}}, {"an extension after the block", with_extension(0x02)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Monitor& m = fresh_monitor(serving(c.edid));
+        for (int read = 0; read < 3; read++) {
+            SCOPED_TRACE(read);
+            m.clear_trace();
+            unsigned starts = m.starts();
+            uint64_t sent = m.bytes_sent();
+            std::vector<uint8_t> got;
+            EXPECT_TRUE(read_edid(got));
+            EXPECT_EQ(got, block0());
+            EXPECT_EQ(m.starts(), starts + 2);  // one attempt: the offset, then the read
+            EXPECT_EQ(m.bytes_sent(), sent + 128);
+            EXPECT_EQ(q7().ddc_lines(), pc::GENERAL_INPUT_CLOCK | pc::GENERAL_INPUT_DATA);
+            EXPECT_EQ(crtc(0x5C) & 0x30, 0);
+            const auto& trace = m.trace();
+            ASSERT_GE(trace.size(), 2u);
+            EXPECT_EQ(trace.back().kind, sim::BusEvent::STOP);
+            // The ninth bit of the last byte: high, the master's own.
+            const sim::BusEvent& nak = trace[trace.size() - 2];
+            EXPECT_EQ(nak.kind, sim::BusEvent::BIT);
+            EXPECT_TRUE(nak.level);
+            EXPECT_FALSE(nak.by_monitor);
+        }
+    }
 }
 
 TEST_F(DdcTest, EdidValidLooksAtHeaderAndSumOnly) {
@@ -384,10 +420,9 @@ TEST_F(DdcTest, EdidValidLooksAtHeaderAndSumOnly) {
 
 TEST_F(DdcTest, ACountBelow128StillChecks128Bytes) {
     // 16 bytes read; the other 112 are what the buffer held before, and
-    // stay so: the read writes no byte past its count.  (A failed attempt
-    // leaves the monitor holding the data line with the first bit of byte
-    // 16, so that later attempts may read the bytes shifted: only the
-    // first attempt's bytes are known.)
+    // stay so: the read writes no byte past its count.  Each attempt reads
+    // the same 16 bytes: the 16th is not acknowledged, so the monitor does
+    // not go on with byte 16.
     std::vector<uint8_t> good = sim::default_edid();
     struct {
         const char* what;
@@ -408,13 +443,9 @@ TEST_F(DdcTest, ACountBelow128StillChecks128Bytes) {
         sim::Monitor& m = fresh_monitor();
         std::vector<uint8_t> got;
         EXPECT_EQ(read_edid(got, 16, 0, c.before), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 16),
-                      std::vector<uint8_t>(good.begin(), good.begin() + 16));
-            EXPECT_EQ(m.bytes_sent(), 16u);
-        } else {
-            EXPECT_GT(m.bytes_sent(), 16u);  // tried again
-        }
+        EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 16),
+                  std::vector<uint8_t>(good.begin(), good.begin() + 16));
+        EXPECT_EQ(m.bytes_sent(), c.ok ? 16u : 20 * 16u);  // or tried twenty times
         EXPECT_EQ(std::vector<uint8_t>(got.begin() + 16, got.end()),
                   std::vector<uint8_t>(c.before.begin() + 16, c.before.end()));
     }
@@ -424,8 +455,9 @@ TEST_F(DdcTest, ACountBelow128StillChecks128Bytes) {
 
 TEST_F(DdcTest, StretchingWithinTheSampleLimitsIsWaitedFor) {
     // The first ten samples, the ones after the first low one, and the
-    // read goes on unchanged.
-    for (uint32_t n : {1u, 9u, 10u, 11u, 500u}) {
+    // read goes on unchanged (at 300 samples a bit the whole block takes
+    // 6.0 million port accesses, within read_edid's budget).
+    for (uint32_t n : {1u, 9u, 10u, 11u, 300u}) {
         SCOPED_TRACE(n);
         MonitorConfig c;
         c.stretch = n;
@@ -534,6 +566,198 @@ TEST_F(DdcTest, WaitClockHighWithTheStretchWaitOff) {
         });
         EXPECT_EQ(high, w.high);
         EXPECT_EQ(timeout, w.timeout);
+    }
+}
+
+// --- Clock timeouts and read_edid's budget -------------------------------------------------
+
+// A line change with the bus delay count at 1, and a wait on a clock held
+// low from its first sample on past the limit (that sample and 65535
+// more), in port accesses.
+const uint64_t LINE_CHANGE = 28, HELD_WAIT = (1 + 65535) * 19;
+
+TEST_F(DdcTest, AClockTimeoutEndsEachStepAtOnce) {
+    // The monitor acknowledges its address and then holds the clock for
+    // longer than the wait allows.  Each step that releases the clock
+    // stops at the timeout: no sample, no further line change, nothing
+    // more waited for; a byte being received comes back as 0 and is not
+    // acknowledged.  The stop that ends an attempt then only lets go of
+    // the data line.
+    struct {
+        const char* what;
+        std::function<bool()> step;
+        uint64_t changes;  // line changes the step makes, the release of the clock included
+    } cases[] = {
+        {"set_clock", [] { return hztune::set_clock(1); }, 1},
+        {"bus_start", [] { return hztune::bus_start(); }, 2},
+        {"send_byte", [] { return hztune::send_byte(0x55); }, 2},
+        {"read_ack", [] { return hztune::read_ack(); }, 2},
+        {"bus_release (the data line released after the wait)", [] { return hztune::bus_release(); }, 2},
+        {"send_ack, acknowledging", [] { return hztune::send_ack(true); }, 3},
+        {"send_ack, not acknowledging", [] { return hztune::send_ack(false); }, 2},
+        {"receive_byte, to be acknowledged", [] { return hztune::receive_byte(true) != 0; }, 3},
+        {"receive_byte, the last", [] { return hztune::receive_byte(false) != 0; }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorConfig mc;
+        mc.stretch = 70000;
+        sim::Monitor& m = fresh_monitor(mc);
+        bool result = true;
+        int16_t timeout = -1;
+        uint64_t step = 0, stop = 0;
+        size_t trace = 0;
+        bus([&] {
+            hztune::bus_start();
+            EXPECT_TRUE(hztune::send_byte(0xA0));
+            trace = m.trace().size();
+            uint64_t before = machine().port_accesses();
+            result = c.step();
+            timeout = hztune::bus_timeout_flag;
+            uint64_t after = machine().port_accesses();
+            hztune::bus_stop();
+            step = after - before;
+            stop = machine().port_accesses() - after;
+        });
+        EXPECT_FALSE(result);
+        EXPECT_EQ(timeout, 1);
+        EXPECT_EQ(step, c.changes * LINE_CHANGE + HELD_WAIT);
+        EXPECT_EQ(stop, LINE_CHANGE);
+        EXPECT_EQ(m.trace().size(), trace);  // the clock never rose again: no bit
+        EXPECT_EQ(crtc(0x5C) & 0x30, 0);     // both drivers off
+    }
+}
+
+TEST_F(DdcTest, AClockTimeoutEndsTheRead) {
+    // A monitor that holds the clock holds the bus: the attempt ends at
+    // the timeout and read_edid tries no more.  That is at most one
+    // attempt's work (a whole one is about 355,000 port accesses) and one
+    // wait; for a clock stuck low, the release of the lines before the
+    // first attempt and its wait.
+    auto held_from = [](size_t sample) {
+        // Entry i pulls from sample i + 2 on; the clock let go 70000
+        // samples later, beyond any wait.
+        MonitorConfig c;
+        c.pulls.assign(sample - 2, 0);
+        c.pulls.insert(c.pulls.end(), 70000, 1);
+        return c;
+    };
+    struct {
+        const char* what;
+        MonitorConfig config;
+        int starts;  // made by the adapter
+        uint64_t most;
+    } cases[] = {
+        {"stuck low: even the first release of the clock times out",
+         [] { MonitorConfig c; c.stuck_low = true; return c; }(), 0, 2 * LINE_CHANGE + HELD_WAIT},
+        {"a stretch beyond the limit after the address's acknowledge",
+         [] { MonitorConfig c; c.stretch = 65536; return c; }(), 1, 400000 + 10 * 19 + HELD_WAIT},
+        {"the clock held for good in the middle of the block", held_from(5000), 2, 400000 + 10 * 19 + HELD_WAIT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_monitor(c.config);
+        machine().clear_events();
+        uint64_t before = machine().port_accesses();
+        std::vector<uint8_t> got;
+        EXPECT_FALSE(read_edid(got));
+        uint64_t spent = machine().port_accesses() - before;
+        EXPECT_EQ(master_starts(), c.starts);
+        EXPECT_LE(spent, c.most);
+        EXPECT_GE(spent, HELD_WAIT);
+        EXPECT_EQ(crtc(0x5C) & 0x30, 0);
+    }
+}
+
+TEST_F(DdcTest, ReadEdidStaysWithinItsBudget) {
+    // Whatever the monitor does, read_edid spends at most 8 million port
+    // accesses (8 s at 1 us each).  Damaged blocks of a monitor that does
+    // not stretch the clock keep their twenty attempts within it; a monitor
+    // too slow to give a whole block within it is given up on, the old-
+    // monitor notice's case.
+    auto with = [](uint32_t stretch, MonitorConfig::Damage damage) {
+        MonitorConfig c;
+        c.stretch = stretch;
+        c.damage = damage;
+        return c;
+    };
+    using D = MonitorConfig::Damage;
+    struct {
+        const char* what;
+        MonitorConfig config;
+        bool ok;
+        int attempts;  // -1: cut by the budget, fewer than 20
+    } cases[] = {
+        {"a healthy monitor", with(0, D::NONE), true, 1},
+        {"checksum off", with(0, D::CHECKSUM), false, 20},
+        {"header wrong", with(0, D::HEADER), false, 20},
+        {"stretch 300: a block in 6.0 million", with(300, D::NONE), true, 1},
+        {"stretch 1000: a block would take 20 million", with(1000, D::NONE), false, -1},
+        {"stretch 65535: a block would take 1.28 billion", with(65535, D::NONE), false, -1},
+        {"stretch 300, checksum off", with(300, D::CHECKSUM), false, -1},
+        {"stretch 1000, checksum off", with(1000, D::CHECKSUM), false, -1},
+        {"stretch 65535, checksum off", with(65535, D::CHECKSUM), false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Monitor& m = fresh_monitor(c.config);
+        uint64_t before = machine().port_accesses();
+        std::vector<uint8_t> got;
+        EXPECT_EQ(read_edid(got), c.ok);
+        uint64_t spent = machine().port_accesses() - before;
+        EXPECT_LE(spent, hztune::DDC_READ_BUDGET);
+        if (c.attempts > 0) {
+            EXPECT_EQ(m.starts(), 2u * c.attempts);
+            EXPECT_LT(spent, hztune::DDC_READ_BUDGET - 1000);
+        } else {
+            // Up to the point where a wait is not begun any more.
+            EXPECT_GE(spent, hztune::DDC_READ_BUDGET - 1000);
+            EXPECT_LT(m.starts(), 2u * 20);
+        }
+        if (c.ok) {
+            EXPECT_EQ(got, block0());
+        }
+        EXPECT_EQ(crtc(0x5C) & 0x30, 0);
+    }
+}
+
+TEST_F(DdcTest, TheProgramCountsItsOwnBusAccesses) {
+    // On DOS nothing counts port accesses for the program, so it counts
+    // its own: each framed access of CR5C and each sample at its fixed
+    // cost.  The count matches the machine's for every bus delay count,
+    // and read_edid's budget holds with it; read_edid starts it afresh.
+    struct {
+        const char* what;
+        MonitorConfig config;
+    } monitors[] = {
+        {"a healthy monitor", MonitorConfig{}},
+        {"checksum off", [] { MonitorConfig c; c.damage = MonitorConfig::Damage::CHECKSUM; return c; }()},
+        {"stretch 20", [] { MonitorConfig c; c.stretch = 20; return c; }()},
+        {"stretch 1000: cut by the budget", [] { MonitorConfig c; c.stretch = 1000; return c; }()},
+        {"stuck low", [] { MonitorConfig c; c.stuck_low = true; return c; }()},
+    };
+    for (int16_t delay : {1, 0, 4}) {
+        for (const auto& mon : monitors) {
+            SCOPED_TRACE(testing::Message() << mon.what << ", bus delay count " << delay);
+            fresh_monitor(mon.config);
+            uint64_t read = 0, counted = 0, block = 0, block_counted = 0;
+            bus([&] {
+                hztune::bus_delay_count = delay;
+                hztune::bus_spent = 5000000;  // what an earlier run left
+                pc::Far x = pc::xfer();
+                uint64_t before = machine().port_accesses();
+                hztune::read_edid(0, x, 128);
+                read = machine().port_accesses() - before;
+                counted = hztune::bus_spent;
+                before = machine().port_accesses();
+                hztune::read_block(hztune::DDC_EDID_DEVICE, 0, x, 16);
+                block = machine().port_accesses() - before;
+                block_counted = hztune::bus_spent - counted;
+            });
+            EXPECT_EQ(counted, read);
+            EXPECT_LE(read, hztune::DDC_READ_BUDGET);
+            EXPECT_EQ(block_counted, block);
+        }
     }
 }
 
@@ -673,8 +897,7 @@ TEST_F(DdcTest, ABlockReadIsOffsetThenRepeatedStartAndRead) {
         ASSERT_TRUE(read_block(got, offset, 20));
         std::vector<sim::BusTransfer> t;
         std::string error;
-        // The master's last clock of the release is open: it ends nothing.
-        ASSERT_TRUE(sim::parse_trace(m.trace(), true, t, error)) << error;
+        ASSERT_TRUE(sim::parse_trace(m.trace(), false, t, error)) << error;
         ASSERT_EQ(t.size(), 2u);
         EXPECT_FALSE(t[0].repeated);
         EXPECT_FALSE(t[0].stopped);
@@ -692,10 +915,13 @@ TEST_F(DdcTest, ABlockReadIsOffsetThenRepeatedStartAndRead) {
             EXPECT_TRUE(b.from_monitor);
             EXPECT_EQ(b.value, m.content()[offset + i]);
             EXPECT_EQ(got[i], b.value);
-            // Every byte acknowledged by the master, the last one too.
-            EXPECT_TRUE(b.acked);
+            // Every byte acknowledged by the master but the last, which
+            // ends the read.
+            EXPECT_EQ(b.acked, i < 19);
             EXPECT_FALSE(b.acked_by_monitor);
         }
+        EXPECT_TRUE(t[1].stopped);
+        EXPECT_EQ(m.trace().back().kind, sim::BusEvent::STOP);
     }
 }
 

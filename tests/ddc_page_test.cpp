@@ -141,9 +141,9 @@ std::string value_of(const std::vector<Row>& r, size_t k) {
 
 // The timing list by the layout: the established timings group by group in
 // the order of edidtest::ESTABLISHED, three a row, each group starting a row
-// of its own; the standard timings, three a row, from the row after the last
-// group (from the "Timing Support:" row when there are no established
-// timings).
+// of its own; the standard timings but the unused slots, three a row, from
+// the row after the last group (from the "Timing Support:" row when there
+// are no established timings).
 std::vector<Item> model_timings(const uint8_t* b) {
     std::vector<Item> out;
     int row = TIMING_ROW_Y;
@@ -159,10 +159,12 @@ std::vector<Item> model_timings(const uint8_t* b) {
         lay(texts);
     }
     std::vector<std::string> texts;
-    const int ratio[4][2] = {{1, 1}, {4, 3}, {5, 4}, {16, 9}};
+    // Aspect code 00 is 1:1 before EDID 1.3, 16:10 from 1.3 on.
+    bool before_1_3 = b[18] < 1 || (b[18] == 1 && b[19] < 3);
+    const int ratio[4][2] = {{before_1_3 ? 1 : 16, before_1_3 ? 1 : 10}, {4, 3}, {5, 4}, {16, 9}};
     for (int n = 0; n < 8; n++) {
         int a = b[38 + 2 * n], c = b[39 + 2 * n];
-        if (a == 0 && c == 0) continue;
+        if ((a == 0 && c == 0) || (a == 1 && c == 1)) continue;  // unused slots
         int w = 8 * a + 248;
         texts.push_back(std::to_string(w) + "x" + std::to_string(w * ratio[c >> 6][1] / ratio[c >> 6][0]) + "@" +
                         std::to_string((c & 63) + 60) + "Hz");
@@ -288,7 +290,25 @@ TEST(DdcPage, RowsOfEdgeBlocks) {
         {"features 1Fh", {{24, 0x1F}}, 7, "DPMS Support:", {{150, "None"}}},
         {"features FFh", {{24, 0xFF}}, 7, "DPMS Support:", {{150, "Stand-by"}, {300, "Suspend"}, {450, "Power-off"}}},
         {"standard 61h 40h", {{38, 0x61}, {39, 0x40}}, 8, "Timing Support:", {{150, "1024x768@60Hz"}}},
-        {"standard 01h 01h", {{38, 0x01}, {39, 0x01}}, 8, "Timing Support:", {{150, "256x256@61Hz"}}},
+        {"standard 01h 01h skipped", {{38, 0x01}, {39, 0x01}, {40, 0x81}, {41, 0x80}}, 8, "Timing Support:",
+         {{150, "1280x1024@60Hz"}}},
+        {"standard 01h 01h alone", {{38, 0x01}, {39, 0x01}}, 8, "Timing Support:", {}},
+        {"every standard slot 01h 01h", [] {
+             std::vector<std::pair<int, uint8_t>> v;
+             for (int i = 38; i < 54; i++) v.push_back({i, 0x01});
+             return v;
+         }(),
+         8, "Timing Support:", {}},
+        {"standard 01h 02h kept", {{38, 0x01}, {39, 0x02}}, 8, "Timing Support:", {{150, "256x256@62Hz"}}},
+        {"standard 95h 00h in 1.0", {{38, 0x95}, {39, 0x00}}, 8, "Timing Support:", {{150, "1440x1440@60Hz"}}},
+        {"standard 95h 00h in 1.2", {{19, 2}, {38, 0x95}, {39, 0x00}}, 8, "Timing Support:", {{150, "1440x1440@60Hz"}}},
+        {"standard 95h 00h in 1.3", {{19, 3}, {38, 0x95}, {39, 0x00}}, 8, "Timing Support:", {{150, "1440x900@60Hz"}}},
+        {"standard 95h 00h in 1.4", {{19, 4}, {38, 0x95}, {39, 0x00}}, 8, "Timing Support:", {{150, "1440x900@60Hz"}}},
+        {"standard 95h 00h in 0.3", {{18, 0}, {19, 3}, {38, 0x95}, {39, 0x00}}, 8, "Timing Support:",
+         {{150, "1440x1440@60Hz"}}},
+        {"standard 95h 00h in 2.0", {{18, 2}, {19, 0}, {38, 0x95}, {39, 0x00}}, 8, "Timing Support:",
+         {{150, "1440x900@60Hz"}}},
+        {"standard 95h 40h in 1.3", {{19, 3}, {38, 0x95}, {39, 0x40}}, 8, "Timing Support:", {{150, "1440x1080@60Hz"}}},
         {"standard 00h 00h skipped", {{38, 0x00}, {39, 0x00}, {40, 0x81}, {41, 0x80}}, 8, "Timing Support:",
          {{150, "1280x1024@60Hz"}}},
         {"standard 00h 40h kept", {{38, 0x00}, {39, 0x40}}, 8, "Timing Support:", {{150, "248x186@60Hz"}}},
@@ -325,7 +345,7 @@ TEST(DdcPage, GammaIsWhatFloatingPointPrintfPrints) {
 
 // All bits of bytes 35-37 set: group 1 fills one row, group 2 one row (two
 // items), group 3 four rows of three; the standard timings continue at
-// x = 150 below them, three a row.
+// x = 150 below them, three a row, the unused slot 01h 01h left out.
 TEST(DdcPage, AllTimingBitsSet) {
     Block b;
     b.set(35, 0xFF), b.set(36, 0xFF), b.set(37, 0xFF);
@@ -344,8 +364,7 @@ TEST(DdcPage, AllTimingBitsSet) {
         text_at(450, 309, 4, "1280x1024@75Hz"), text_at(150, 325, 4, "640x480@85Hz"),
         text_at(300, 325, 4, "800x600@85Hz"),   text_at(450, 325, 4, "1024x768@85Hz"),
         text_at(150, 341, 4, "1152x864@75Hz"),  text_at(300, 341, 4, "1280x960@60Hz"),
-        text_at(450, 341, 4, "1280x1024@60Hz"), text_at(150, 357, 4, "256x256@61Hz"),
-        text_at(300, 357, 4, "1920x1080@60Hz"),
+        text_at(450, 341, 4, "1280x1024@60Hz"), text_at(150, 357, 4, "1920x1080@60Hz"),
     };
     std::vector<Row> r = check_frame(b.page());
     EXPECT_EQ(timing_items(r), want);
@@ -416,11 +435,17 @@ TEST(DdcPage, RandomBlocksFollowTheLayout) {
     for (int round = 0; round < 3000; round++) {
         std::unique_ptr<uint8_t[]> b(new uint8_t[EDID_BLOCK_SIZE]);
         for (int i = 0; i < EDID_BLOCK_SIZE; i++) b[i] = next();
-        // Sparser timing bytes and empty entries now and then.
+        // Sparser timing bytes, and empty and unused entries now and then.
         if (round % 3 == 0) b[35] &= next(), b[36] &= next(), b[37] &= next();
         if (round % 5 == 0) b[35] = b[36] = b[37] = 0;
-        for (int n = 0; n < 8; n++)
-            if (next() < 64) b[38 + 2 * n] = b[39 + 2 * n] = 0;
+        for (int n = 0; n < 8; n++) {
+            uint8_t r = next();
+            if (r < 64) b[38 + 2 * n] = b[39 + 2 * n] = 0;
+            else if (r < 96) b[38 + 2 * n] = b[39 + 2 * n] = 1;
+        }
+        // Every other block of version 1.0 to 1.4, so that both readings of
+        // aspect code 00 come up often.
+        if (round % 2) b[18] = 1, b[19] = (uint8_t)(round / 2 % 5);
         auto p = std::make_unique<DdcPage>();
         build_ddc_page(p.get(), b.get());
         std::vector<Row> r = check_frame(items(*p));

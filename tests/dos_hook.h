@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/pc.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace dostest {
 

@@ -138,22 +138,17 @@ void compare_with_reading(const Fixture& fx, const Reading& r, const std::string
     }
     for (size_t i = 0; i < ours.size(); i++) EXPECT_TRUE(used[i]) << ours[i] << " missing in edid-decode's reading";
 
-    // Standard timings, in entry order.
+    // Standard timings, in entry order.  00h 00h and 01h 01h are unused
+    // slots to both: neither lists anything for them.
+    bool old_aspect = b[EDID_VERSION] < 1 || (b[EDID_VERSION] == 1 && b[EDID_REVISION] < 3);
     size_t k = 0;
     for (int16_t n = 1; n <= STANDARD_TIMINGS; n++) {
         uint8_t a = b[38 + 2 * (n - 1)], c = b[39 + 2 * (n - 1)];
         int16_t w = -1, h = -1, hz = -1;
         bool got = decode_standard_timing(b, n, &w, &h, &hz);
-        EXPECT_EQ(got, !(a == 0 && c == 0)) << "entry " << n;
+        bool unused = (a == 0 && c == 0) || (a == 1 && c == 1);
+        EXPECT_EQ(got, !unused) << "entry " << n;
         if (!got) continue;
-        if (a == 1 && c == 1) {
-            // 01h 01h is "unused" to edid-decode, which lists nothing; the
-            // page decodes it as the timing it spells: 256x256 at 61 Hz.
-            EXPECT_EQ(w, 256);
-            EXPECT_EQ(h, 256);
-            EXPECT_EQ(hz, 61);
-            continue;
-        }
         if (k >= r.standard.size()) {
             ADD_FAILURE() << "entry " << n << " (" << w << "x" << h << "@" << hz << ") is not in edid-decode's list";
             continue;
@@ -162,14 +157,16 @@ void compare_with_reading(const Fixture& fx, const Reading& r, const std::string
         SCOPED_TRACE("standard timing " + std::to_string(n));
         EXPECT_EQ(w, t.w);
         EXPECT_LT(std::fabs(hz - t.hz), 1.0) << hz << " Hz against " << t.hz;
-        if (c >> 6 == 0) {
-            // Aspect code 00: 1:1 in the EDID versions before 1.3, 16:10 from
-            // 1.3 on.  The page reads every block the old way, height =
-            // width; edid-decode gives 16:10, whatever the version (and 1:1
-            // for 03h 00h, 272x272, which it finds in no mode table).
+        if (c >> 6 == 0 && old_aspect) {
+            // Aspect code 00 in a block of version 1.0 to 1.2 is 1:1, as
+            // those versions define it, and the page reads it so.
+            // edid-decode gives 16:10 for a code that names a mode of its
+            // table (81h 00h, 1280x800), whatever the version, and 1:1
+            // only for one it finds in no table (03h 00h, 272x272).
             EXPECT_EQ(h, w);
             EXPECT_TRUE(t.h == t.w * 10 / 16 || t.h == t.w) << "edid-decode's height " << t.h;
         } else {
+            // From 1.3 on code 00 is 16:10 to both.
             EXPECT_EQ(h, t.h);
         }
     }
@@ -319,55 +316,107 @@ TEST(Edid, EstablishedSetIsBytes35To37) {
 }
 
 // Every pair of bytes in every entry against the rule: width (a + 31) x 8,
-// height by the aspect code, refresh (b AND 3Fh) + 60; only 00h 00h is
-// empty.
+// height by the aspect code, refresh (b AND 3Fh) + 60; 00h 00h and 01h 01h
+// are unused.  Aspect code 00 is 1:1 up to EDID 1.2 and 16:10 from 1.3 on,
+// by the version and revision bytes of the same block.
 TEST(Edid, StandardTimingOfEveryEntryValue) {
-    const int aspect[4][2] = {{1, 1}, {4, 3}, {5, 4}, {16, 9}};  // width : height
-    auto b = block_of(0x5A);
-    for (int16_t n = 1; n <= 8; n++) {
-        for (uint32_t v = 0; v < 0x10000; v++) {
-            uint8_t a = (uint8_t)(v >> 8), c = (uint8_t)v;
-            b[38 + 2 * (n - 1)] = a;
-            b[39 + 2 * (n - 1)] = c;
-            int16_t w = -7, h = -7, hz = -7;
-            bool got = decode_standard_timing(b.get(), n, &w, &h, &hz);
-            if (a == 0 && c == 0) {
-                ASSERT_FALSE(got) << "entry " << n;
-                continue;
+    const struct {
+        uint8_t version, revision;
+        int code_00[2];  // width : height of aspect code 00
+    } versions[] = {
+        {1, 0, {1, 1}},  {1, 1, {1, 1}},    {1, 2, {1, 1}},    {1, 3, {16, 10}}, {1, 4, {16, 10}},
+        {1, 255, {16, 10}}, {0, 0, {1, 1}}, {0, 255, {1, 1}}, {2, 0, {16, 10}}, {255, 255, {16, 10}},
+    };
+    for (const auto& v : versions) {
+        SCOPED_TRACE(::testing::Message() << "version " << (int)v.version << "." << (int)v.revision);
+        const int aspect[4][2] = {{v.code_00[0], v.code_00[1]}, {4, 3}, {5, 4}, {16, 9}};  // width : height
+        auto b = block_of(0x5A);
+        b[EDID_VERSION] = v.version;
+        b[EDID_REVISION] = v.revision;
+        for (int16_t n = 1; n <= 8; n++) {
+            for (uint32_t x = 0; x < 0x10000; x++) {
+                uint8_t a = (uint8_t)(x >> 8), c = (uint8_t)x;
+                b[38 + 2 * (n - 1)] = a;
+                b[39 + 2 * (n - 1)] = c;
+                int16_t w = -7, h = -7, hz = -7;
+                bool got = decode_standard_timing(b.get(), n, &w, &h, &hz);
+                if ((a == 0 && c == 0) || (a == 1 && c == 1)) {
+                    ASSERT_FALSE(got) << "entry " << n << " " << std::hex << x;
+                    continue;
+                }
+                ASSERT_TRUE(got) << "entry " << n << " " << std::hex << x;
+                int want_w = 8 * a + 248;
+                const int* r = aspect[c / 64];
+                ASSERT_EQ(w, want_w);
+                ASSERT_EQ(h, want_w * r[1] / r[0]) << "entry " << n << " " << std::hex << x;
+                ASSERT_EQ(hz, c % 64 + 60);
             }
-            ASSERT_TRUE(got) << "entry " << n << " " << std::hex << v;
-            int want_w = 8 * a + 248;
-            const int* r = aspect[c / 64];
-            ASSERT_EQ(w, want_w);
-            ASSERT_EQ(h, want_w * r[1] / r[0]) << "entry " << n << " " << std::hex << v;
-            ASSERT_EQ(hz, c % 64 + 60);
+            b[38 + 2 * (n - 1)] = 0x5A;
+            b[39 + 2 * (n - 1)] = 0x5A;
         }
-        b[38 + 2 * (n - 1)] = 0x5A;
-        b[39 + 2 * (n - 1)] = 0x5A;
     }
 }
 
 TEST(Edid, StandardTimingEntriesAndNumbers) {
     const struct {
+        uint8_t version, revision;
         uint8_t a, c;
         bool present;
         int w, h, hz;
     } cases[] = {
-        {0x61, 0x40, true, 1024, 768, 60},  {0x01, 0x01, true, 256, 256, 61},  {0x00, 0x00, false, 0, 0, 0},
-        {0x00, 0x40, true, 248, 186, 60},    {0x01, 0x00, true, 256, 256, 60},  {0x81, 0x80, true, 1280, 1024, 60},
-        {0xD1, 0xC0, true, 1920, 1080, 60}, {0x8B, 0xC0, true, 1360, 765, 60}, {0xFF, 0xFF, true, 2288, 1287, 123},
-        {0xFF, 0x3F, true, 2288, 2288, 123},
+        {1, 0, 0x61, 0x40, true, 1024, 768, 60},
+        {1, 0, 0x00, 0x00, false, 0, 0, 0},
+        // The unused slot 01h 01h, in every version.
+        {1, 0, 0x01, 0x01, false, 0, 0, 0},
+        {1, 3, 0x01, 0x01, false, 0, 0, 0},
+        {0, 0, 0x01, 0x01, false, 0, 0, 0},
+        {2, 0, 0x01, 0x01, false, 0, 0, 0},
+        // Its neighbours are timings.
+        {1, 3, 0x01, 0x02, true, 256, 160, 62},
+        {1, 3, 0x01, 0x41, true, 256, 192, 61},
+        {1, 3, 0x00, 0x01, true, 248, 155, 61},
+        {1, 3, 0x02, 0x02, true, 264, 165, 62},
+        {1, 0, 0x00, 0x40, true, 248, 186, 60},
+        // Aspect code 00: 1:1 up to 1.2, 16:10 from 1.3 on.
+        {1, 0, 0x01, 0x00, true, 256, 256, 60},
+        {1, 3, 0x01, 0x00, true, 256, 160, 60},
+        {1, 0, 0x95, 0x00, true, 1440, 1440, 60},
+        {1, 1, 0x95, 0x00, true, 1440, 1440, 60},
+        {1, 2, 0x95, 0x00, true, 1440, 1440, 60},
+        {1, 3, 0x95, 0x00, true, 1440, 900, 60},
+        {1, 4, 0x95, 0x00, true, 1440, 900, 60},
+        {1, 3, 0x95, 0x0F, true, 1440, 900, 75},
+        {1, 4, 0x81, 0x00, true, 1280, 800, 60},
+        {1, 3, 0xB3, 0x00, true, 1680, 1050, 60},
+        {1, 3, 0xD1, 0x00, true, 1920, 1200, 60},
+        {1, 2, 0xD1, 0x00, true, 1920, 1920, 60},
+        // Versions outside 1.x: 0 before 1.3, 2 and on after it.
+        {0, 3, 0x95, 0x00, true, 1440, 1440, 60},
+        {0, 255, 0x95, 0x00, true, 1440, 1440, 60},
+        {2, 0, 0x95, 0x00, true, 1440, 900, 60},
+        {255, 0, 0x95, 0x00, true, 1440, 900, 60},
+        // The other codes whatever the version.
+        {1, 0, 0x81, 0x80, true, 1280, 1024, 60},
+        {1, 3, 0x81, 0x80, true, 1280, 1024, 60},
+        {1, 0, 0xD1, 0xC0, true, 1920, 1080, 60},
+        {1, 0, 0x8B, 0xC0, true, 1360, 765, 60},
+        {1, 0, 0xFF, 0xFF, true, 2288, 1287, 123},
+        {1, 0, 0xFF, 0x3F, true, 2288, 2288, 123},
+        {1, 3, 0xFF, 0x3F, true, 2288, 1430, 123},
     };
     for (const auto& c : cases) {
         for (int16_t n = 1; n <= 8; n++) {
             auto b = block_of(0);
+            b[EDID_VERSION] = c.version;
+            b[EDID_REVISION] = c.revision;
             // Every other entry holds something else, so that the wrong one
             // read shows.
             for (int16_t k = 0; k < 8; k++) b[38 + 2 * k] = (uint8_t)(0x20 + k), b[39 + 2 * k] = (uint8_t)(0x41 + k);
             b[38 + 2 * (n - 1)] = c.a;
             b[39 + 2 * (n - 1)] = c.c;
             int16_t w = 0, h = 0, hz = 0;
-            SCOPED_TRACE(::testing::Message() << "entry " << n << ": " << std::hex << (int)c.a << " " << (int)c.c);
+            SCOPED_TRACE(::testing::Message() << "version " << (int)c.version << "." << (int)c.revision << ", entry "
+                                              << n << ": " << std::hex << (int)c.a << " " << (int)c.c);
             ASSERT_EQ(decode_standard_timing(b.get(), n, &w, &h, &hz), c.present);
             if (!c.present) continue;
             EXPECT_EQ(w, c.w);

@@ -240,11 +240,23 @@ inline std::string file(const std::vector<std::string>& resources, Layout* where
 
 // The fonts of a well-formed .FON file as its headers say, read here on
 // their own: the resource table's font records, each resource's header
-// fields.
+// fields and the widths of its glyph table.
 struct FileFont {
     uint16_t version, height, avg_width, ascent;
     uint32_t size;
     std::string face;
+    uint8_t first, last, default_char;  // default_char as a code
+    std::vector<uint16_t> widths;       // the glyph table's, first..last
+    // A character's advance: its glyph's width, or the default character's.
+    uint16_t width_of(uint8_t c) const {
+        if (c < first || c > last) c = default_char;
+        return widths[c - first];
+    }
+    int text_width(const std::string& text) const {
+        int w = 0;
+        for (unsigned char c : text) w += width_of(c);
+        return w;
+    }
 };
 inline std::vector<FileFont> fonts_in(const std::string& data) {
     std::vector<FileFont> out;
@@ -264,6 +276,12 @@ inline std::vector<FileFont> fonts_in(const std::string& data) {
             f.avg_width = get16(data, at + F_AVG_WIDTH);
             f.ascent = get16(data, at + F_ASCENT);
             f.face = data.c_str() + at + get32(data, at + F_FACE);
+            f.first = (uint8_t)data[at + F_FIRST];
+            f.last = (uint8_t)data[at + F_LAST];
+            f.default_char = (uint8_t)(f.first + (uint8_t)data[at + F_DEFAULT]);
+            for (int c = f.first; c <= f.last; c++)
+                f.widths.push_back(
+                    get16(data, at + header_size(f.version) + (size_t)(c - f.first) * entry_size(f.version)));
             out.push_back(f);
         }
     }

@@ -13,7 +13,7 @@
 #include "pc/pc.h"
 #include "pc/vga.h"
 #include "rt/video.h"
-#include "sim/console_font.h"
+#include "sim/bios/console_font.h"
 #include "tests/gfx_reference.h"
 #include "tests/q7_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "pc/bda.h"
 #include "pc/vga_io.h"
 #include "rt/video.h"
-#include "sim/keyboard.h"
-#include "sim/q7.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -240,6 +240,51 @@ TEST_F(NamedHardwareTest, TeletypeInAColourAndTheCursor) {
     for (int y = 64; y < 80; y++)
         for (int x = 72; x < 80; x++) ASSERT_EQ(q7().pixel(x, y), 0x0B) << x << "," << y;
     EXPECT_EQ(rt::video_cursor().column, 10);
+}
+
+// The text services INSTALL's windows are drawn with: the cursor placed
+// and read back, a character repeated in an attribute (the cursor stays),
+// a rectangle blanked in an attribute, a string in an attribute at a
+// position (the cursor stays) and the cursor shape.
+TEST_F(NamedHardwareTest, TextCallsPlaceBlankAndWrite) {
+    rt::video_set_mode(rt::VIDEO_MODE_TEXT_80X25);
+    rt::video_set_cursor(0, 0, 0);
+    rt::video_write_char(0, 'x', 0x07, 80 * 25);
+    EXPECT_EQ(m().cell(24, 79).ch, 'x');
+
+    rt::video_set_cursor(0, 5, 10);
+    rt::CursorPos at = rt::video_cursor();
+    EXPECT_EQ(at.row, 5);
+    EXPECT_EQ(at.column, 10);
+
+    rt::video_write_char(0, 'A', 0x1E, 3);
+    for (int col = 10; col < 13; col++) {
+        EXPECT_EQ(m().cell(5, col).ch, 'A') << col;
+        EXPECT_EQ(m().cell(5, col).attr, 0x1E) << col;
+    }
+    EXPECT_EQ(m().cell(5, 13).ch, 'x');
+    EXPECT_EQ(rt::video_cursor().column, 10);
+
+    rt::video_blank_window(2, 1, 4, 3, 0x70);  // columns 2..4 of rows 1..3
+    for (int row = 0; row < 5; row++)
+        for (int col = 1; col < 6; col++) {
+            bool inside = row >= 1 && row <= 3 && col >= 2 && col <= 4;
+            EXPECT_EQ(m().cell(row, col).ch, inside ? ' ' : 'x') << row << "," << col;
+            EXPECT_EQ(m().cell(row, col).attr, inside ? 0x70 : 0x07) << row << "," << col;
+        }
+
+    rt::video_write_string(0, 7, 20, "Hello", 5, 0x4F);
+    EXPECT_EQ(m().screen_line(7).substr(19, 7), "xHellox");
+    for (int col = 20; col < 25; col++) EXPECT_EQ(m().cell(7, col).attr, 0x4F) << col;
+    EXPECT_EQ(m().cell(7, 25).attr, 0x07);
+    at = rt::video_cursor();
+    EXPECT_EQ(at.row, 5);
+    EXPECT_EQ(at.column, 10);
+
+    rt::video_set_cursor_shape(0x0C0D);
+    EXPECT_EQ(m().cursor_shape(), 0x0C0D);
+    rt::video_set_cursor_shape(0x2000);
+    EXPECT_EQ(m().cursor_shape(), 0x2000);
 }
 
 // Where the simulated BIOS keeps its fields, read at the offsets every PC

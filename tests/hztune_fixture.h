@@ -23,8 +23,8 @@
 
 #include "gfx/fonts.h"
 #include "hztune/app/widgets.h"
-#include "sim/mouse.h"
-#include "sim/q7.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
 #include "tests/q7_fixture.h"
 
 // Everything here in its own namespace: other fixtures of the same test

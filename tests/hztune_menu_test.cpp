@@ -11,7 +11,7 @@
 
 #include "hztune/app/menu.h"
 #include "hztune/app/state.h"
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 #include "tests/hztune_fixture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -42,6 +44,14 @@ protected:
         int16_t a = -1;
         native([&] { a = rt::dos_get_attr(name); });
         return a;
+    }
+    // The temporary names the writer may use, HZTUNE.$$0 .. HZTUNE.$$9, and
+    // the one it used to use: the last characters of those that exist.
+    std::string temporaries() const {
+        std::string found;
+        for (char c : std::string("$0123456789"))
+            if (exists(std::string("HZTUNE.$$") + c)) found += c;
+        return found;
     }
 };
 
@@ -130,14 +140,112 @@ TEST_F(HztuneProfileTest, Rewrites) {
         {"first duplicate replaced", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "9", "[S]\r\nK=9\r\nK=2\r\n"},
         {"line without = kept", "[S]\r\njunk\r\nK=1\r\n", "S", "K", "2", "[S]\r\njunk\r\nK=2\r\n"},
         {"empty section", "[S]\r\n", "S", "K", "1", "[S]\r\nK=1\r\n"},
-        {"text after 1Ah is not part of the file", "[S]\r\nK=1\r\n\x1A" "garbage", "S", "K", "2", "[S]\r\nK=2\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         put("HZTUNE.CFG", c.before);
         write(c.section, c.key, c.value);
         EXPECT_EQ(get("HZTUNE.CFG"), c.after);
-        EXPECT_FALSE(exists("HZTUNE.$$$"));
+        EXPECT_EQ(temporaries(), "");
+    }
+}
+
+// A 1Ah ends the text for the readers, as in any DOS text file.  What
+// stands from it on is no part of the profile, but it is not the writer's
+// to drop: it stays at the end byte for byte, and what the writer adds goes
+// before it, where the readers see it.
+TEST_F(HztuneProfileTest, TheBytesFromA1AhOnStayBehindWhatTheWriterPutsIn) {
+    using namespace std::string_literals;
+    std::string every;  // every byte value, 1Ah, NUL, CR, LF, "[" and "=" among them
+    for (int i = 0; i < 8; i++)
+        for (int c = 0; c < 256; c++) every += (char)c;
+    struct {
+        const char* what;
+        std::string before;
+        const char *section, *key;  // the entry written, value "2"
+        std::string after;
+    } cases[] = {
+        {"in the middle, an entry changed", "[S]\r\nK=1\r\n\x1A" "garbage\r\n[S]\r\nK=7\r\n", "S", "K",
+         "[S]\r\nK=2\r\n\x1A" "garbage\r\n[S]\r\nK=7\r\n"},
+        {"in the middle, a new key", "[S]\r\nK=1\r\n\x1A" "[S]\r\nB=7\r\n", "S", "B",
+         "[S]\r\nK=1\r\nB=2\r\n\x1A" "[S]\r\nB=7\r\n"},
+        {"in the middle, a new section", "[S]\r\nK=1\r\n\x1A" "[T]\r\nA=7\r\n", "T", "A",
+         "[S]\r\nK=1\r\n[T]\r\nA=2\r\n\x1A" "[T]\r\nA=7\r\n"},
+        {"inside the entry changed", "[S]\r\nK=1\x1A" "9\r\n", "S", "K", "[S]\r\nK=2\r\n\x1A" "9\r\n"},
+        {"behind a lone CR", "[S]\r\nK=1\r\x1A" "\n", "S", "K", "[S]\r\nK=2\r\n\x1A" "\n"},
+        {"inside the last line, a new section", "[S]\r\nK=1\x1A" "x", "T", "A",
+         "[S]\r\nK=1\r\n[T]\r\nA=2\r\n\x1A" "x"},
+        {"at the start, an entry changed", "\x1A" "[S]\r\nK=1\r\n", "S", "K", "[S]\r\nK=2\r\n\x1A" "[S]\r\nK=1\r\n"},
+        {"at the start, a new section", "\x1A", "T", "A", "[T]\r\nA=2\r\n\x1A"},
+        {"after the last line, an entry changed", "[S]\r\nK=1\r\n\x1A", "S", "K", "[S]\r\nK=2\r\n\x1A"},
+        {"after the last line, a new section", "[S]\r\nK=1\r\n\x1A", "T", "A", "[S]\r\nK=1\r\n[T]\r\nA=2\r\n\x1A"},
+        {"more 1Ah behind the first", "[S]\r\n\x1A\x1A" "[S]\r\n\x1A", "S", "K", "[S]\r\nK=2\r\n\x1A\x1A" "[S]\r\n\x1A"},
+        {"a long tail of every byte", "[S]\r\nK=1\r\n\x1A"s + every, "S", "K", "[S]\r\nK=2\r\n\x1A"s + every},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("HZTUNE.CFG", c.before);
+        write(c.section, c.key, "2");
+        EXPECT_EQ(get("HZTUNE.CFG"), c.after);
+        EXPECT_EQ(read_int(c.section, c.key), 2);
+        EXPECT_EQ(temporaries(), "");
+        // The next write (the menus write five in a row) finds the same
+        // entry again and keeps the same tail.
+        write(c.section, c.key, "3");
+        std::string again = c.after;
+        again[again.find(std::string(c.key) + "=2") + std::strlen(c.key) + 1] = '3';
+        EXPECT_EQ(get("HZTUNE.CFG"), again);
+    }
+}
+
+// The bytes behind the 1Ah are read again for the rewrite: when that read
+// fails, the profile is not rewritten at all.
+TEST_F(HztuneProfileTest, ATailThatCannotBeReadLeavesTheProfileAsItWas) {
+    const std::string before = "[S]\r\nK=1\r\n\x1A" + std::string(3000, 't');
+    put("HZTUNE.CFG", before);
+    read_error_on("HZTUNE.CFG", 2000);  // far behind the 1Ah: the text reads well
+    EXPECT_EQ(read_int("S", "K"), 1);
+    write("S", "K", "2", 0);
+    EXPECT_EQ(get("HZTUNE.CFG"), before);
+    EXPECT_EQ(temporaries(), "");
+}
+
+// The new profile is written to a new file under the first of HZTUNE.$$0 ..
+// HZTUNE.$$9 that nothing has; a file or directory of the user's under any of
+// these names (or HZTUNE.$$$) is never touched.
+TEST_F(HztuneProfileTest, TheTemporaryFileNeverTakesANameThatIsInUse) {
+    const std::string before = "[Monitor]\r\nType=1\r\n";
+    const std::string after = "[Monitor]\r\nType=5\r\n";
+    struct {
+        const char* what;
+        std::string files, dirs;  // last characters of the names in use
+        bool written;
+    } cases[] = {
+        {"HZTUNE.$$$ a file of the user's", "$", "", true},
+        {"HZTUNE.$$$ a directory", "", "$", true},
+        {"the first names taken by files and a directory", "$02", "1", true},
+        {"all ten names taken", "0123456789", "", false},
+        {"all ten names taken, some by directories", "$01234678", "59", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (char x : std::string("$0123456789")) std::filesystem::remove_all(host(std::string("HZTUNE.$$") + x));
+        put("HZTUNE.CFG", before);
+        for (char x : c.files) put(std::string("HZTUNE.$$") + x, std::string("the user's own ") + x + "\r\n");
+        for (char x : c.dirs) {
+            mkdir_host(std::string("HZTUNE.$$") + x);
+            put(std::string("HZTUNE.$$") + x + "/INSIDE", "x");
+        }
+        write("Monitor", "Type", "5", c.written ? 1 : 0);
+        EXPECT_EQ(get("HZTUNE.CFG"), c.written ? after : before);
+        for (char x : c.files) EXPECT_EQ(get(std::string("HZTUNE.$$") + x), std::string("the user's own ") + x + "\r\n");
+        for (char x : c.dirs) EXPECT_EQ(get(std::string("HZTUNE.$$") + x + "/INSIDE"), "x");
+        // Nothing left behind beside what was there.
+        std::string taken = c.files + c.dirs;
+        std::string left;
+        for (char x : temporaries())
+            if (taken.find(x) == std::string::npos) left += x;
+        EXPECT_EQ(left, "");
     }
 }
 
@@ -195,7 +303,7 @@ TEST_F(HztuneProfileTest, AFailedRewriteLeavesTheOldProfileAndSaysSo) {
     disk_full_after((int64_t)before.size() / 2);
     write("Monitor", "Type", "5", 0);
     EXPECT_EQ(get("HZTUNE.CFG"), before);
-    EXPECT_FALSE(exists("HZTUNE.$$$"));
+    EXPECT_EQ(temporaries(), "");
     clear_faults();
     // No memory for the pieces.
     set_free_paragraphs(40);
@@ -303,16 +411,28 @@ TEST_F(HztuneProfileTest, AttributesCarryOverAndAReadOnlyProfileStaysAsItIs) {
         write("Monitor", "Type", "5", c.written ? 1 : 0);
         EXPECT_EQ(get("HZTUNE.CFG"), c.written ? after : before);
         EXPECT_EQ(attributes(PATH), c.want);
-        EXPECT_FALSE(exists("HZTUNE.$$$"));
+        EXPECT_EQ(temporaries(), "");
     }
 }
 
 TEST_F(HztuneProfileTest, AFailedRenameKeepsTheNewProfileUnderTheTemporaryName) {
-    put("HZTUNE.CFG", "[Monitor]\r\nType=1\r\n");
     // DOS refuses the rename (as it would a name another program just took).
-    dostest::hook_int21(machine(), [](pc::Regs& r) { return r.ah == 0x56 && dostest::fail_call(r, 5); });
-    write("Monitor", "Type", "5", 0);
-    EXPECT_EQ(get("HZTUNE.$$$"), "[Monitor]\r\nType=5\r\n");
+    struct {
+        const char* taken;  // a file of the user's, or nothing
+        const char* kept;   // where the new profile stays
+    } cases[] = {{"", "HZTUNE.$$0"}, {"HZTUNE.$$0", "HZTUNE.$$1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        new_machine();
+        dostest::hook_int21(machine(), [](pc::Regs& r) { return r.ah == 0x56 && dostest::fail_call(r, 5); });
+        put("HZTUNE.CFG", "[Monitor]\r\nType=1\r\n");
+        if (*c.taken) put(c.taken, "mine");
+        write("Monitor", "Type", "5", 0);
+        EXPECT_EQ(get(c.kept), "[Monitor]\r\nType=5\r\n");
+        if (*c.taken) {
+            EXPECT_EQ(get(c.taken), "mine");
+        }
+    }
 }
 
 TEST_F(HztuneProfileTest, AProfileThatCannotBeReadWholeIsNotRewritten) {
@@ -349,7 +469,7 @@ TEST_F(HztuneProfileTest, AProfileThatCannotBeReadWholeIsNotRewritten) {
         EXPECT_EQ(r, -1);
         write("Monitor", "Type", "5", 0);
         EXPECT_EQ(get("HZTUNE.CFG"), before);
-        EXPECT_FALSE(exists("HZTUNE.$$$"));
+        EXPECT_EQ(temporaries(), "");
         int16_t readable = 9;
         native([&] { readable = hztune::profile_readable(PATH); });
         EXPECT_EQ(readable, 0);

@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "hztune/app/menu.h"
-#include "hztune/hw/ddc_page.h"
 #include "hztune/app/screens.h"
 #include "hztune/app/state.h"
 #include "hztune/app/widgets.h"
+#include "hztune/hw/ddc_page.h"
+#include "hztune/hw/mouse.h"
 #include "hztune/hw/rates.h"
-#include "sim/monitor.h"
+#include "sim/hardware/monitor.h"
 #include "tests/edid_fixtures.h"
 #include "tests/hztune_fixture.h"
 

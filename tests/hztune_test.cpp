@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hztune/hw/card.h"
+#include "hztune/hw/mouse.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "hztune/hw/regs.h"
@@ -279,13 +280,13 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
     // DOS's own critical-error handler: its question, and the call failed.
     const std::string dos_asks = "\nNot ready reading drive C\nAbort, Retry, Fail?F\n";
     // The disk goes out of the drive at the first call of DOS function `ah`
-    // on HZTUNE.CFG or HZTUNE.$$$ (the readers never make 43h or 3Ch calls:
-    // only the writer does).
+    // on HZTUNE.CFG or HZTUNE.$$0, the writer's first temporary name (the
+    // readers never make 43h or 3Ch calls: only the writer does).
     auto drive_gone_at = [this](uint8_t ah) {
         dostest::hook_int21(machine(), [this, ah](pc::Regs& r) {
             if (r.ah == ah) {
                 std::string n = dostest::name_of_call(machine(), r);
-                if (dostest::names(n, "HZTUNE.CFG") || dostest::names(n, "HZTUNE.$$$"))
+                if (dostest::names(n, "HZTUNE.CFG") || dostest::names(n, "HZTUNE.$$0"))
                     machine().dos().set_drive_ready('C', false);
             }
             return false;
@@ -301,7 +302,7 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
     } rows[] = {
         {"nothing in the way", [] {}, saved, summary, false, true},
         {"disk full", [&] { disk_full_after(100); }, old, summary + not_saved, false, true},
-        {"write error", [&] { machine().dos().fail_writes_to("C:\\UTIL\\HZTUNE.$$$"); }, old, summary + not_saved, false,
+        {"write error", [&] { machine().dos().fail_writes_to("C:\\UTIL\\HZTUNE.$$0"); }, old, summary + not_saved, false,
          true},
         {"read error at the start", [&] { read_error_on("UTIL\\HZTUNE.CFG", 0); }, old, unreadable, false, false},
         {"read error part-way", [&] { read_error_on("UTIL\\HZTUNE.CFG", 600); }, old, unreadable, false, false},
@@ -335,7 +336,7 @@ TEST_F(HztuneTest, ProfileWriteFaults) {
         EXPECT_EQ(out, row.tells);
         machine().dos().set_drive_ready('C', true);
         EXPECT_EQ(get("UTIL/HZTUNE.CFG"), row.on_disk);
-        EXPECT_FALSE(exists("UTIL/HZTUNE.$$$"));
+        EXPECT_FALSE(exists("UTIL/HZTUNE.$$0"));
         if (row.programmed) {
             EXPECT_EQ(bios_rate(3), "60");  // Type=4: 64K
             EXPECT_EQ(bios_rate(0), "75");

@@ -17,6 +17,7 @@
 #include "hztune/app/state.h"
 #include "hztune/app/widgets.h"
 #include "hztune/hw/card.h"
+#include "hztune/hw/mouse.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "tests/hztune_fixture.h"
@@ -362,6 +363,26 @@ TEST_F(WidgetKeysTest, AGridPressRaisesTheCurrentButton) {
     EXPECT_EQ(p.result, 0x3201);
     expect_pixels({{300, 140, LIGHT}, {347, 163, SHADOW}, {302, 142, GREY}});
     EXPECT_EQ(texts_since_last_shot(), (std::vector<TracedText>{{304, 144, 15, 15, "B"}}));
+}
+
+// The grid codes that the column returns and the custom screen takes
+// apart: 3000h + 100h x column + row, and nothing else reads as one.
+TEST(GridCodeTest, EveryGridButtonEncodesAndDecodesToItsColumnAndRow) {
+    for (const hztune::GridButton& g : hztune::rate_button_grid) {
+        int16_t code = hztune::grid_code(g.column, g.row);
+        EXPECT_EQ(code, 0x3000 + 0x100 * g.column + g.row);
+        int16_t column = -9, row = -9;
+        EXPECT_TRUE(hztune::decode_grid_code(code, &column, &row));
+        EXPECT_EQ(column, g.column);
+        EXPECT_EQ(row, g.row);
+    }
+    for (int16_t other : {0, 1, 3, -1, -2, -3, 0x2FFF, 0x4000, 0x7000}) {
+        SCOPED_TRACE(other);
+        int16_t column = -9, row = -9;
+        EXPECT_FALSE(hztune::decode_grid_code(other, &column, &row));
+        EXPECT_EQ(column, -9);  // left as they were
+        EXPECT_EQ(row, -9);
+    }
 }
 
 // With 1 MB the grid has 12 buttons: the 1280x1024 column's rows 1-3 are

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/environment.h"
-#include "sim/shell.h"
+#include "sim/dos/environment.h"
+#include "sim/shell/shell.h"
 #include "tests/install_fixture.h"
 
 namespace fs = std::filesystem;

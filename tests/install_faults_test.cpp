@@ -6,6 +6,12 @@
 // is told (the status line at each key the installer waits for).  The
 // operations are called directly in a process of their own, with the built
 // disk in A: and the installer's critical-error handler in place.
+//
+// Each row whose last wait is a prompt (a failure, a box) runs three times:
+// with its own keys, and with Ctrl-C and with Ctrl-Break pressed at that
+// prompt instead, which DOS acts on: INSTALL has no Ctrl-C handler, so DOS
+// ends it there.  What the row says is left on disk must then already be
+// there: no file may wait half-written, or be put right only after the key.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +28,9 @@
 #include "install/paths.h"
 #include "install/screen.h"
 #include "rt/dos.h"
+#include "rt/start.h"
 #include "tests/install_fixture.h"
+#include "tests/sim_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +68,20 @@ const char* fault_name(Fault f) {
     return "?";
 }
 
+// The key typed at a row's last prompt: the row's own, or one that DOS
+// acts on.
+enum class Answer { KEY, CTRL_C, CTRL_BREAK };
+const Answer ANSWERS[] = {Answer::KEY, Answer::CTRL_C, Answer::CTRL_BREAK};
+
+const char* answer_name(Answer a) {
+    switch (a) {
+    case Answer::KEY: return "its key";
+    case Answer::CTRL_C: return "Ctrl-C at the prompt";
+    case Answer::CTRL_BREAK: return "Ctrl-Break at the prompt";
+    }
+    return "?";
+}
+
 class InstallFaultsTest : public InstallTest {
 protected:
     void SetUp() override {
@@ -73,6 +95,7 @@ protected:
         hook_keys();
         machine().mount('A', host("FLOPPY"));
         shots_.clear();
+        pressed_.clear();
     }
     void file(const std::string& rel, const std::string& data = "") {
         fs::create_directories(fs::path(host(rel)).parent_path());
@@ -127,22 +150,53 @@ protected:
 
     // Runs `body` as installer code with `keys` typed ahead; what the user
     // was told comes back.  No handle may stay open and no memory taken.
-    Told run_install_code(Fault f, const Aim& aim, const std::string& keys, const std::function<void()>& body) {
-        machine().feed_input(keys);
+    // With a break key as the answer, the last of the keys is that key,
+    // pressed while the program waits for it, and DOS must have ended the
+    // program there (`body` does not finish).
+    Told run_install_code(Fault f, const Aim& aim, const std::string& keys, const std::function<void()>& body,
+                          Answer answer = Answer::KEY) {
+        std::string ahead = keys;
+        dos_acts_on_ctrl_c(answer != Answer::KEY);
+        if (answer != Answer::KEY && !ahead.empty()) {
+            ahead.pop_back();
+            press_at_read(ahead.size(), answer == Answer::CTRL_C ? sim::KeyStroke{sim::key::C, sim::MOD_CTRL}
+                                                                 : sim::KeyStroke{sim::key::SCROLLLOCK, sim::MOD_CTRL});
+        }
+        machine().feed_input(ahead);
         shots_.clear();
         if (f == Fault::LITTLE_MEMORY) set_free_paragraphs(LITTLE_MEMORY_PARAGRAPHS);
+        bool finished = false;
         native([&] {
+            // A run of its own, as rt::start begins one: no stream of an
+            // earlier run is held.
+            rt::run_number++;
             install::InstallCriticalErrorHandler();
             install::ResetTextWindow();
             arm(f, aim);
             body();
+            finished = true;
             clear_faults();
         });
-        EXPECT_EQ(open_handles_after_last_run(), 0);
+        if (answer == Answer::KEY) {
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(open_handles_after_last_run(), 0);
+        } else {
+            EXPECT_FALSE(finished) << "the program went on past the prompt";
+            EXPECT_EQ(simtest::last_end(), 0x0100) << "not ended by DOS at a Ctrl-C";
+            EXPECT_NE(output().find("^C\r\n"), std::string::npos);
+            EXPECT_EQ(machine().dos().open_file_count(), 0u);
+        }
+        dos_acts_on_ctrl_c(false);
+        pressed_.clear();
         EXPECT_TRUE(all_memory_freed_after_last_run());
         EXPECT_FALSE(machine().dos().console_input_ready()) << "keys left unread";
         Told t;
-        for (const Shot& s : shots_) t.lines.push_back(s.text(STATUS_LINE, 1, 78));
+        for (const Shot& s : shots_) {
+            t.lines.push_back(s.text(STATUS_LINE, 1, 78));
+            // A prompt (not a look for Esc) waits with every file closed:
+            // nothing is left to write if the program ends there.
+            if (ends_at_prompt({t.lines.back()})) EXPECT_EQ(s.open_files, 0u) << t.lines.back();
+        }
         t.beeps = machine().beeps();
         t.last = sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78));
         return t;
@@ -155,6 +209,11 @@ protected:
         return line + std::string(line.size() < 78 ? 78 - line.size() : 0, ' ');
     }
     static std::string blank() { return std::string(78, ' '); }
+    // True when the last key a row waits for answers a prompt: a failure
+    // or a box (the status line blank), not the append's look for Esc.
+    static bool ends_at_prompt(const std::vector<std::string>& told) {
+        return !told.empty() && (told.back() == blank() || told.back().find(PROMPT) != std::string::npos);
+    }
     // A progress text as the status line shows it.
     static std::string shown(const std::string& text) {
         EXPECT_LE(text.size(), 78u) << text;
@@ -201,97 +260,117 @@ TEST_F(InstallFaultsTest, CopyUnderFaults) {
     ASSERT_GT(whole, 100u);
     for (bool before : {false, true}) {
         for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.aim.not_ready ? std::string(" ") + r.aim.not_ready : "") +
-                         (before ? ", over an old file" : ""));
-            fresh();
-            fs::remove_all(host("WORD5"));
-            mkdir_host("WORD5");
-            if (before) put("WORD5/SCREEN.VID", old);
-            int16_t result = 0;
-            std::string keys(r.told.size(), ' ');
-            Told t = run_install_code(r.fault, r.aim, keys, [&] {
-                result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
-            });
-            EXPECT_EQ(result, r.result);
-            EXPECT_EQ(t.lines, r.told);
-            EXPECT_EQ(t.beeps, r.told.size());
-            EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), ABSENT);
-            std::optional<std::string> left = on_disk("WORD5/SCREEN.VID");
-            if (r.result == 0) {
-                ASSERT_TRUE(left);
-                EXPECT_EQ(left->size(), whole);
-                EXPECT_NE(left->substr(0, 4), "SZDD");
-            } else {
-                EXPECT_EQ(left, before ? std::optional<std::string>(old) : ABSENT);
+            for (Answer answer : ANSWERS) {
+                if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+                SCOPED_TRACE(std::string(fault_name(r.fault)) +
+                             (r.aim.not_ready ? std::string(" ") + r.aim.not_ready : "") +
+                             (before ? ", over an old file" : "") + ", " + answer_name(answer));
+                fresh();
+                fs::remove_all(host("WORD5"));
+                mkdir_host("WORD5");
+                if (before) put("WORD5/SCREEN.VID", old);
+                int16_t result = 0;
+                std::string keys(r.told.size(), ' ');
+                Told t = run_install_code(r.fault, r.aim, keys, [&] {
+                    result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
+                }, answer);
+                if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+                EXPECT_EQ(t.lines, r.told);
+                EXPECT_EQ(t.beeps, r.told.size());
+                EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), ABSENT);
+                std::optional<std::string> left = on_disk("WORD5/SCREEN.VID");
+                if (r.result == 0) {
+                    ASSERT_TRUE(left);
+                    EXPECT_EQ(left->size(), whole);
+                    EXPECT_NE(left->substr(0, 4), "SZDD");
+                } else {
+                    EXPECT_EQ(left, before ? std::optional<std::string>(old) : ABSENT);
+                }
             }
         }
     }
     // A read-only installed file is refused before anything is copied; a
     // file of the user's that has the copy's name is left alone.
-    fresh();
-    fs::remove_all(host("WORD5"));
-    mkdir_host("WORD5");
-    put("WORD5/SCREEN.VID", old);
-    put("WORD5/INSTALL.$$0", "the user's");
-    native([&] { set_attributes("C:\\WORD5\\SCREEN.VID", rt::DOS_ATTR_READONLY); });
-    int16_t result = 0;
-    Told t = run_install_code(Fault::NONE, {}, " ", [&] {
-        result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
-    });
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(t.lines, std::vector<std::string>{failure("Fail to create C:\\WORD5\\SCREEN.VID")});
-    EXPECT_EQ(on_disk("WORD5/SCREEN.VID"), std::optional<std::string>(old));
-    EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), std::optional<std::string>("the user's"));
-    EXPECT_EQ(on_disk("WORD5/INSTALL.$$1"), ABSENT);
+    for (Answer answer : ANSWERS) {
+        SCOPED_TRACE(std::string("read-only SCREEN.VID, ") + answer_name(answer));
+        fresh();
+        fs::remove_all(host("WORD5"));
+        mkdir_host("WORD5");
+        put("WORD5/SCREEN.VID", old);
+        put("WORD5/INSTALL.$$0", "the user's");
+        native([&] { set_attributes("C:\\WORD5\\SCREEN.VID", rt::DOS_ATTR_READONLY); });
+        int16_t result = 0;
+        Told t = run_install_code(Fault::NONE, {}, " ", [&] {
+            result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
+        }, answer);
+        if (answer == Answer::KEY) EXPECT_EQ(result, -1);
+        EXPECT_EQ(t.lines, std::vector<std::string>{failure("Fail to create C:\\WORD5\\SCREEN.VID")});
+        EXPECT_EQ(on_disk("WORD5/SCREEN.VID"), std::optional<std::string>(old));
+        EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), std::optional<std::string>("the user's"));
+        EXPECT_EQ(on_disk("WORD5/INSTALL.$$1"), ABSENT);
+    }
 }
 
-// AppendFile(C:\SRC.TXT, C:\DST.TXT) of a one-block text.  The append reads
-// a block, looks for Esc (reading any key that waits), writes it and looks
-// again; the keys "x" are taken by those looks.  An append that fails
-// leaves what it wrote; the merge undoes it (below).
+// AppendFile(C:\SRC.TXT, C:\DST.TXT) of a one-block text, onto DST.TXT or
+// with none there.  The append reads a block, looks for Esc (reading any
+// key that waits), writes it and looks again; the keys "x" are taken by
+// those looks.  An append that fails puts DST.TXT back as it was (none when
+// there was none) before it says so.
 TEST_F(InstallFaultsTest, AppendUnderFaults) {
     const std::string source = std::string(3000, 's') + "\r\n", head = "head\r\n";
     const std::string appending = shown("Appending C:\\SRC.TXT to C:\\DST.TXT");
+    const std::string write_failed = failure("Fail to write data to C:\\DST.TXT");
     struct Row {
         Fault fault;
         Aim aim;
+        bool dest_there;  // DST.TXT before the append
         std::string keys;
         int16_t result;
-        std::string left;  // DST.TXT afterwards
+        std::optional<std::string> left;  // DST.TXT afterwards
         std::vector<std::string> told;
     } rows[] = {
-        {Fault::NONE, {}, "xx", 1, head + source, {appending, appending}},
-        {Fault::DISK_FULL, {"", "", 0, 100, 0}, "x ", -1, head + std::string(100, 's'),
-         {appending, failure("Fail to write data to C:\\DST.TXT")}},
-        {Fault::WRITE_ERROR, {"C:\\DST.TXT", "", 0, 0, 0}, "x ", -1, head,
-         {appending, failure("Fail to write data to C:\\DST.TXT")}},
-        {Fault::READ_ERROR, {"", "C:\\SRC.TXT", 0, 0, 0}, " ", -1, head, {failure("Fail to read data from C:\\SRC.TXT")}},
+        {Fault::NONE, {}, true, "xx", 1, head + source, {appending, appending}},
+        {Fault::NONE, {}, false, "xx", 1, source, {appending, appending}},
+        // 100 bytes went in before the disk was full: they go again.
+        {Fault::DISK_FULL, {"", "", 0, 100, 0}, true, "x ", -1, head, {appending, write_failed}},
+        {Fault::DISK_FULL, {"", "", 0, 100, 0}, false, "x ", -1, ABSENT, {appending, write_failed}},
+        {Fault::WRITE_ERROR, {"C:\\DST.TXT", "", 0, 0, 0}, true, "x ", -1, head, {appending, write_failed}},
+        {Fault::READ_ERROR, {"", "C:\\SRC.TXT", 0, 0, 0}, true, " ", -1, head,
+         {failure("Fail to read data from C:\\SRC.TXT")}},
         // DOS opens a file on a write-protected disk; its writes fail.
-        {Fault::WRITE_PROTECT, {}, "x ", -1, head, {appending, failure("Fail to write data to C:\\DST.TXT")}},
+        {Fault::WRITE_PROTECT, {}, true, "x ", -1, head, {appending, write_failed}},
         // No room for the block.
-        {Fault::LITTLE_MEMORY, {}, " ", -1, head, {failure("Fail to read data from C:\\SRC.TXT")}},
-        {Fault::NOT_READY, {"", "", 0, 0, 'C'}, " ", -1, head, {failure("Fail to open C:\\SRC.TXT")}},
+        {Fault::LITTLE_MEMORY, {}, true, " ", -1, head, {failure("Fail to read data from C:\\SRC.TXT")}},
+        {Fault::NOT_READY, {"", "", 0, 0, 'C'}, true, " ", -1, head, {failure("Fail to open C:\\SRC.TXT")}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(fault_name(r.fault));
-        fresh();
-        put("SRC.TXT", source);
-        put("DST.TXT", head);
-        int16_t result = 0;
-        Told t = run_install_code(r.fault, r.aim, r.keys, [&] { result = install::AppendFile("C:\\SRC.TXT", "C:\\DST.TXT"); });
-        EXPECT_EQ(result, r.result);
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, r.result == 1 ? 0u : 1u);
-        EXPECT_EQ(get("DST.TXT"), r.left);
-        EXPECT_EQ(get("SRC.TXT"), source);
+        for (Answer answer : ANSWERS) {
+            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+            SCOPED_TRACE(std::string(fault_name(r.fault)) + (r.dest_there ? "" : ", no DST.TXT") + ", " +
+                         answer_name(answer));
+            fresh();
+            put("SRC.TXT", source);
+            fs::remove(host("DST.TXT"));
+            if (r.dest_there) put("DST.TXT", head);
+            int16_t result = 0;
+            Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
+                result = install::AppendFile("C:\\SRC.TXT", "C:\\DST.TXT");
+            }, answer);
+            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, r.result == 1 ? 0u : 1u);
+            EXPECT_EQ(on_disk("DST.TXT"), r.left);
+            EXPECT_EQ(get("SRC.TXT"), source);
+        }
     }
 }
 
 // MergeDriverTable(C:\CADKEY, GRDEV.DAT, GRDEV.BAK, GRDEV.DA_, GRDEV.$$$)
 // onto a table that ends in an end-of-file mark, with a backup of an
-// earlier merge.  Whatever fails, the table is left as it was (or, when
-// there was none, there is none) and the backup is the older one or a whole
-// copy of the table.
+// earlier merge.  Whatever fails, the table is left as it was, its date
+// and time too (or, when there was none, there is none), and the backup is
+// the older one or a whole copy of the table - all before the failure is
+// shown.
 TEST_F(InstallFaultsTest, MergeUnderFaults) {
     const std::string old_table = "\"Old card\",OLD.EXE,0x12,640,480,16\r\n\x1a", prev = "previous backup\r\n";
     const std::string adapter = dos_text("CADKEY/GRDEV.DAT");
@@ -346,24 +425,33 @@ TEST_F(InstallFaultsTest, MergeUnderFaults) {
         {"read-only backup", Fault::NONE, {}, true, true, " ", false, old_table, prev, ABSENT,
          {failure("Fail to create C:\\CADKEY\\GRDEV.BAK")}},
     };
+    // The old table's time, which a table put back keeps.
+    const time_t stamp = 1000000000;
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        fresh();
-        fs::remove_all(host("CADKEY"));
-        file("CADKEY/GRDEV.BAK", prev);
-        if (r.table_there) file("CADKEY/GRDEV.DAT", old_table);
-        if (r.backup_readonly) read_only("CADKEY/GRDEV.BAK");
-        bool result = false;
-        Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
-            std::strcpy(install::SourceDir, "A:\\CADKEY");
-            result = install::MergeDriverTable("C:\\CADKEY", "GRDEV.DAT", "GRDEV.BAK", "GRDEV.DA_", "GRDEV.$$$");
-        });
-        EXPECT_EQ(result, r.result);
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, r.result ? 0u : 1u);
-        EXPECT_EQ(on_disk("CADKEY/GRDEV.DAT"), r.table);
-        EXPECT_EQ(on_disk("CADKEY/GRDEV.BAK"), r.backup);
-        EXPECT_EQ(on_disk("CADKEY/GRDEV.$$$"), r.temporary);
+        for (Answer answer : ANSWERS) {
+            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+            SCOPED_TRACE(std::string(r.what) + ", " + answer_name(answer));
+            fresh();
+            fs::remove_all(host("CADKEY"));
+            file("CADKEY/GRDEV.BAK", prev);
+            if (r.table_there) {
+                file("CADKEY/GRDEV.DAT", old_table);
+                set_mtime("CADKEY/GRDEV.DAT", stamp);
+            }
+            if (r.backup_readonly) read_only("CADKEY/GRDEV.BAK");
+            bool result = false;
+            Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
+                std::strcpy(install::SourceDir, "A:\\CADKEY");
+                result = install::MergeDriverTable("C:\\CADKEY", "GRDEV.DAT", "GRDEV.BAK", "GRDEV.DA_", "GRDEV.$$$");
+            }, answer);
+            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, r.result ? 0u : 1u);
+            EXPECT_EQ(on_disk("CADKEY/GRDEV.DAT"), r.table);
+            EXPECT_EQ(on_disk("CADKEY/GRDEV.BAK"), r.backup);
+            EXPECT_EQ(on_disk("CADKEY/GRDEV.$$$"), r.temporary);
+            if (r.table_there && !r.result) EXPECT_EQ(mtime("CADKEY/GRDEV.DAT"), stamp);
+        }
     }
 }
 
@@ -442,13 +530,13 @@ TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
     for (const auto& e : fs::directory_iterator(host("FLOPPY/ADI42")))
         adi += expanded_size("ADI42/" + e.path().filename().string());
     const std::string adi_copy_failed = "Fail to copy A:...\\RCP_Q7.E_P to C:\\...\\RCP_Q7.EXP";
-    enum Tweak { AS_IS, NO_CFG, CFG_READ_ONLY, BATCH_READ_ONLY, SETTINGS_READ_ONLY };
+    enum Tweak { AS_IS = 0, NO_CFG = 1, CFG_READ_ONLY = 2, BATCH_READ_ONLY = 4, SETTINGS_READ_ONLY = 8 };
     struct Row {
         const char* what;
         int entry;
         Fault fault;
         Aim aim;
-        Tweak tweak;
+        int tweak;  // Tweaks
         std::string keys;
         int16_t result;
         std::optional<std::string> batch;  // afterwards
@@ -489,42 +577,52 @@ TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
         // shown; the entry fails.
         {"3DS, read-only settings", 13, Fault::NONE, {}, SETTINGS_READ_ONLY, "  ", 0, studio_batch, false,
          {failure("Fail to modify 3DS.SET."), blank()}, blank()},
+        // The same with no batch file made after it: the failed edit's
+        // prompt is the last one.
+        {"3DS, read-only settings and batch file", 13, Fault::NONE, {}, SETTINGS_READ_ONLY | BATCH_READ_ONLY, " ", 0,
+         old_batch, true, {failure("Fail to modify 3DS.SET.")}, shown("Create C:\\3DS\\3DSQ7.BAT")},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        fresh();
-        const bool acad = r.entry == 10;
-        const std::string dir = acad ? "ACADR12" : "3DS";
-        const std::string cfg = dir + (acad ? "/ACAD.CFG" : "/3DADI.CFG");
-        const std::string batch = dir + (acad ? "/ACADQ7.BAT" : "/3DSQ7.BAT");
-        fs::remove_all(host(dir));
-        fs::remove_all(host("MORVIK"));
-        mkdir_host(dir);
-        if (r.tweak != NO_CFG) file(cfg, "old configuration");
-        if (r.tweak == CFG_READ_ONLY) read_only(cfg);
-        if (r.tweak == BATCH_READ_ONLY) {
-            file(batch, old_batch);
-            read_only(batch);
-        }
-        if (!acad) {
-            file("3DS/3DS.SET", settings);
-            if (r.tweak == SETTINGS_READ_ONLY) read_only("3DS/3DS.SET");
-        }
-        int16_t result = -1;
-        Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
-            std::strcpy(install::SourceDir, "A:\\ADI42");
-            std::strcpy(install::DestDir, acad ? "C:\\ACADR12" : "C:\\3DS");
-            result = acad ? install::InstallAcadR12() : install::Install3DStudio();
-        });
-        EXPECT_EQ(result, r.result);
-        EXPECT_EQ(t.lines, r.told);
-        EXPECT_EQ(t.beeps, (unsigned)std::count_if(r.told.begin(), r.told.end(),
-                                                    [](const std::string& l) { return l != blank(); }));
-        EXPECT_EQ(t.last, r.last);
-        EXPECT_EQ(on_disk(batch), r.batch);
-        EXPECT_EQ(exists(cfg), r.cfg_stays);
-        if (!acad) {
-            EXPECT_EQ(get("3DS/3DS.SET"), settings);
+        for (Answer answer : ANSWERS) {
+            if (answer != Answer::KEY && !ends_at_prompt(r.told)) continue;
+            SCOPED_TRACE(std::string(r.what) + ", " + answer_name(answer));
+            fresh();
+            const bool acad = r.entry == 10;
+            const std::string dir = acad ? "ACADR12" : "3DS";
+            const std::string cfg = dir + (acad ? "/ACAD.CFG" : "/3DADI.CFG");
+            const std::string batch = dir + (acad ? "/ACADQ7.BAT" : "/3DSQ7.BAT");
+            fs::remove_all(host(dir));
+            fs::remove_all(host("MORVIK"));
+            mkdir_host(dir);
+            if (!(r.tweak & NO_CFG)) file(cfg, "old configuration");
+            if (r.tweak & CFG_READ_ONLY) read_only(cfg);
+            if (r.tweak & BATCH_READ_ONLY) {
+                file(batch, old_batch);
+                read_only(batch);
+            }
+            if (!acad) {
+                file("3DS/3DS.SET", settings);
+                if (r.tweak & SETTINGS_READ_ONLY) read_only("3DS/3DS.SET");
+            }
+            int16_t result = -1;
+            Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
+                std::strcpy(install::SourceDir, "A:\\ADI42");
+                std::strcpy(install::DestDir, acad ? "C:\\ACADR12" : "C:\\3DS");
+                result = acad ? install::InstallAcadR12() : install::Install3DStudio();
+            }, answer);
+            if (answer == Answer::KEY) {
+                EXPECT_EQ(result, r.result);
+                EXPECT_EQ(t.last, r.last);
+            }
+            EXPECT_EQ(t.lines, r.told);
+            EXPECT_EQ(t.beeps, (unsigned)std::count_if(r.told.begin(), r.told.end(),
+                                                        [](const std::string& l) { return l != blank(); }));
+            EXPECT_EQ(on_disk(batch), r.batch);
+            EXPECT_EQ(exists(cfg), r.cfg_stays);
+            if (!acad) {
+                EXPECT_EQ(get("3DS/3DS.SET"), settings);
+                EXPECT_EQ(on_disk("3DS/~TEMP.$$$"), ABSENT);
+            }
         }
     }
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/cp437.h"
+#include "sim/bios/cp437.h"
+#include "sim/hardware/keyboard.h"
 #include "tests/pc_fixture.h"
 
 // Keys as DOS function 08h gives them: an extended key is 0, then its scan
@@ -17,13 +18,15 @@ const std::string F1("\0;", 2), HOME("\0G", 2), UP("\0H", 2), PGUP("\0I", 2), LE
     RIGHT("\0M", 2), END("\0O", 2), DOWN("\0P", 2), INS("\0R", 2), DEL("\0S", 2);
 }  // namespace keys
 
-// The screen at one moment: characters, attributes, cursor, bells so far.
+// The screen at one moment: characters, attributes, cursor, bells so far,
+// and the files open then.
 struct Shot {
     std::vector<std::string> bytes;           // 25 rows of 80 raw characters
     std::vector<std::vector<uint8_t>> attrs;  // 25 rows of 80 attributes
     sim::CursorPos cursor;
     uint16_t shape;
     unsigned beeps;
+    size_t open_files;  // files the program held open at that moment
 
     // Characters of row `row` from `col` on, `n` of them, as UTF-8.
     std::string text(int row, int col, int n) const {
@@ -51,16 +54,37 @@ protected:
         hook_keys();
     }
 
-    // Every key read through 21h/08h first records the screen.
+    // Every key read through 21h/08h first records the screen.  A key
+    // pressed for that read (press_at_read) is then typed on the keyboard.
+    // The key itself is a plain console read, unless DOS acts on Ctrl-C:
+    // then DOS's own 08h reads it.
     void hook_keys() {
         sim::Machine* m = &machine();
-        machine().dos().set_function(0x08, [this, m](pc::Regs& r) {
+        auto dos_read = m->dos().function(0x08);
+        machine().dos().set_function(0x08, [this, m, dos_read](pc::Regs& r) {
+            size_t read = shots_.size();
             shots_.push_back(shot());
+            for (const Press& p : pressed_)
+                if (p.read == read) m->keyboard().type(p.key);
+            if (dos_acts_on_ctrl_c_) {
+                dos_read(r);
+                return;
+            }
             uint8_t c;
             if (!m->dos().console_read(c)) sim::fault("INSTALL waits for a key that the test does not give");
             r.al = c;
         });
     }
+    // DOS reads the keys as it does, Ctrl-C (03h) and Ctrl-Break (the BIOS
+    // word 0000h) included: it echoes "^C" and calls int 23h, whose DOS
+    // handler ends the program (INSTALL has none of its own).  Off, 03h is a
+    // key like any other.
+    void dos_acts_on_ctrl_c(bool on) { dos_acts_on_ctrl_c_ = on; }
+    // The user presses `key` on the keyboard while the program waits for
+    // its read number `read` (0-based, counted from the run's first read):
+    // it goes through int 09h into the BIOS buffer, which DOS reads before
+    // the keys typed ahead by type() or feed_input().
+    void press_at_read(size_t read, sim::KeyStroke key) { pressed_.push_back(Press{read, key}); }
 
     Shot shot() {
         sim::Machine& m = machine();
@@ -72,6 +96,7 @@ protected:
         s.cursor = m.cursor();
         s.shape = m.cursor_shape();
         s.beeps = m.beeps();
+        s.open_files = m.dos().open_file_count();
         return s;
     }
 
@@ -107,8 +132,15 @@ protected:
         shots_.clear();
         key_start_.clear();
         fed_ = 0;
+        pressed_.clear();
     }
 
+    struct Press {
+        size_t read;
+        sim::KeyStroke key;
+    };
+    std::vector<Press> pressed_;
+    bool dos_acts_on_ctrl_c_ = false;
     std::vector<Shot> shots_;
     std::vector<size_t> key_start_;
     size_t fed_ = 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "install/texts.h"
-#include "sim/cp437.h"
+#include "sim/bios/cp437.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install/files.h"
@@ -14,6 +16,7 @@
 #include "rt/process.h"
 #include "rt/start.h"
 #include "tests/install_fixture.h"
+#include "tests/sim_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -312,6 +315,95 @@ TEST_F(InstallWorkTest, DriverTablesWithoutALastLineEndGetOneBeforeTheAdaptersEn
     EXPECT_EQ(get("MTEC/DRV/DRIVERS.GD4"), "OLD GD4 LINE\r\n" + dos_text("CADKEY/DRIVERS.GD4"));
     EXPECT_EQ(get("MTEC/DRV/DRIVER2.BAK"), gd2);
     EXPECT_EQ(get("MTEC/DRV/DRIVER4.BAK"), gd4);
+}
+
+// A full disk cuts an append to a driver table off in the middle of a line;
+// Ctrl-C or Ctrl-Break at the failure's prompt then ends INSTALL (it has no
+// handler of its own).  Every table must be whole when the prompt shows:
+// the one that failed as it was before the merge (date and time too), the
+// ones merged before it merged, each backup the table it was made from.
+TEST_F(InstallWorkTest, CtrlCAtAFailedMergeLeavesEveryTableWhole) {
+    const std::string old_dat = "\"Old card\",OLD.EXE,0x12,640,480,16\r\n\x1a";
+    const std::string old_gd2 = "OLD GD2 LINE\r\n", old_gd4 = "OLD GD4 LINE\r\n\x1a";
+    const std::string dat = dos_text("CADKEY/GRDEV.DAT"), gd2 = dos_text("CADKEY/DRIVERS.GD2"),
+                      gd4 = dos_text("CADKEY/DRIVERS.GD4");
+    auto expanded = [&](const std::string& rel) -> int64_t {
+        std::string packed = read_file(host("FLOPPY/" + rel));
+        EXPECT_GE(packed.size(), 14u) << rel;
+        if (packed.size() < 14) return 0;
+        return (uint8_t)packed[10] | (uint8_t)packed[11] << 8 | (uint8_t)packed[12] << 16 |
+               (int64_t)(uint8_t)packed[13] << 24;
+    };
+    const int64_t ck = expanded("CADKEY/CK_K58.EX_"), dl = expanded("CADKEY/DL_K58.EX_");
+    const std::optional<std::string> none;
+    using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    struct Case {
+        const char* what;
+        int entry;
+        int polls;             // looks for Esc of the merges that went through
+        int64_t free_bytes;    // room on C: at the start: the append that fails gets half its entries in
+        std::string table;     // the one whose append fails
+        std::string failed;    // the same below C:'s directory
+        Files after;           // what is on disk afterwards
+    } cases[] = {
+        {"CADKEY's GRDEV.DAT", 8, 0, ck + (int64_t)(old_dat.size() + dat.size() + dat.size() / 2),
+         "C:\\CADKEY\\GRDEV.DAT", "CADKEY/GRDEV.DAT",
+         {{"CADKEY/GRDEV.DAT", old_dat}, {"CADKEY/GRDEV.BAK", old_dat}, {"CADKEY/GRDEV.$$$", dat}}},
+        {"DataCAD's DRIVERS.GD2", 9, 0, ck + dl + (int64_t)(old_gd2.size() + gd2.size() + gd2.size() / 2),
+         "C:\\MTEC\\DRV\\DRIVERS.GD2", "MTEC/DRV/DRIVERS.GD2",
+         {{"MTEC/DRV/DRIVERS.GD2", old_gd2}, {"MTEC/DRV/DRIVER2.BAK", old_gd2}, {"MTEC/DRV/DRIVERS.GD4", old_gd4},
+          {"MTEC/DRV/DRIVER4.BAK", none}, {"MTEC/DRV/DRIVERS.$$$", gd2}}},
+        // The first table merged whole; the second's backup made.
+        {"DataCAD's DRIVERS.GD4", 9, 2,
+         ck + dl + (int64_t)(old_gd2.size() + gd2.size() + old_gd4.size() + gd4.size() + gd4.size() / 2),
+         "C:\\MTEC\\DRV\\DRIVERS.GD4", "MTEC/DRV/DRIVERS.GD4",
+         {{"MTEC/DRV/DRIVERS.GD2", old_gd2 + gd2}, {"MTEC/DRV/DRIVER2.BAK", old_gd2},
+          {"MTEC/DRV/DRIVERS.GD4", old_gd4}, {"MTEC/DRV/DRIVER4.BAK", old_gd4}, {"MTEC/DRV/DRIVERS.$$$", gd4}}},
+    };
+    const time_t stamp = 1000000000;
+    for (const Case& c : cases) {
+        for (bool ctrl_break : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (ctrl_break ? ", Ctrl-Break" : ", Ctrl-C"));
+            new_machine();
+            hook_keys();
+            restart();
+            machine().mount('A', host("FLOPPY"));
+            fs::remove_all(host("CADKEY"));
+            fs::remove_all(host("MTEC"));
+            if (c.entry == 8) {
+                file("CADKEY/CADKEY.EXE");
+                config("CADKEY/CONFIG.EXE");
+                file("CADKEY/GRDEV.DAT", old_dat);
+                set_mtime("CADKEY/GRDEV.DAT", stamp);
+            } else {
+                file("MTEC/DCAD.EXE");
+                config("MTEC/CONFIG.EXE");
+                file("MTEC/DRV/DRIVERS.GD2", old_gd2);
+                file("MTEC/DRV/DRIVERS.GD4", old_gd4);
+                set_mtime("MTEC/DRV/DRIVERS.GD2", stamp);
+                set_mtime("MTEC/DRV/DRIVERS.GD4", stamp);
+            }
+            disk_full_after(c.free_bytes);
+            // One look for Esc before the failing block is written.
+            type(go(c.entry) + repeat_key("x", c.polls + 1));
+            dos_acts_on_ctrl_c(true);
+            press_at_read(fed(), ctrl_break ? sim::KeyStroke{sim::key::SCROLLLOCK, sim::MOD_CTRL}
+                                             : sim::KeyStroke{sim::key::C, sim::MOD_CTRL});
+            EXPECT_EQ(install(), 0);
+            dos_acts_on_ctrl_c(false);
+            clear_faults();
+            EXPECT_EQ(reads(), fed() + 1);
+            EXPECT_EQ(status(shots_.back()), prompt("Fail to write data to " + c.table));
+            EXPECT_EQ(simtest::last_end(), 0x0100);
+            EXPECT_EQ(machine().execs().size(), 1u);  // no configuration program
+            EXPECT_EQ(machine().dos().open_file_count(), 0u);
+            for (const auto& f : c.after) {
+                SCOPED_TRACE(f.first);
+                EXPECT_EQ(exists(f.first) ? std::optional<std::string>(get(f.first)) : none, f.second);
+            }
+            EXPECT_EQ(mtime(c.failed), stamp);
+        }
+    }
 }
 
 const char* const ADI_FILES[10][2] = {

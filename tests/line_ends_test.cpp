@@ -11,7 +11,7 @@
 #include "rt/dos.h"
 #include "rt/printf.h"
 #include "rt/process.h"
-#include "sim/cp437.h"
+#include "sim/bios/cp437.h"
 #include "tests/q7_fixture.h"
 
 namespace {

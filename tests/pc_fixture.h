@@ -17,7 +17,7 @@
 
 #include "pc/pc.h"
 #include "rt/start.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 #include "tools/q7pc/programs.h"
 
 class PcTest : public ::testing::Test {

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "sim/mouse.h"
-#include "sim/q7.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
 #include "tests/pc_fixture.h"
 
 class Q7Test : public PcTest {

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "hztune/hw/ddc.h"
 #include "hztune/hw/ddc_page.h"
-#include "sim/monitor.h"
+#include "pc/pc.h"
+#include "sim/machine.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/monitor_option.h"
 
@@ -113,6 +120,18 @@ TEST_F(MonitorFileTest, TextForms) {
         // edid-decode's heading; the first block counts.
         {"run together first, then spaced under a heading",
          "\nEDID (hex):\n" + hex(one, 16, false) + "\nedid-decode (hex):\n\n" + hex(one, 16, true), one},
+        // A text is judged by its hexadecimal lines: a byte-order mark at
+        // the start, bytes outside ASCII or control characters around the
+        // lines make no binary file of it.
+        {"UTF-8 byte-order mark first", "\xEF\xBB\xBF" + hex(one, 16, true), one},
+        {"byte-order mark, then a heading", "\xEF\xBB\xBF" "edid-decode (hex):\n\n" + hex(one, 16, true), one},
+        {"UTF-8 in the decoding after the bytes",
+         hex(one, 16, true) + "\n----\n\n  Maximum image size: 28 cm \xC3\x97 21 cm\n  \xC2\xB5s\n", one},
+        {"UTF-8 in a heading before the bytes", "EDID \xE2\x80\x94 Q7 View 14:\n" + hex(one, 16, true), one},
+        {"a terminal's colour codes and a NUL after the bytes",
+         hex(one, 16, true) + "\x1B[1mBlock 0\x1B[0m\n\x01\x02" + std::string(1, '\0') + "\xFF\n", one},
+        {"hexadecimal-looking words in the decoding after the bytes",
+         hex(one, 16, true) + "----------------\n\nab\ncafe 00\n", one},
         {"32 bytes a line, tab-indented", [&] {
              std::string t = hex(one, 32, false), out = "EDID:\n\t";
              for (char c : t) out += c == '\n' ? std::string("\n\t") : std::string(1, c);
@@ -160,8 +179,100 @@ TEST_F(MonitorFileTest, BadFilesAreRefusedWithAReason) {
     }
 }
 
+// A word that looks like hexadecimal bytes beside the dump is named by its
+// line (1 the first), whatever else it does to the count.
+TEST_F(MonitorFileTest, AStrayHexadecimalWordIsNamedByItsLine) {
+    Bytes one = sim::default_edid();
+    std::string dump = hex(one, 16, true);                 // lines 1-8
+    std::string lines[8];
+    for (int i = 0; i < 8; i++) lines[i] = hex(Bytes(one.begin() + 16 * i, one.begin() + 16 * (i + 1)), 16, true);
+    auto join = [&](int from, int to) {
+        std::string t;
+        for (int i = from; i < to; i++) t += lines[i];
+        return t;
+    };
+    struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"a word right after the dump", dump + "ab\n", {"line 9 (\"ab\")", "129 bytes"}},
+        {"a word after a blank line", dump + "\nbe ef\n", {"line 10 (\"be ef\")"}},
+        {"a word right before the dump", "cafe\n" + dump, {"line 1 (\"cafe\")"}},
+        {"a word among the dump's lines", join(0, 4) + "ab\n" + join(4, 8), {"line 5 (\"ab\")", "128 without"}},
+        {"a whole line too many", dump + lines[0], {"line 9 (\"00 ff", "144 bytes with it"}},
+        {"a word before the dump's heading", "Collected in\n2021\nedid-decode (hex):\n\n" + dump,
+         {"line 2 (\"2021\")", "line 5"}},
+        {"a byte too many on a line", join(0, 7) + lines[7].substr(0, lines[7].size() - 1) + " 77\n",
+         {"line 8 holds 17", "other lines hold 16"}},
+        {"a byte missing on a line", join(0, 2) + lines[2].substr(3) + join(3, 8), {"line 3 holds 15"}},
+        {"with a byte-order mark, the lines counted from the text's first", "\xEF\xBB\xBF" "EDID:\n" + dump + "00\n",
+         {"line 10 (\"00\")"}},
+        {"a long word cut in the message", dump + std::string(60, 'a') + "\n", {"line 9 (\"aaaa", "...\")"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes got;
+        std::string error;
+        EXPECT_FALSE(q7pc::parse_edid_text(c.text, got, error));
+        for (const std::string& w : c.says) EXPECT_NE(error.find(w), std::string::npos) << w << " in: " << error;
+        // The same in a file: a text, not a binary file of the file's size.
+        std::string path = file("stray.txt", c.text);
+        EXPECT_FALSE(q7pc::read_edid_file(path, got, error));
+        for (const std::string& w : c.says) EXPECT_NE(error.find(w), std::string::npos) << w << " in: " << error;
+        EXPECT_EQ(error.find("binary"), std::string::npos) << error;
+    }
+}
+
+// Which files are text: those that start with a byte-order mark, and those
+// with a line of hexadecimal bytes before any NUL byte; without such a line,
+// those of printable ASCII, tabs and line ends only.
+TEST(EdidFileKind, TextOrBinary) {
+    const std::string NUL(1, '\0');
+    std::string edid = [] {
+        Bytes e = sim::default_edid();
+        return std::string(e.begin(), e.end());
+    }();
+    const struct {
+        const char* what;
+        std::string data;
+        bool text;
+    } cases[] = {
+        {"empty", "", true},
+        {"ASCII words", "no EDID here\r\n\tindented\n", true},
+        {"hexadecimal lines", "00 ff\n", true},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", true},
+        {"a byte-order mark before binary bytes", "\xEF\xBB\xBF" + edid, true},
+        {"UTF-8 words, then a hexadecimal line", "\xC3\xA9t\xC3\xA9\n00 ff\n", true},
+        {"a hexadecimal line, then anything", "00 ff\n" + NUL + "\x01\xFE\n", true},
+        {"a binary EDID", edid, false},
+        {"a binary EDID whose bytes hold a hexadecimal-looking line", edid.substr(0, 64) + "\n00 ff\n" + edid.substr(71), false},
+        {"128 bytes of zeros", std::string(128, '\0'), false},
+        {"128 bytes FFh", std::string(128, '\xFF'), false},
+        {"UTF-8 words without hexadecimal lines", "\xC3\xA9t\xC3\xA9\n", false},
+        {"a control byte among words", "abc\x01xyz\n", false},
+        {"a NUL before the hexadecimal line", "x" + NUL + "\n00 ff\n", false},
+        {"a NUL on the hexadecimal line's line", "00 ff" + NUL + "\n", false},
+        {"a byte-order mark cut short", "\xEF\xBB", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q7pc::edid_file_is_text(c.data), c.text) << c.what;
+}
+
+// A binary file of whole blocks is served as it is, whatever it holds: no
+// header, no NUL, a line end among its bytes.
 TEST_F(MonitorFileTest, BinaryFiles) {
-    for (const Bytes& edid : {sim::default_edid(), two_blocks()}) {
+    Bytes random(256);
+    uint32_t seed = 7;
+    for (uint8_t& b : random) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    random[0] = 0;
+    Bytes no_header(128, 0xFF);
+    no_header[5] = '\n';
+    // A line of hexadecimal digits among a binary EDID's bytes, after its
+    // header's NUL, makes no text of it.
+    Bytes hex_inside = sim::default_edid();
+    const char line[] = "\n00 ff\n";
+    std::copy(line, line + 7, hex_inside.begin() + 64);
+    for (const Bytes& edid : {sim::default_edid(), two_blocks(), Bytes(128, 0), no_header, random, hex_inside}) {
         Bytes got;
         std::string error;
         ASSERT_TRUE(q7pc::read_edid_file(file("e.bin", raw(edid)), got, error)) << error;
@@ -255,9 +366,10 @@ TEST_F(MonitorFileTest, Settings) {
 
 // --- q7pc and Q7DDC --------------------------------------------------------------------
 
-// The Q7DDC report: the two answers and the block's bytes.
+// The Q7DDC report: the two answers, read_edid's port accesses and the
+// block's bytes.
 struct Report {
-    std::string present, read;
+    std::string present, read, read_accesses;
     Bytes block;
 };
 Report report(const std::string& out) {
@@ -270,6 +382,9 @@ Report report(const std::string& out) {
     };
     r.present = value("ddc_present");
     r.read = value("read_edid");
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex("read_edid: [a-z]+ \\(([0-9]+) port accesses\\)")))
+        r.read_accesses = m[1];
     size_t at = out.find("EDID block (128 bytes):");
     if (at != std::string::npos) {
         size_t p = out.find('\n', at) + 1;
@@ -278,6 +393,30 @@ Report report(const std::string& out) {
         while (r.block.size() < 128) r.block.push_back(0);
     }
     return r;
+}
+
+// read_edid's port accesses against the Q7 board with the monitor that
+// --monitor's `text` describes (the default one for ""), after ddc_present
+// as Q7DDC calls them, on a machine of this process.
+uint64_t read_edid_accesses(const std::string& text) {
+    std::optional<sim::MonitorConfig> config = sim::MonitorConfig{};
+    std::string error;
+    if (!text.empty()) {
+        EXPECT_TRUE(q7pc::parse_monitor(text, config, error)) << error;
+    }
+    sim::Machine m;
+    m.set_event_logging(false);
+    sim::Q7& q7 = m.attach_q7(sim::Q7Config::q7_2mb());
+    if (config) q7.attach_monitor(*config);
+    uint64_t spent = 0;
+    m.run_native("C:\\Q7DDC.EXE", "", [&] {
+        hztune::reset_ddc_state();
+        EXPECT_TRUE(hztune::ddc_present());
+        uint64_t before = m.port_accesses();
+        hztune::read_edid(0, pc::xfer(), hztune::DDC_EDID_LENGTH);
+        spent = m.port_accesses() - before;
+    });
+    return spent;
 }
 
 TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
@@ -302,6 +441,12 @@ TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
              return b;
          }()},
         {"--monitor nak-after=128", "yes", "yes", def},
+        // Any bytes are served: a block without the header fails
+        // read_edid's test, and the page is the old-monitor notice.
+        {"--monitor " + file("ones.bin", std::string(128, '\xFF')), "yes", "no", Bytes(128, 0xFF)},
+        // Too slow for a whole block within read_edid's budget: not one
+        // byte comes (each bit takes 1.2 million port accesses).
+        {"--monitor stretch=65535,damaged=checksum", "yes", "no", Bytes(128, 0)},
         {"--adapter chip=E1,ext=11", "no", "not", {}},
     };
     for (const auto& c : cases) {
@@ -314,6 +459,13 @@ TEST_F(MonitorFileTest, Q7ddcReportsWhatHztunesCallsGive) {
         Report rep = report(r.out);
         EXPECT_EQ(rep.present, c.present) << r.out;
         EXPECT_EQ(rep.read, c.read) << r.out;
+        if (rep.read == "yes" || rep.read == "no") {
+            // The count in full, as the machine counts it.
+            std::string monitor = c.args.rfind("--monitor ", 0) == 0 ? c.args.substr(10) : "";
+            uint64_t spent = read_edid_accesses(monitor);
+            EXPECT_LE(spent, hztune::DDC_READ_BUDGET);
+            EXPECT_EQ(rep.read_accesses, std::to_string(spent)) << r.out;
+        }
         if (!c.block.empty()) {
             EXPECT_EQ(rep.block, c.block) << r.out;
             // Then the page the DDC screen would draw: the block's, or the
@@ -346,6 +498,8 @@ TEST_F(MonitorFileTest, Q7pcRefusesABadMonitor) {
         {"--monitor " + dir_ + "/missing.txt", "No such file"},
         {"--monitor " + file("cut.bin", std::string(99, 'x') + '\x01'), "100 bytes"},
         {"--monitor stretch=no", "stretch= wants"},
+        {"--monitor " + file("stray.txt", "2021\nedid-decode (hex):\n\n" + hex(sim::default_edid(), 16, true)),
+         "stray.txt: line 1 (\"2021\")"},
         {"--monitor=damaged=none", "damaged= wants"},
     };
     for (const auto& c : cases) {

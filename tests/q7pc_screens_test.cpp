@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/mouse.h"
-#include "sim/screen.h"
+#include "sim/bios/screen.h"
+#include "sim/hardware/mouse.h"
 #include "tests/png_read.h"
 #include "tests/sim_helpers.h"
-#include "tools/q7pc/hand.h"
+#include "tools/q7pc/mouse_input.h"
 #include "tools/q7pc/piped.h"
 #include "tools/q7pc/shots.h"
 #include "tools/q7pc/window_map.h"
@@ -114,7 +114,7 @@ class Q7pcHandTest : public SimTest {};
 // at once.
 TEST_F(Q7pcHandTest, EveryPressIsSeenHeld) {
     sim::Mouse& ms = m().attach_mouse(3);
-    q7pc::MouseHand hand;
+    q7pc::MouseInput hand;
     enum Op { PRESS, RELEASE, POLL, POLL_BEGINS, POLL_ENDS, FINISH };
     struct Step {
         Op op;

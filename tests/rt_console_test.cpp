@@ -9,7 +9,7 @@
 
 #include "rt/console.h"
 #include "rt/dos.h"
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 #include "tests/dos_hook.h"
 #include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"

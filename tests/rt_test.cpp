@@ -9,7 +9,9 @@
 #include "rt/path.h"
 #include "rt/printf.h"
 #include "rt/start.h"
+#include "rt/stream.h"
 #include "rt/string.h"
+#include "rt/console.h"
 #include "tests/pc_fixture.h"
 
 namespace {
@@ -193,6 +195,34 @@ TEST_F(RtDosTest, ProgramSeesItsArgumentsAndPath) {
     EXPECT_EQ(run("ARGS", ""), 3);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(rt::stricmp(seen[0].c_str(), "C:\\ARGS.EXE"), 0) << seen[0];
+}
+
+// A program that DOS ends while it holds streams (a Ctrl-C at a key it
+// waits for, with no handler of its own) takes its handles with it; the
+// next program, in the same host process, still has every stream of the
+// pool to open.
+TEST_F(RtDosTest, TheNextProgramHasEveryStreamAfterOneEndedHoldingThem) {
+    static int opened;
+    register_test_program("HOLDS", [](int, char**) {
+        opened = 0;
+        rt::Stream* held[rt::STREAM_POOL];
+        for (int i = 0; i < rt::STREAM_POOL; i++) {
+            char name[] = "C:\\S0.TXT";
+            name[4] = (char)('0' + i);
+            if ((held[i] = rt::fopen(name, "wt"))) opened++;
+        }
+        rt::getch();  // a Ctrl-C ends the program here
+        for (rt::Stream* s : held)
+            if (s) rt::fclose(s);
+        return 1;
+    });
+    for (int run_no = 0; run_no < 3; run_no++) {
+        SCOPED_TRACE(run_no);
+        machine().type_key("Ctrl+C");
+        EXPECT_EQ(run("HOLDS", ""), 0);
+        EXPECT_EQ(opened, rt::STREAM_POOL);
+        EXPECT_EQ(machine().dos().open_file_count(), 0u);
+    }
 }
 
 }  // namespace

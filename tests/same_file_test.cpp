@@ -11,7 +11,7 @@
 #include "expand/expand.h"
 #include "install/files.h"
 #include "rt/dos.h"
-#include "sim/cp437.h"
+#include "sim/bios/cp437.h"
 #include "tests/pc_fixture.h"
 #include "tools/pakr/pakr.h"
 

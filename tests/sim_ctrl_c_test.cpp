@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 #include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/dos.h"
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
+#include "sim/machine.h"
 
 namespace simtest {
 

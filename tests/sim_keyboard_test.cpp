@@ -4,7 +4,7 @@
 // keys and the console script.
 #include "pc/bda.h"
 #include "pc/keys.h"
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 #include "tests/sim_helpers.h"
 
 namespace {

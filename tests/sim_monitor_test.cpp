@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "sim/machine.h"
-#include "sim/monitor.h"
-#include "sim/q7.h"
 
 namespace {
 

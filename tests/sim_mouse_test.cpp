@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/mouse.h"
-#include "sim/q7.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 
 namespace {

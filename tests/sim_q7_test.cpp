@@ -1,16 +1,16 @@
 // The simulated Q7 adapter, its video BIOS and the mouse driver, driven
 // through the pc:: interface the way program code drives them; the q7pc
-// options and the Q7REGS builtin.
+// options of the adapter and the mouse.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <tuple>
 
-#include "sim/mouse.h"
-#include "sim/png.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/png.h"
+#include "sim/hardware/q7.h"
+#include "sim/shell/shell.h"
 #include "tests/png_read.h"
-#include "sim/q7.h"
-#include "sim/shell.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -776,28 +776,9 @@ TEST_F(SimLaterKeysTest, HeldBackFromPollsGivenAtOnceToAWait) {
     });
 }
 
-// --- Q7REGS and q7pc ----------------------------------------------------------------
+// --- q7pc ----------------------------------------------------------------------------
 
 class SimQ7ShellTest : public SimQ7Test {};
-
-TEST_F(SimQ7ShellTest, Q7regsShowsTheFlagRegistersAndRates) {
-    sim::Shell shell(m());
-    q7().set_crtc(0x52, 0xA0);
-    q7().set_crtc(0x5B, 0xB1);
-    m().clear_output();
-    shell.run_line("q7regs");
-    EXPECT_EQ(m().output(),
-              "CR52 = A0h  CR5B = B1h\r\n"
-              "  640x480    75 Hz\r\n"
-              "  800x600    75 Hz\r\n"
-              "  1024x768   75 Hz\r\n"
-              "  1280x1024  72 Hz\r\n");
-    fresh(nullptr);
-    sim::Shell bare(m());
-    m().clear_output();
-    bare.run_line("Q7REGS");
-    EXPECT_EQ(m().output(), "No Q7 display adapter in this PC\r\n");
-}
 
 TEST_F(SimQ7ShellTest, Q7pcAdapterAndMouseOptions) {
     struct {

@@ -1,4 +1,4 @@
-// The display's picture of the current mode (sim/screen.h): text cells in
+// The display's picture of the current mode (sim/bios/screen.h): text cells in
 // their colours with the console font, planar and 256-colour pixels
 // through the palette, the mouse cursor drawn over the picture and never
 // into display memory, and PNG files read back with libpng.
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/console_font.h"
-#include "sim/mouse.h"
-#include "sim/q7.h"
-#include "sim/screen.h"
+#include "sim/bios/console_font.h"
+#include "sim/bios/screen.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
 #include "tests/png_read.h"
 #include "tests/sim_helpers.h"
 

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "sim/environment.h"
-#include "sim/keyboard.h"
-#include "sim/shell.h"
+#include "sim/dos/environment.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/shell/shell.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/programs.h"
 

@@ -11,8 +11,8 @@
 
 #include "pc/pc.h"
 #include "pc/vga.h"
-#include "sim/console_font.h"
-#include "sim/q7.h"
+#include "sim/bios/console_font.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 
 namespace {

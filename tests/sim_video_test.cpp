@@ -3,9 +3,9 @@
 // the Q7 BIOS's VBE mode information (4F01h) and power management (4F10h).
 #include <cstring>
 
-#include "sim/console_font.h"
-#include "sim/events.h"
-#include "sim/q7.h"
+#include "sim/bios/console_font.h"
+#include "sim/hardware/events.h"
+#include "sim/hardware/q7.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/keyboard.h"
-#include "sim/mouse.h"
-#include "sim/q7.h"
+#include "sim/hardware/keyboard.h"
+#include "sim/hardware/mouse.h"
+#include "sim/hardware/q7.h"
 #include "sleepon/resident.h"
 #include "sleepon/sleepon.h"
 #include "tests/pc_fixture.h"

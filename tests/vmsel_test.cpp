@@ -1,6 +1,6 @@
 // VMSEL on the simulated PC: the VBE and BIOS paths, refused modes, modes
 // the hardware does not support, numbers it ignores, and its command line.
-#include "sim/events.h"
+#include "sim/hardware/events.h"
 #include "tests/q7_fixture.h"
 
 namespace {

@@ -8,11 +8,13 @@
 // held, levels flipping.  Checks:
 //   - no wait on the lines lasts past the limits (10 samples, then 65535
 //     more, and the one sample a bit that follows), and the whole call
-//     ends within the port accesses those limits allow;
+//     ends within the port accesses those limits allow; read_edid within
+//     its budget besides, whatever the monitor does;
+//   - the program's own count of its bus accesses is the machine's;
 //   - read_block and read_edid write only the count's bytes of their
 //     buffer (the block's guard bytes stay), and read nothing outside it;
-//   - the CRTC index and both locks are as they were, and the data line's
-//     driver is released;
+//   - the CRTC index and both locks are as they were, and both line
+//     drivers are released;
 //   - with nothing in the way, read_edid gives the monitor's block.
 
 #include <string>
@@ -22,10 +24,10 @@
 #include "hztune/hw/ddc.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
-#include "sim/dos.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
 #include "sim/machine.h"
-#include "sim/monitor.h"
-#include "sim/q7.h"
 
 namespace q7fuzz {
 
@@ -41,12 +43,13 @@ uint64_t limit(uint64_t changes, uint64_t releases, uint64_t samples, uint64_t f
     return changes * 28 + releases * 65545ull * 19 + samples * 19 + frames * sim::Q7::FRAME_ACCESSES;
 }
 
-// Line changes and clock releases of one read_block of `count` bytes, at
-// most: three starts (4, 2), four releases (2, 1), three bytes sent (9 x
-// 3 + 4, 9 + 1), `count` bytes received (1 + 8 x 3 + 5, 8 + 1).
+// Line changes, clock releases and single samples of one read_block of
+// `count` bytes, at most: two starts (4, 1), the release between them (2,
+// 1), three bytes sent (8 x 3 + 3, 8 + 1, 1), `count` bytes received
+// (1 + 8 x 3 + 5, 8 + 1, 8), the stop (3, 1).
 void read_block_cost(uint64_t count, uint64_t& changes, uint64_t& releases, uint64_t& samples) {
-    changes = 3 * 4 + 4 * 2 + 3 * (8 * 3 + 4) + count * (1 + 8 * 3 + 5);
-    releases = 3 * 2 + 4 * 1 + 3 * (8 + 1) + count * (8 + 1);
+    changes = 2 * 4 + 2 + 3 * (8 * 3 + 3) + count * (1 + 8 * 3 + 5) + 3;
+    releases = 2 * 1 + 1 + 3 * (8 + 1) + count * (8 + 1) + 1;
     samples = 3 + count * 8;
 }
 
@@ -130,6 +133,13 @@ void ddc_bus_run(const uint8_t* data, size_t size) {
         uint64_t spent = machine.port_accesses() - before;
         if (spent > limit(changes, releases, samples, frames))
             finding("the call took %llu port accesses, more than the limits allow", (unsigned long long)spent);
+        if (call == READ_EDID && spent > hztune::DDC_READ_BUDGET)
+            finding("read_edid took %llu port accesses, more than its budget", (unsigned long long)spent);
+        // The bus's accesses are all there is to the reads (the probe also
+        // waits on the retrace, which the bus count leaves out).
+        if (call != DDC_PRESENT && hztune::bus_spent != spent)
+            finding("the program counted %lu bus accesses, the machine %llu", (unsigned long)hztune::bus_spent,
+                    (unsigned long long)spent);
         if (mon.most_samples_between_drives() > 65546)
             finding("%llu samples of the lines in one wait", (unsigned long long)mon.most_samples_between_drives());
         uint16_t written = call == DDC_PRESENT ? 0 : count;
@@ -138,6 +148,7 @@ void ddc_bus_run(const uint8_t* data, size_t size) {
         if (pc::inb(pc::CRTC_INDEX) != 0x13) finding("the CRTC index was not put back");
         if (q7.crtc(pc::CR38_LOCK1) != 0 || q7.crtc(pc::CR39_LOCK2) != 0) finding("the locks were left open");
         if (q7.crtc(pc::CR5C_GENERAL_OUTPUT) & pc::CR5C_DATA_LOW) finding("the data line was left pulled low");
+        if (q7.crtc(pc::CR5C_GENERAL_OUTPUT) & pc::CR5C_CLOCK_LOW) finding("the clock line was left pulled low");
         if (clean && call == READ_EDID && count >= 128 && offset == 0) {
             bool valid = hztune::edid_valid(at);
             unsigned sum = 0;

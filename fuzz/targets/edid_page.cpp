@@ -7,10 +7,11 @@
 //     ended inside its buffer;
 //   - as many values as the block says: one for each of the first seven
 //     rows, the DPMS items (or "None"), every established timing bit the
-//     page names and every standard timing that is not 00h 00h;
+//     page names and every standard timing that is not 00h 00h or 01h 01h;
 //   - the timing list starts at x = 150 of its row and runs left to right,
-//     three a row at 150, 300 and 450, one row down at a time; each standard timing reads "WxH@RHz" with the
-//     numbers decode_standard_timing gives;
+//     three a row at 150, 300 and 450, one row down at a time; each standard
+//     timing reads "WxH@RHz" with the numbers decode_standard_timing gives,
+//     and those are the rule's (aspect code 00 by the block's version);
 //   - the text line of every placement fits a line of the dump;
 //   - the old-monitor notice built into the same record replaces the page.
 
@@ -55,7 +56,10 @@ void edid_page_run(const uint8_t* data, size_t size) {
     for (const EstablishedTiming& t : established_timing_table) named |= 1u << t.bit;
     int dpms = bits(b[EDID_FEATURES] & (FEATURE_STANDBY | FEATURE_SUSPEND | FEATURE_ACTIVE_OFF));
     int standard = 0;
-    for (int n = 0; n < STANDARD_TIMINGS; n++) standard += b[EDID_STANDARD + 2 * n] || b[EDID_STANDARD + 2 * n + 1];
+    for (int n = 0; n < STANDARD_TIMINGS; n++) {
+        uint8_t a = b[EDID_STANDARD + 2 * n], c = b[EDID_STANDARD + 2 * n + 1];
+        standard += !(a == c && a <= 1);  // 00h 00h and 01h 01h are unused slots
+    }
     int timings = bits(established_timings(b) & named) + standard;
     int want = 1 + 7 * 2 + 1 + (dpms ? dpms : 1) + 1 + timings;
     if (p.count != want) finding("%d placements, the block asks for %d", p.count, want);
@@ -121,7 +125,17 @@ void edid_page_run(const uint8_t* data, size_t size) {
         int at = first_standard + standard_seen++;
         if (at < 0 || at >= p.count || std::strcmp(p.item[at].text, text))
             finding("standard timing %d should read %s", n, text);
+        // The numbers by the rule: aspect code 00 is 1:1 before EDID 1.3
+        // and 16:10 from 1.3 on.
+        uint8_t a = b[EDID_STANDARD + 2 * (n - 1)], c = b[EDID_STANDARD + 2 * (n - 1) + 1];
+        bool before_1_3 = b[EDID_VERSION] < 1 || (b[EDID_VERSION] == 1 && b[EDID_REVISION] < 3);
+        const int ratio[4][2] = {{before_1_3 ? 1 : 16, before_1_3 ? 1 : 10}, {4, 3}, {5, 4}, {16, 9}};
+        int want_w = (a + 31) * 8;
+        if (w != want_w || h != want_w * ratio[c >> 6][1] / ratio[c >> 6][0] || r != (c & 63) + 60)
+            finding("standard timing %d (%02X %02X) of version %d.%d decodes as %s", n, a, c, b[EDID_VERSION],
+                    b[EDID_REVISION], text);
     }
+    if (standard_seen != standard) finding("%d standard timings decode, %d slots are used", standard_seen, standard);
     for (int16_t n : {(int16_t)-1, (int16_t)0, (int16_t)9, (int16_t)0x7FFF}) {
         int16_t w = 0, h = 0, r = 0;
         if (decode_standard_timing(b, n, &w, &h, &r)) finding("standard timing %d exists", n);
@@ -143,6 +157,12 @@ void edid_page_seeds(std::vector<std::string>& out) {
     out.push_back(plain + std::string("\xFF\xFF\xFF", 3) + std::string(16, '\xFF'));
     out.push_back(plain + std::string(3, '\0') + std::string("\x61\x40\x00\x00\x01\x01", 6));
     out.push_back(plain + std::string("\x00\x00\x80", 3) + std::string("\x00\x40", 2));
+    // Aspect code 00 in a 1.3 block (the plain one) and in a 1.2 one.
+    std::string code_00("\x95\x00\x81\x00\xB3\x00\x01\x01", 8);
+    out.push_back(plain + std::string(3, '\0') + code_00);
+    std::string v12 = plain;
+    v12[19] = 2;
+    out.push_back(v12 + std::string(3, '\0') + code_00);
     out.push_back(std::string(128, '\xFF'));
     out.push_back(std::string(128, '\0'));
     out.push_back(header);

@@ -17,7 +17,7 @@
 #include "expand/expand.h"
 #include "fuzz/harness.h"
 #include "rt/dos.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace q7fuzz {
 

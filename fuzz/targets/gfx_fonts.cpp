@@ -27,8 +27,8 @@
 #include "fuzz/harness.h"
 #include "gfx/fonts.h"
 #include "gfx/gfx.h"
-#include "sim/dos.h"
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
+#include "sim/machine.h"
 #include "tests/fon_builder.h"
 
 namespace q7fuzz {

@@ -3,17 +3,23 @@
 // uses, odd ones with blanks, brackets and case changes), the second a
 // destination size and a fault for the write (none, a disk that fills up
 // after a number of bytes taken from the third byte, too little memory for
-// the pieces, a failed write, a hidden and system profile); the rest is
-// HZTUNE.CFG, NUL bytes and any line ends included.  Checks:
-//   - the readers never write past the destination's size and end what
-//     they write inside it;
+// the pieces, a failed write, a hidden and system profile, files of the
+// user's under HZTUNE.$$$ and the first of the temporary names, as many as
+// the third byte says); the rest is HZTUNE.CFG, NUL bytes and any line ends
+// included.  Checks:
+//   - the readers never write past the destination's size; what they give
+//     as found or as the default ends inside it, and a missing file leaves
+//     the destination as it was;
 //   - the write's result says what happened: 0 leaves the old file byte for
 //     byte; 1 (always, when nothing is in the way) gives a file from which
 //     the reader gets exactly the value written, that keeps the hidden and
 //     system attributes, and that is the old text (up to a 1Ah, which ends
 //     it) with one change in one place: at most one old line taken out and
-//     nothing put in but the header and entry that the writer adds;
-//   - the rewrite leaves no temporary file and gives back all its memory.
+//     nothing put in but the header and entry that the writer adds; the
+//     bytes from that 1Ah on follow it unchanged;
+//   - the rewrite leaves no temporary file, never touches a file of the
+//     user's, fails when all ten temporary names are taken, and gives back
+//     all its memory.
 
 #include <cstring>
 #include <string>
@@ -22,7 +28,7 @@
 #include "fuzz/harness.h"
 #include "hztune/app/profile.h"
 #include "rt/dos.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace q7fuzz {
 
@@ -32,7 +38,11 @@ const char* const SECTIONS[8] = {"Monitor", "Custom", "Init", "Title", "monitor"
 const char* const KEYS[8] = {"Type", "640x480", "IsInit", "Text", "TYPE", "Type ", "1280x1024", "K"};
 const int16_t SIZES[4] = {1, 16, 80, 100};
 
-enum Fault { NONE, DISK_FULL, LITTLE_MEMORY, WRITE_ERROR, HIDDEN, FAULTS };
+enum Fault { NONE, DISK_FULL, LITTLE_MEMORY, WRITE_ERROR, HIDDEN, TAKEN, FAULTS };
+
+// HZTUNE.$$$, which is not one of the writer's names, then the ten that are.
+const char TEMP_ENDS[] = "$0123456789";
+std::string temp_name(char end) { return std::string("HZTUNE.$$") + end; }
 
 size_t count_of(const std::string& s, char c) {
     size_t n = 0;
@@ -59,7 +69,12 @@ void hztune_profile_run(const uint8_t* data, size_t size) {
     const char* path = "C:\\HZTUNE.CFG";
     if (fault == DISK_FULL) pc.machine().dos().set_drive_free_bytes('C', (int64_t)room * 8);
     if (fault == LITTLE_MEMORY) pc.machine().dos().set_free_paragraphs(room);
-    if (fault == WRITE_ERROR) pc.machine().dos().fail_writes_to("C:\\HZTUNE.$$$");
+    // The first free temporary name is the one written.
+    if (fault == WRITE_ERROR) pc.machine().dos().fail_writes_to("C:\\HZTUNE.$$0");
+    // The user's files: HZTUNE.$$$ and the first `taken` of the ten names.
+    size_t taken = fault == TAKEN ? room % 11 : 0;
+    std::string users = fault == TAKEN ? std::string(TEMP_ENDS, taken + 1) : "";
+    for (char e : users) pc.put(temp_name(e), "the user's " + temp_name(e));
     int16_t written = 0;
     int16_t attr_after = -1;
     pc.run([&] {
@@ -75,17 +90,18 @@ void hztune_profile_run(const uint8_t* data, size_t size) {
             r.dx = x.off;
             pc::intcall(0x21, &r, &r);
         }
+        // The fill is no NUL, so only a text the reader wrote ends inside the
+        // destination (a value may begin with any other byte, "#" included).
         char dest[128];
         std::memset(dest, '#', sizeof dest);
         int16_t r = hztune::read_profile_string(section, key, "d", dest, dest_size, path);
         // An entry without "=" is no entry; a found one with an empty value
         // still writes its terminator.
-        bool touched = dest[0] != '#';
-        if (r == 1 && !touched) finding("read_profile_string found the key and wrote nothing");
-        if ((r == 1 || r == 0) && touched && std::memchr(dest, 0, (size_t)dest_size) == nullptr)
-            finding("read_profile_string left no terminator");
-        for (size_t i = (size_t)dest_size; i < sizeof dest; i++)
-            if (dest[i] != '#') finding("read_profile_string wrote past %d bytes", dest_size);
+        if ((r == 1 || r == 0) && std::memchr(dest, 0, (size_t)dest_size) == nullptr)
+            finding("read_profile_string gave %d and wrote no text ending inside %d bytes", r, dest_size);
+        for (size_t i = 0; i < sizeof dest; i++)
+            if (dest[i] != '#' && (r < 0 || i >= (size_t)dest_size))
+                finding("read_profile_string gave %d and wrote at byte %zu of %d", r, i, dest_size);
         hztune::read_profile_int(section, key, 5, path);
 
         uint16_t free_before = largest_free_block();
@@ -101,16 +117,30 @@ void hztune_profile_run(const uint8_t* data, size_t size) {
             finding("write_profile_string gave %d", written);
         }
     });
-    if (pc.exists("HZTUNE.$$$")) finding("temporary file left behind");
+    for (const char* e = TEMP_ENDS; *e; e++) {
+        bool theirs = users.find(*e) != std::string::npos;
+        if (theirs && pc.get(temp_name(*e)) != "the user's " + temp_name(*e))
+            finding("the user's %s changed", temp_name(*e).c_str());
+        if (!theirs && pc.exists(temp_name(*e))) finding("temporary file %s left behind", temp_name(*e).c_str());
+    }
+    if (taken == 10 && written != 0) finding("written with all ten temporary names taken");
     std::string now = pc.get("HZTUNE.CFG");
     if (written == 0) {
-        if (fault == NONE && file.size() <= 4096) finding("a write with nothing in the way failed");
+        if ((fault == NONE || (fault == TAKEN && taken < 10)) && file.size() <= 4096)
+            finding("a write with nothing in the way failed");
         if (now != file) finding("a failed write changed the profile");
         return;
     }
 
+    // The bytes from the first 1Ah on stay at the end as they were.
+    size_t cut = file.find('\x1A');
+    std::string tail = cut == std::string::npos ? "" : file.substr(cut);
+    if (now.size() < tail.size() || now.compare(now.size() - tail.size(), tail.size(), tail) != 0)
+        finding("the %zu bytes from the 1Ah on were not kept at the end", tail.size());
+    now.resize(now.size() - tail.size());
+
     // One change in one place.  The old text ends at a 1Ah.
-    std::string old = file.substr(0, file.find('\x1A'));
+    std::string old = file.substr(0, cut);
     size_t pre = 0;
     while (pre < old.size() && pre < now.size() && old[pre] == now[pre]) pre++;
     size_t suf = 0;

@@ -29,7 +29,7 @@
 #include "install/paths.h"
 #include "install/screen.h"
 #include "rt/console.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace q7fuzz {
 

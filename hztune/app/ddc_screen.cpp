@@ -8,6 +8,7 @@
 #include "hztune/hw/ddc.h"
 #include "hztune/hw/ddc_page.h"
 #include "hztune/hw/edid.h"
+#include "hztune/hw/mouse.h"
 #include "pc/pc.h"
 
 namespace hztune {
@@ -26,12 +27,6 @@ void draw_page(const DdcPage& page) {
         gfx::move_to(p.x, p.y);
         if (p.kind == PLACE_TEXT) gfx::out_text(p.text);
     }
-}
-
-int16_t mouse_buttons() {
-    int16_t buttons, x = 0, y = 0;
-    read_mouse_press(&buttons, &x, &y);
-    return (int16_t)(buttons & 7);
 }
 
 }  // namespace
@@ -56,15 +51,15 @@ void wait_dismiss() {
     // Keys typed while the page was drawn do not close it, nor does a
     // button still held from the click that opened it.
     while (key_waiting()) read_key();
-    while (mouse_buttons() != 0) {}
+    while (button_state() != 0) {}
     show_mouse_cursor(1);
     for (;;) {
         if (key_waiting()) {
             read_key();
             break;
         }
-        if (mouse_buttons() != 0) {
-            while (mouse_buttons() != 0) {}
+        if (button_state() != 0) {
+            while (button_state() != 0) {}
             break;
         }
     }

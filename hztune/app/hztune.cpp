@@ -14,7 +14,7 @@
 #include "hztune/app/widgets.h"
 #include "hztune/hw/card.h"
 #include "hztune/hw/ddc.h"
-#include "hztune/hw/pictures.h"
+#include "hztune/hw/mouse.h"
 #include "hztune/hw/rates.h"
 #include "pc/pc.h"
 #include "rt/console.h"
@@ -95,7 +95,7 @@ int leave_menus() {
 // DOS may not end the program on a Ctrl-C or Ctrl-Break (it would stay in
 // graphics mode with its fonts loaded): int 23h only returns, and the keys
 // are read without DOS's check.  The vector and the BREAK setting are given
-// back once the screen is in text mode again, or by rt::exit on the road
+// back once the screen is in text mode again, or by rt::exit on the path
 // that ends at the title panel.
 int menu_run() {
     rt::ignore_break();
@@ -211,7 +211,7 @@ int run_hztune(int argc, char** argv) {
 
 }  // namespace
 
-// The fonts registered at the start are given back on every road: the
+// The fonts registered at the start are given back on every path: the
 // menu run's leave_graphics_screen has done so already, the others (help,
 // card check, no profile, the run without menus) do it here.
 int hztune_main(int argc, char** argv) {

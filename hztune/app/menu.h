@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "hztune/hw/palette.h"
+
 namespace hztune {
 
 enum : int16_t {
@@ -28,11 +30,11 @@ enum : int16_t {
     MENU_WIDTH = 630,
     MENU_HEIGHT = 30,
     MENU_ITEM_WIDTH = 100,
-    MENU_TEXT = 0,
-    MENU_FILL = 7,
-    MENU_HIGHLIGHT_TEXT = 14,
-    MENU_HIGHLIGHT_FILL = 5,
-    MENU_OPEN_FILL = 1,
+    MENU_TEXT = BLACK,
+    MENU_FILL = LIGHT_GREY,
+    MENU_HIGHLIGHT_TEXT = YELLOW,
+    MENU_HIGHLIGHT_FILL = MAGENTA,
+    MENU_OPEN_FILL = BLUE,
 };
 
 // "Monitor", "Custom ", "Test   ", "DDC    ", "Exit   ".

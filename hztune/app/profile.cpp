@@ -1,6 +1,7 @@
 #include "hztune/app/profile.h"
 
 #include "rt/dos.h"
+#include "rt/io.h"
 #include "rt/path.h"
 #include "rt/stream.h"
 #include "rt/string.h"
@@ -53,7 +54,8 @@ bool ends_line(const Piece& p) { return p.len && p.text[p.len - 1] == '\n'; }
 struct PieceReader {
     rt::Stream* f;
     int16_t ahead;  // the byte read after a lone CR, or -1
-    bool ended;
+    int16_t ended;  // 0 while the text goes on; then the 1Ah that ended it,
+                    // or -1 at the end of the file
 };
 
 int16_t next_byte(PieceReader& r) {
@@ -73,7 +75,7 @@ bool read_piece(PieceReader& r, Piece& p, uint16_t size) {
     while (!r.ended && p.len < size - 1) {
         int16_t c = next_byte(r);
         if (c < 0 || c == 0x1A) {
-            r.ended = true;
+            r.ended = c;
             break;
         }
         if (c == '\r') {
@@ -95,7 +97,7 @@ bool read_piece(PieceReader& r, Piece& p, uint16_t size) {
 }
 
 PieceReader open_reader(const char* path) {
-    PieceReader r = {rt::fopen(path, "rb"), -1, false};
+    PieceReader r = {rt::fopen(path, "rb"), -1, 0};
     return r;
 }
 
@@ -298,13 +300,6 @@ void free_profile_lines(ProfileLines& l) {
 
 namespace {
 
-// The temporary file beside the profile: same name, extension "$$$".
-void temp_name_for(const char* path, char* out, size_t size) {
-    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR], name[rt::MAX_FNAME];
-    rt::splitpath(path, drive, dir, name, nullptr);
-    rt::makepath(out, size, drive, dir, name, "$$$");
-}
-
 // Buffered binary output to a DOS handle that remembers any failed or short
 // write (a full disk writes fewer bytes than asked).
 struct Output {
@@ -345,6 +340,26 @@ void put_entry(const char* key, const char* value) {
 }
 
 void get_piece(const ProfileLines& l, uint16_t i, Piece& p) { p.len = profile_piece(l, i, p.text, &p.flags); }
+
+// The profile's bytes from the 1Ah that ended its text to its end, exactly
+// as they stand (none when no 1Ah came): what a text reader never sees is no
+// business of ours to drop.
+void put_tail(const char* path) {
+    PieceReader r = open_reader(path);
+    if (!r.f) {
+        out.failed = true;
+        return;
+    }
+    Piece p;
+    while (read_piece(r, p, PROFILE_PIECE)) {
+    }
+    for (int16_t c = r.ended; c >= 0; c = (int16_t)rt::fgetc(r.f)) {
+        char b = (char)c;
+        put_bytes(&b, 1);
+    }
+    if (rt::ferror(r.f)) out.failed = true;
+    rt::fclose(r.f);
+}
 
 // The new profile from the old pieces and the one entry.
 void write_pieces(const ProfileLines& l, const char* section, const char* key, const char* value) {
@@ -411,18 +426,29 @@ int16_t write_profile_string(const char* section, const char* key, const char* v
         free_profile_lines(l);
         return 0;
     }
-    char temp[rt::MAX_PATH];
-    temp_name_for(path, temp, sizeof temp);
+    // The new profile is written under a name of its own beside the old one,
+    // HZTUNE.$$0 .. HZTUNE.$$9, the first that no file or directory has.
+    char drive[rt::MAX_DRIVE], dir[rt::MAX_DIR], name[rt::MAX_FNAME], temp[rt::MAX_PATH];
+    rt::splitpath(path, drive, dir, name, nullptr);
+    if (!rt::create_temp_beside(drive, dir, name, temp, sizeof temp)) {
+        free_profile_lines(l);
+        return 0;
+    }
+    // Created again, now ours, with the attributes the profile will keep.
     uint8_t keep = attr >= 0 ? (uint8_t)(attr & (rt::DOS_ATTR_HIDDEN | rt::DOS_ATTR_SYSTEM)) : 0;
     out.handle = rt::dos_create(temp, (uint8_t)(keep | rt::DOS_ATTR_ARCHIVE));
     if (out.handle < 0) {
         free_profile_lines(l);
+        rt::dos_delete(temp);
         return 0;
     }
     out.used = 0;
     out.failed = false;
+    // Every new line goes before the 1Ah that ends the text, where a reader
+    // sees it; the bytes from that 1Ah on follow unchanged.
     write_pieces(l, section, key, value);
     free_profile_lines(l);
+    if (attr >= 0) put_tail(path);
     flush_out();
     if (!rt::dos_close(out.handle)) out.failed = true;
     if (out.failed) {

@@ -18,8 +18,12 @@
 // Writing.  The whole file is held as pieces (as many as there are: the list
 // grows) and written back to a temporary file beside it, byte for byte as it
 // was read, bare LF and lone CR line ends included, but for the one entry
-// added or replaced.  The temporary file takes the profile's place only once
-// it was written completely.
+// added or replaced.  A 1Ah and everything after it, which the readers never
+// see, is kept exactly as it stands at the end of the file; a new or changed
+// entry goes before it.  The temporary file is a new one under the first free
+// name of HZTUNE.$$0 .. HZTUNE.$$9 (a file or directory that has such a name
+// is never touched) and takes the profile's place only once it was written
+// completely.
 //
 // Defined in profile.cpp.
 #pragma once
@@ -46,11 +50,12 @@ int16_t read_profile_int(const char* section, const char* key, int16_t def, cons
 // place; 0 when it could not be written, and then the old profile is left
 // exactly as it was: a profile that exists but cannot be read whole (a read
 // error, a drive that is not ready), too little memory for its pieces, a
-// read-only profile, a write-protected disk, a full disk or a failed write.
-// When the old profile was removed but the new one could not be renamed into
-// its place, the new one is kept as HZTUNE.$$$ and the result is 0.  The
-// hidden and system attributes carry over; the rewritten file is marked for
-// backup (archive) as DOS marks every file written.
+// read-only profile, a write-protected disk, a full disk, a failed write or
+// all ten temporary names taken.  When the old profile was removed but the
+// new one could not be renamed into its place, the new one is kept under its
+// temporary name and the result is 0.  The hidden and system attributes
+// carry over; the rewritten file is marked for backup (archive) as DOS marks
+// every file written.
 int16_t write_profile_string(const char* section, const char* key, const char* value, const char* path);
 // 1 when the profile opens and reads to its end without a read error.
 int16_t profile_readable(const char* path);

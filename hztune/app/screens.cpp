@@ -8,6 +8,7 @@
 #include "hztune/app/state.h"
 #include "hztune/app/widgets.h"
 #include "hztune/hw/card.h"
+#include "hztune/hw/palette.h"
 #include "hztune/hw/pictures.h"
 #include "hztune/hw/rates.h"
 #include "hztune/hw/resolutions.h"
@@ -15,7 +16,7 @@
 
 namespace hztune {
 
-const RateColumn rate_button_layout[4] = {
+const RateColumn rate_button_layout[RESOLUTIONS] = {
     {0, {"60 Hz", "72 Hz", "75 Hz", ""}},
     {3, {"56 Hz", "60 Hz", "72 Hz", "75 Hz"}},
     {7, {"43i Hz", "60 Hz", "70 Hz", "75 Hz"}},
@@ -26,18 +27,9 @@ int16_t rate_column_buttons(int16_t column) { return custom_choice_count(column,
 
 namespace {
 
-// Colours of the screen.
-enum : int16_t {
-    BLACK = 0,
-    BLUE = 1,
-    RED = 4,
-    MAGENTA = 5,
-    BROWN = 6,
-    LIGHT_GREY = 7,
-    LIGHT_GREEN = 10,
-    YELLOW = 14,
-    WHITE = 15,
-};
+// The custom screen's columns wrap around: Right from the last is the
+// first, Left from the first the last.
+constexpr int16_t LAST_COLUMN = RESOLUTIONS - 1;
 
 // Title texts: the title and the copyright line up to 79 characters, the
 // version up to 15.
@@ -178,7 +170,7 @@ void custom_panel() {
 }
 
 void draw_rate_column(int16_t column) {
-    int16_t xs[4], ys[4];
+    int16_t xs[CUSTOM_CHOICES], ys[CUSTOM_CHOICES];
     column_positions(column, xs, ys);
     gfx::select_font(FONT_TEXT);
     draw_button_column(rate_column_buttons(column), app.custom_choice[column], xs, ys,
@@ -187,7 +179,7 @@ void draw_rate_column(int16_t column) {
 }
 
 int16_t select_rate_column(int16_t column) {
-    int16_t xs[4], ys[4];
+    int16_t xs[CUSTOM_CHOICES], ys[CUSTOM_CHOICES];
     column_positions(column, xs, ys);
     gfx::select_font(FONT_TEXT);
     return select_in_column(rate_column_buttons(column), app.custom_choice[column], xs, ys,
@@ -197,10 +189,10 @@ int16_t select_rate_column(int16_t column) {
 
 void monitor_screen() {
     // The list always opens on "VGA", whatever the monitor type is.
-    int16_t r = select_in_list(6, 0, 10, 85, 60, 118, monitor_name, BLACK, LIGHT_GREY, YELLOW, MAGENTA);
+    int16_t r = select_in_list(MONITOR_PRESETS, 0, 10, 85, 60, 118, monitor_name, BLACK, LIGHT_GREY, YELLOW, MAGENTA);
     clear_work_area();
     move_menu_selection(r);
-    if (r >= 0 && r < 6) app.monitor_type = r;
+    if (r >= 0 && r < MONITOR_PRESETS) app.monitor_type = r;
     // Whatever the result, the custom choices start again from the type's
     // (Custom's own row of choices is all 0).
     for (int16_t c = 0; c < RESOLUTIONS; c++)
@@ -216,22 +208,21 @@ void custom_screen() {
     for (;;) {
         int16_t r = select_rate_column(column);
         draw_rate_column(column);
-        if (((uint16_t)r & GRID_CODE_MASK) == GRID_CODE) {
-            column = (int16_t)((r >> 8) & 0x0F);
-            r = (int16_t)(r & 0xFF);
-        }
+        // A press on another column's button: that column, and its row
+        // as the choice.
+        decode_grid_code(r, &column, &r);
         if (r == PICK_LEFT) {
             draw_rate_column(column);
-            column = column == 0 ? 3 : (int16_t)(column - 1);
+            column = column == 0 ? LAST_COLUMN : (int16_t)(column - 1);
         } else if (r == PICK_RIGHT) {
             draw_rate_column(column);
-            column = column == 3 ? 0 : (int16_t)(column + 1);
+            column = column == LAST_COLUMN ? 0 : (int16_t)(column + 1);
         } else if (r == PICK_CANCEL) {
             program_all_rates(app.monitor_type);
             clear_work_area();
             status_panel();
             return;
-        } else if (r >= 0 && r <= 3) {
+        } else if (r >= 0 && r < CUSTOM_CHOICES) {
             // Only this column's entry of the Custom row changes: the
             // others keep the rates of the last preset or pick.
             app.custom_choice[column] = r;

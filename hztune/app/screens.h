@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include "hztune/hw/rates.h"
+
 namespace hztune {
 
 // The title texts from the profile and the large or the small layout.
@@ -57,9 +59,9 @@ void wait_dismiss();
 // (hztune/app/widgets.h) from its grid button `first_grid` down.
 struct RateColumn {
     int16_t first_grid;
-    const char* label[4];
+    const char* label[CUSTOM_CHOICES];
 };
-extern const RateColumn rate_button_layout[4];
+extern const RateColumn rate_button_layout[RESOLUTIONS];
 int16_t rate_column_buttons(int16_t column);
 
 }  // namespace hztune

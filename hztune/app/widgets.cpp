@@ -4,7 +4,8 @@
 #include "gfx/gfx.h"
 #include "hztune/app/state.h"
 #include "hztune/hw/card.h"
-#include "hztune/hw/pictures.h"
+#include "hztune/hw/mouse.h"
+#include "hztune/hw/palette.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
 #include "rt/console.h"
@@ -27,16 +28,6 @@ const GridButton rate_button_grid[GRID_BUTTONS] = {
 
 namespace {
 
-enum : uint16_t {
-    MOUSE_INT = 0x33,
-    MOUSE_SOFTWARE_RESET = 0x0021,
-    MOUSE_SHOW = 0x0001,
-    MOUSE_HIDE = 0x0002,
-    MOUSE_PRESS_INFO = 0x0005,
-    MOUSE_DRIVER_PRESENT = 0xFFFF,
-};
-enum : int16_t { BUTTON_LEFT = 1, BUTTON_RIGHT = 2 };
-
 enum : int16_t {
     KEY_ENTER = pc::CHAR_ENTER,
     KEY_ESC = pc::CHAR_ESC,
@@ -47,7 +38,7 @@ enum : int16_t {
 };
 
 // Background colour of the graphics screen.
-enum : int16_t { SCREEN_FILL = 7 };
+enum : int16_t { SCREEN_FILL = LIGHT_GREY };
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     gfx::move_to(x1, y1);
@@ -69,86 +60,136 @@ struct Look {
     int16_t text, fill, highlight_text, highlight_fill;
 };
 
-// --- The menu bar's items -------------------------------------------------
-
-struct Bar {
-    int16_t x, y, x2, y2, item_width;
+// What moving the highlight needs of a widget: how its item i is drawn,
+// normal or highlighted.
+struct Widget {
+    void (*draw)(const Widget& w, int16_t i, bool highlighted);
     const char* const* labels;
     Look look;
 };
 
-void draw_bar_item(const Bar& b, int16_t i, bool highlighted) {
+// Which item of `count` a press of the left button at (px, py) is on: its
+// index, NO_ITEM, or a result of the widget's own at or past `count` (the
+// rate column's grid codes).
+constexpr int16_t NO_ITEM = -1;
+typedef int16_t (*HitItem)(const Widget& w, int16_t px, int16_t py, int16_t count);
+
+void draw_items(const Widget& w, int16_t count, int16_t highlighted) {
+    for (int16_t i = 0; i < count; i++) w.draw(w, i, i == highlighted);
+}
+
+// A flat item (the bar's and the list's), sunken in the highlight colours.
+void draw_look_item(const Widget& w, int16_t i, bool highlighted, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (highlighted) draw_item(x1, y1, x2, y2, w.look.highlight_text, w.look.highlight_fill, 1, w.labels[i]);
+    else draw_item(x1, y1, x2, y2, w.look.text, w.look.fill, 0, w.labels[i]);
+}
+
+// --- The menu bar's items -------------------------------------------------
+
+struct Bar : Widget {
+    int16_t x, y, x2, y2, item_width;
+};
+
+void draw_bar_item(const Widget& w, int16_t i, bool highlighted) {
+    const Bar& b = static_cast<const Bar&>(w);
     int16_t x1 = (int16_t)(b.x + 5 + i * b.item_width);
-    int16_t x2 = (int16_t)(x1 + b.item_width - 1);
-    if (highlighted)
-        draw_item(x1, (int16_t)(b.y + 5), x2, (int16_t)(b.y2 - 5), b.look.highlight_text, b.look.highlight_fill, 1,
-                  b.labels[i]);
-    else
-        draw_item(x1, (int16_t)(b.y + 5), x2, (int16_t)(b.y2 - 5), b.look.text, b.look.fill, 0, b.labels[i]);
+    draw_look_item(b, i, highlighted, x1, (int16_t)(b.y + 5), (int16_t)(x1 + b.item_width - 1), (int16_t)(b.y2 - 5));
+}
+
+// Anywhere inside the frame: the item that many item widths along.
+int16_t hit_bar_item(const Bar& b, int16_t px, int16_t py, int16_t count) {
+    if (!inside(px, py, (int16_t)(b.x + 5), (int16_t)(b.y + 5), (int16_t)(b.x2 - 5), (int16_t)(b.y2 - 5)))
+        return NO_ITEM;
+    int16_t i = (int16_t)((px - (b.x + 5)) / b.item_width);
+    return i < count ? i : NO_ITEM;
 }
 
 Bar make_bar(int16_t x, int16_t y, int16_t width, int16_t height, int16_t item_width, const char* const* labels,
              Look look) {
-    return Bar{x, y, (int16_t)(x + width - 1), (int16_t)(y + height - 1), item_width, labels, look};
+    return Bar{{draw_bar_item, labels, look}, x, y, (int16_t)(x + width - 1), (int16_t)(y + height - 1), item_width};
 }
 
 void draw_bar(const Bar& b, int16_t count, int16_t selected) {
     draw_frame(b.x, b.y, (int16_t)(b.x2 - b.x + 1), (int16_t)(b.y2 - b.y + 1), b.look.fill);
-    for (int16_t i = 0; i < count; i++) draw_bar_item(b, i, i == selected);
+    draw_items(b, count, selected);
 }
 
 // --- The list's items -----------------------------------------------------
 
-struct List {
+struct List : Widget {
     int16_t x, y, x2, y2, item_height;
-    const char* const* labels;
-    Look look;
 };
 
-void draw_list_item(const List& l, int16_t i, bool highlighted) {
+void draw_list_item(const Widget& w, int16_t i, bool highlighted) {
+    const List& l = static_cast<const List&>(w);
     int16_t y1 = (int16_t)(l.y + 5 + i * l.item_height);
-    int16_t y2 = (int16_t)(y1 + l.item_height - 1);
-    if (highlighted)
-        draw_item((int16_t)(l.x + 5), y1, (int16_t)(l.x2 - 5), y2, l.look.highlight_text, l.look.highlight_fill, 1,
-                  l.labels[i]);
-    else
-        draw_item((int16_t)(l.x + 5), y1, (int16_t)(l.x2 - 5), y2, l.look.text, l.look.fill, 0, l.labels[i]);
+    draw_look_item(l, i, highlighted, (int16_t)(l.x + 5), y1, (int16_t)(l.x2 - 5), (int16_t)(y1 + l.item_height - 1));
+}
+
+// Anywhere inside the frame: the item that many item heights down (none
+// below the last item, when height - 10 is not a multiple of count).
+int16_t hit_list_item(const Widget& w, int16_t px, int16_t py, int16_t count) {
+    const List& l = static_cast<const List&>(w);
+    if (!inside(px, py, (int16_t)(l.x + 5), (int16_t)(l.y + 5), (int16_t)(l.x2 - 5), (int16_t)(l.y2 - 5)))
+        return NO_ITEM;
+    int16_t i = (int16_t)((py - (l.y + 5)) / l.item_height);
+    return i < count ? i : NO_ITEM;
 }
 
 // --- The column's buttons -------------------------------------------------
 
-struct Column {
+struct Column : Widget {
     const int16_t* xs;
     const int16_t* ys;
-    const char* const* labels;
     int16_t width, height;
-    Look look;
+    int16_t grid;  // the grid buttons that answer a press with their grid code
 };
 
-void draw_column_button(const Column& c, int16_t i, bool pressed) {
+void draw_column_button(const Widget& w, int16_t i, bool pressed) {
+    const Column& c = static_cast<const Column&>(w);
     if (pressed)
         draw_button(c.xs[i], c.ys[i], c.width, c.height, 1, c.look.highlight_text, c.look.highlight_fill, c.labels[i]);
     else
         draw_button(c.xs[i], c.ys[i], c.width, c.height, 0, c.look.text, c.look.fill, c.labels[i]);
 }
 
+// One of the column's own buttons, else a button of the rate grid (its
+// grid code: the rate column of another resolution).
+int16_t hit_column_button(const Widget& w, int16_t px, int16_t py, int16_t count) {
+    const Column& c = static_cast<const Column&>(w);
+    for (int16_t j = 0; j < count; j++)
+        if (inside(px, py, c.xs[j], c.ys[j], (int16_t)(c.xs[j] + c.width - 1), (int16_t)(c.ys[j] + c.height - 1)))
+            return j;
+    for (int16_t k = 0; k < c.grid; k++) {
+        const GridButton& g = rate_button_grid[k];
+        if (inside(px, py, g.x, g.y, (int16_t)(g.x + c.width - 1), (int16_t)(g.y + c.height - 1)))
+            return grid_code(g.column, g.row);
+    }
+    return NO_ITEM;
+}
+
+Column make_column(const int16_t* xs, const int16_t* ys, const char* const* labels, int16_t width, int16_t height,
+                   Look look, int16_t grid) {
+    return Column{{draw_column_button, labels, look}, xs, ys, width, height, grid};
+}
+
+// --- Moving the highlight -------------------------------------------------
+
 // The highlight moves from item `from` to item `to` of a widget: the
 // cursor is hidden while the two are redrawn.
-template <typename Widget, typename Draw>
-void move_highlight(const Widget& w, int16_t from, int16_t to, Draw draw) {
+void move_highlight(const Widget& w, int16_t from, int16_t to) {
     show_mouse_cursor(0);
-    draw(w, from, false);
-    draw(w, to, true);
+    w.draw(w, from, false);
+    w.draw(w, to, true);
     show_mouse_cursor(1);
 }
 
 // The highlight one item back (step -1) or on (step 1), never past either
 // end: the new current index.
-template <typename Widget, typename Draw>
-int16_t step_highlight(const Widget& w, int16_t current, int16_t step, int16_t count, Draw draw) {
+int16_t step_highlight(const Widget& w, int16_t current, int16_t step, int16_t count) {
     int16_t next = (int16_t)(current + step);
     if (next < 0 || next >= count) return current;
-    move_highlight(w, current, next, draw);
+    move_highlight(w, current, next);
     return next;
 }
 
@@ -158,11 +199,57 @@ int16_t done(int16_t result) {
     return result;
 }
 
+// The list and the rate column: items drawn, then Up and Down move the
+// highlight, Enter picks it, Esc and the right button cancel, Left and
+// Right ask for the neighbouring menu, and a press of the left button on
+// an item picks that one.  A result of the widget's own ends the
+// selection with the current item drawn plain again.
+int16_t select_vertical(const Widget& w, HitItem hit, int16_t count, int16_t current) {
+    draw_items(w, count, current);
+    show_mouse_cursor(1);
+    for (;;) {
+        if (key_waiting()) {
+            switch (read_key()) {
+            case KEY_ENTER:
+                return done(current);
+            case KEY_ESC:
+                return done(PICK_CANCEL);
+            case KEY_LEFT:
+                return done(PICK_LEFT);
+            case KEY_RIGHT:
+                return done(PICK_RIGHT);
+            case KEY_UP:
+                current = step_highlight(w, current, -1, count);
+                break;
+            case KEY_DOWN:
+                current = step_highlight(w, current, 1, count);
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        int16_t buttons, px = 0, py = 0;
+        read_mouse_press(&buttons, &px, &py);
+        if (buttons & MOUSE_RIGHT) return done(PICK_CANCEL);
+        if (!(buttons & MOUSE_LEFT)) continue;
+        int16_t i = hit(w, px, py, count);
+        if (i == NO_ITEM) continue;
+        if (i >= count) {
+            show_mouse_cursor(0);
+            w.draw(w, current, false);
+            return i;
+        }
+        if (i != current) move_highlight(w, current, i);
+        return done(i);
+    }
+}
+
 }  // namespace
 
 void reset_widgets() {
-    bevel_light = 15;
-    bevel_shadow = 8;
+    bevel_light = BEVEL_LIGHT;
+    bevel_shadow = BEVEL_SHADOW;
     mouse_present = 0;
 }
 
@@ -179,7 +266,7 @@ int16_t read_key() {
     return (int16_t)(KEY_EXTENDED + rt::console_read_key());
 }
 
-// --- Screen and mouse -------------------------------------------------------
+// --- Screen -----------------------------------------------------------------
 
 void enter_graphics_screen() {
     gfx::set_video_mode(gfx::MODE_640x480x16);
@@ -190,36 +277,6 @@ void enter_graphics_screen() {
 void leave_graphics_screen() {
     gfx::unregister_fonts();
     gfx::set_video_mode(gfx::MODE_STARTUP);
-}
-
-int16_t reset_mouse() {
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = MOUSE_SOFTWARE_RESET;
-    pc::intcall(MOUSE_INT, &r, &r);
-    mouse_present = r.ax == MOUSE_DRIVER_PRESENT ? 1 : 0;
-    return mouse_present;
-}
-
-void show_mouse_cursor(int16_t show) {
-    if (!mouse_present) return;
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = show ? MOUSE_SHOW : MOUSE_HIDE;
-    pc::intcall(MOUSE_INT, &r, &r);
-}
-
-void read_mouse_press(int16_t* buttons, int16_t* x, int16_t* y) {
-    *buttons = 0;
-    if (!mouse_present) return;
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = MOUSE_PRESS_INFO;
-    r.bx = 0;  // the left button's press information
-    pc::intcall(MOUSE_INT, &r, &r);
-    *buttons = (int16_t)r.ax;
-    *x = (int16_t)r.cx;
-    *y = (int16_t)r.dx;
 }
 
 // --- Drawing ------------------------------------------------------------------
@@ -274,8 +331,8 @@ void draw_frame(int16_t x, int16_t y, int16_t width, int16_t height, int16_t fil
 void draw_button_column(int16_t count, int16_t pressed, const int16_t* xs, const int16_t* ys,
                         const char* const* labels, int16_t width, int16_t height, int16_t text_colour, int16_t fill,
                         int16_t pressed_text_colour, int16_t pressed_fill) {
-    Column c{xs, ys, labels, width, height, Look{text_colour, fill, pressed_text_colour, pressed_fill}};
-    for (int16_t i = 0; i < count; i++) draw_column_button(c, i, i == pressed);
+    Look look{text_colour, fill, pressed_text_colour, pressed_fill};
+    draw_items(make_column(xs, ys, labels, width, height, look, 0), count, pressed);
 }
 
 void draw_menu_bar(int16_t count, int16_t selected, int16_t x, int16_t y, int16_t width, int16_t height,
@@ -305,10 +362,10 @@ int16_t select_in_menu_bar(int16_t count, int16_t current, int16_t x, int16_t y,
             case KEY_UP:
                 return done(PICK_UP);
             case KEY_LEFT:
-                current = step_highlight(b, current, -1, count, draw_bar_item);
+                current = step_highlight(b, current, -1, count);
                 break;
             case KEY_RIGHT:
-                current = step_highlight(b, current, 1, count, draw_bar_item);
+                current = step_highlight(b, current, 1, count);
                 break;
             default:
                 break;
@@ -317,11 +374,10 @@ int16_t select_in_menu_bar(int16_t count, int16_t current, int16_t x, int16_t y,
         }
         int16_t buttons, px = 0, py = 0;
         read_mouse_press(&buttons, &px, &py);
-        if (!(buttons & BUTTON_LEFT)) continue;
-        if (!inside(px, py, (int16_t)(x + 5), (int16_t)(y + 5), (int16_t)(b.x2 - 5), (int16_t)(b.y2 - 5))) continue;
-        int16_t i = (int16_t)((px - (x + 5)) / item_width);
-        if (i >= count) continue;
-        if (i != current) move_highlight(b, current, i, draw_bar_item);
+        if (!(buttons & MOUSE_LEFT)) continue;
+        int16_t i = hit_bar_item(b, px, py, count);
+        if (i == NO_ITEM) continue;
+        if (i != current) move_highlight(b, current, i);
         return done(i);
     }
 }
@@ -329,92 +385,19 @@ int16_t select_in_menu_bar(int16_t count, int16_t current, int16_t x, int16_t y,
 int16_t select_in_list(int16_t count, int16_t current, int16_t x, int16_t y, int16_t width, int16_t height,
                        const char* const* labels, int16_t text_colour, int16_t fill, int16_t highlight_text_colour,
                        int16_t highlight_fill) {
-    List l{x, y, (int16_t)(x + width - 1), (int16_t)(y + height - 1), (int16_t)((height - 10) / count), labels,
-           Look{text_colour, fill, highlight_text_colour, highlight_fill}};
+    Look look{text_colour, fill, highlight_text_colour, highlight_fill};
+    List l{{draw_list_item, labels, look}, x, y, (int16_t)(x + width - 1), (int16_t)(y + height - 1),
+           (int16_t)((height - 10) / count)};
     draw_frame(x, y, width, height, fill);
-    for (int16_t i = 0; i < count; i++) draw_list_item(l, i, i == current);
-    show_mouse_cursor(1);
-    for (;;) {
-        if (key_waiting()) {
-            switch (read_key()) {
-            case KEY_ENTER:
-                return done(current);
-            case KEY_ESC:
-                return done(PICK_CANCEL);
-            case KEY_LEFT:
-                return done(PICK_LEFT);
-            case KEY_RIGHT:
-                return done(PICK_RIGHT);
-            case KEY_UP:
-                current = step_highlight(l, current, -1, count, draw_list_item);
-                break;
-            case KEY_DOWN:
-                current = step_highlight(l, current, 1, count, draw_list_item);
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
-        int16_t buttons, px = 0, py = 0;
-        read_mouse_press(&buttons, &px, &py);
-        if (buttons & BUTTON_RIGHT) return done(PICK_CANCEL);
-        if (!(buttons & BUTTON_LEFT)) continue;
-        if (!inside(px, py, (int16_t)(x + 5), (int16_t)(y + 5), (int16_t)(l.x2 - 5), (int16_t)(l.y2 - 5))) continue;
-        // Below the last item when height - 10 is not a multiple of count.
-        int16_t i = (int16_t)((py - (y + 5)) / l.item_height);
-        if (i >= count) continue;
-        if (i != current) move_highlight(l, current, i, draw_list_item);
-        return done(i);
-    }
+    return select_vertical(l, hit_list_item, count, current);
 }
 
 int16_t select_in_column(int16_t count, int16_t current, const int16_t* xs, const int16_t* ys,
                          const char* const* labels, int16_t width, int16_t height, int16_t text_colour, int16_t fill,
                          int16_t highlight_text_colour, int16_t highlight_fill) {
-    Column c{xs, ys, labels, width, height, Look{text_colour, fill, highlight_text_colour, highlight_fill}};
-    for (int16_t i = 0; i < count; i++) draw_column_button(c, i, i == current);
-    show_mouse_cursor(1);
+    Look look{text_colour, fill, highlight_text_colour, highlight_fill};
     int16_t grid = app.memory_class == MEMORY_1MB ? GRID_BUTTONS_1MB : GRID_BUTTONS;
-    for (;;) {
-        if (key_waiting()) {
-            switch (read_key()) {
-            case KEY_ENTER:
-                return done(current);
-            case KEY_ESC:
-                return done(PICK_CANCEL);
-            case KEY_LEFT:
-                return done(PICK_LEFT);
-            case KEY_RIGHT:
-                return done(PICK_RIGHT);
-            case KEY_UP:
-                current = step_highlight(c, current, -1, count, draw_column_button);
-                break;
-            case KEY_DOWN:
-                current = step_highlight(c, current, 1, count, draw_column_button);
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
-        int16_t buttons, px = 0, py = 0;
-        read_mouse_press(&buttons, &px, &py);
-        if (buttons & BUTTON_RIGHT) return done(PICK_CANCEL);
-        if (!(buttons & BUTTON_LEFT)) continue;
-        for (int16_t j = 0; j < count; j++) {
-            if (!inside(px, py, xs[j], ys[j], (int16_t)(xs[j] + width - 1), (int16_t)(ys[j] + height - 1))) continue;
-            if (j != current) move_highlight(c, current, j, draw_column_button);
-            return done(j);
-        }
-        for (int16_t k = 0; k < grid; k++) {
-            const GridButton& g = rate_button_grid[k];
-            if (!inside(px, py, g.x, g.y, (int16_t)(g.x + width - 1), (int16_t)(g.y + height - 1))) continue;
-            show_mouse_cursor(0);
-            draw_column_button(c, current, false);
-            return (int16_t)(GRID_CODE + 0x100 * g.column + g.row);
-        }
-    }
+    return select_vertical(make_column(xs, ys, labels, width, height, look, grid), hit_column_button, count, current);
 }
 
 }  // namespace hztune

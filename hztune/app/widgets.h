@@ -1,7 +1,8 @@
 // HZTUNE's graphic widgets on the 640x480 16-colour screen: entering and
-// leaving the graphics screen, the mouse, a 3-D push button, a flat menu
-// item, a framed menu bar, a framed pull-down list and a button column whose
-// mouse hits cover the whole rate-button grid of the custom screen.
+// leaving the graphics screen, a 3-D push button, a flat menu item, a
+// framed menu bar, a framed pull-down list and a button column whose mouse
+// hits cover the whole rate-button grid of the custom screen.  The mouse
+// calls they make are in hztune/hw/mouse.h.
 //
 // The selection widgets draw themselves, show the mouse cursor and then poll
 // in a tight loop, the keyboard first and then the mouse, until the user
@@ -14,8 +15,9 @@
 // Keys: Enter 0Dh, Esc 1Bh, and the extended keys Up, Down, Left and Right
 // (00h and the scan code); every other key is read and ignored.
 //
-// Colours are numbers of the standard 16-colour palette.  Label lists are
-// arrays of pointers to NUL-terminated texts.
+// Colours are numbers of the standard 16-colour palette, named in
+// hztune/hw/palette.h.  Label lists are arrays of pointers to
+// NUL-terminated texts.
 //
 // Defined in widgets.cpp.
 #pragma once
@@ -24,7 +26,8 @@
 
 namespace hztune {
 
-// The light and the shadow colour of every bevel and etched line (15 and 8).
+// The light and the shadow colour of every bevel and etched line, from
+// BEVEL_LIGHT and BEVEL_SHADOW (hztune/hw/palette.h) at the start.
 extern int16_t bevel_light;
 extern int16_t bevel_shadow;
 
@@ -44,8 +47,9 @@ enum : int16_t {
 // The rate-button grid of the custom screen: 15 buttons of 48 x 24 pixels
 // in four columns (640x480 has three rows, the others four).  A press on a
 // grid button outside the column being edited gives the grid code
-// GRID_CODE + 100h x column + row.  With 1 MB of display memory only the
-// first 12 take part (1280x1024 then has one button).
+// GRID_CODE + 100h x column + row (grid_code, decode_grid_code).  With 1 MB
+// of display memory only the first 12 take part (1280x1024 then has one
+// button).
 enum : int16_t {
     GRID_BUTTONS = 15,
     GRID_BUTTONS_1MB = 12,
@@ -59,24 +63,23 @@ struct GridButton {
 };
 extern const GridButton rate_button_grid[GRID_BUTTONS];
 
+inline int16_t grid_code(int16_t column, int16_t row) { return (int16_t)(GRID_CODE + 0x100 * column + row); }
+// True when `code` is a grid code, and then its column and row.
+inline bool decode_grid_code(int16_t code, int16_t* column, int16_t* row) {
+    if (((uint16_t)code & GRID_CODE_MASK) != GRID_CODE) return false;
+    *column = (int16_t)((code >> 8) & 0x0F);
+    *row = (int16_t)(code & 0xFF);
+    return true;
+}
+
 // Puts the widget globals back to their start values (the bevel colours,
 // no mouse).
 void reset_widgets();
 
-// The 640x480 16-colour mode, the whole screen filled with colour 7.
+// The 640x480 16-colour mode, the whole screen filled light grey.
 void enter_graphics_screen();
 // Unregisters the fonts and goes back to the mode of the program's start.
 void leave_graphics_screen();
-
-// Mouse software reset (int 33h 0021h): 1 when a driver answered, and the
-// mouse-present flag set to that.  Without a driver every mouse call below
-// does nothing or reports no buttons.
-int16_t reset_mouse();
-void show_mouse_cursor(int16_t show);
-// The buttons held now (bit 0 left, 1 right, 2 middle) and where the left
-// button was last pressed.  Without a mouse *buttons is 0 and x, y are left
-// as they were.
-void read_mouse_press(int16_t* buttons, int16_t* x, int16_t* y);
 
 // A 3-D push button (x, y, width, height): state 0 raised, 1 pressed; any
 // other state draws nothing.  The text at (x + 4, y + 4).

@@ -3,6 +3,7 @@
 #include <stdarg.h>
 
 #include "hztune/hw/edid.h"
+#include "hztune/hw/palette.h"
 #include "rt/printf.h"
 
 namespace hztune {
@@ -21,8 +22,8 @@ enum : int16_t {
     VALUE_X = 150,
     ITEM_STEP = 150,
     ROW_END_X = 500,  // an item that would start here or further right goes to the next row
-    LABEL_COLOUR = 1,
-    VALUE_COLOUR = 4,
+    LABEL_COLOUR = BLUE,
+    VALUE_COLOUR = RED,
 };
 
 const char TITLE[] = "Display Data Channel (DDC) Information";
@@ -153,21 +154,22 @@ void build_ddc_page(DdcPage* page, const uint8_t* block) {
 
 void build_old_monitor_notice(DdcPage* page) {
     page->count = 0;
-    // A frame in two shades, dark above and left, bright below and right,
-    // with a title bar under its top edge.
+    // An etched frame, the bevel's shadow above and left, its light below
+    // and right, with a title bar under its top edge.
+    enum : int16_t { S = BEVEL_SHADOW, L = BEVEL_LIGHT };
     static const struct {
         int16_t kind, x, y, colour;
     } frame[] = {
-        {PLACE_MOVE, 150, 335, 8}, {PLACE_LINE, 150, 130, 8}, {PLACE_LINE, 497, 130, 8},
-        {PLACE_MOVE, 149, 336, 8}, {PLACE_LINE, 149, 129, 8}, {PLACE_LINE, 498, 129, 8},
-        {PLACE_MOVE, 150, 160, 8}, {PLACE_LINE, 497, 160, 8},
-        {PLACE_MOVE, 497, 130, 15}, {PLACE_LINE, 497, 335, 15}, {PLACE_LINE, 150, 335, 15},
-        {PLACE_MOVE, 498, 129, 15}, {PLACE_LINE, 498, 336, 15}, {PLACE_LINE, 149, 336, 15},
-        {PLACE_MOVE, 150, 159, 15}, {PLACE_LINE, 497, 159, 15},
+        {PLACE_MOVE, 150, 335, S}, {PLACE_LINE, 150, 130, S}, {PLACE_LINE, 497, 130, S},
+        {PLACE_MOVE, 149, 336, S}, {PLACE_LINE, 149, 129, S}, {PLACE_LINE, 498, 129, S},
+        {PLACE_MOVE, 150, 160, S}, {PLACE_LINE, 497, 160, S},
+        {PLACE_MOVE, 497, 130, L}, {PLACE_LINE, 497, 335, L}, {PLACE_LINE, 150, 335, L},
+        {PLACE_MOVE, 498, 129, L}, {PLACE_LINE, 498, 336, L}, {PLACE_LINE, 149, 336, L},
+        {PLACE_MOVE, 150, 159, L}, {PLACE_LINE, 497, 159, L},
     };
     for (const auto& f : frame) line(page, f.kind, f.x, f.y, f.colour);
-    text(page, 185, 140, 4, "%s", TITLE);
-    text(page, 185, 200, 5, "THIS  IS  AN  OLD  TYPE  MONITOR.");
+    text(page, 185, 140, RED, "%s", TITLE);
+    text(page, 185, 200, MAGENTA, "THIS  IS  AN  OLD  TYPE  MONITOR.");
 }
 
 int16_t format_page_line(const DdcPage* page, int16_t i, char* buf, size_t size) {

@@ -76,15 +76,23 @@ uint32_t established_timings(const uint8_t* block) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
 }
 
+// Aspect code 00 of a standard timing: 16:10 in a block of version 1.3 or
+// later (version, then revision; 2.0 and on included), else 1:1.
+static bool code_00_is_16_10(const uint8_t* block) {
+    uint8_t v = block[EDID_VERSION];
+    return v > 1 || (v == 1 && block[EDID_REVISION] >= 3);
+}
+
 bool decode_standard_timing(const uint8_t* block, int16_t n, int16_t* width, int16_t* height, int16_t* refresh) {
     if (n < 1 || n > STANDARD_TIMINGS) return false;
     uint8_t a = block[EDID_STANDARD + 2 * (n - 1)];
     uint8_t b = block[EDID_STANDARD + 2 * (n - 1) + 1];
-    if (a == 0 && b == 0) return false;
+    // 00h 00h and 01h 01h both mark a slot the monitor leaves unused.
+    if ((a == 0 && b == 0) || (a == 1 && b == 1)) return false;
     int32_t w = ((int32_t)a + 31) * 8;
     int32_t h;
     switch (b >> 6) {
-    case 0: h = w; break;
+    case 0: h = code_00_is_16_10(block) ? 10 * w / 16 : w; break;
     case 1: h = 3 * w / 4; break;
     case 2: h = 4 * w / 5; break;
     default: h = 9 * w / 16; break;

@@ -75,13 +75,18 @@ struct EstablishedTiming {
 enum { ESTABLISHED_TIMINGS = 17, ESTABLISHED_GROUPS = 3 };
 extern const EstablishedTiming established_timing_table[ESTABLISHED_TIMINGS];
 
-// Standard timing `n` (1..8): false for n out of range and for an empty
-// entry (both bytes 00h).  Otherwise width = (a + 31) x 8, the height from
-// the aspect code in bits 7-6 of b (00 1:1, 01 4:3, 10 5:4, 11 16:9,
-// truncated) and refresh = (b AND 3Fh) + 60.  Code 00 is read as the EDID
-// versions before 1.3 define it, whatever version the block says it is
-// (1.3 made it 16:10).  The entry 01h 01h, which later versions use for
-// "unused", is a timing like any other: 256x256 at 61 Hz.
+// Standard timing `n` (1..8): false for n out of range and for an unused
+// entry, 00h 00h or 01h 01h (the filler monitors put in the slots they do
+// not need; read as a timing it would be 256x256 at 61 Hz, a mode no
+// monitor has).  Otherwise width = (a + 31) x 8, the height from the
+// aspect code in bits 7-6 of b (00 16:10 or 1:1, 01 4:3, 10 5:4, 11 16:9,
+// truncated) and refresh = (b AND 3Fh) + 60.
+//
+// Code 00 changed meaning with EDID 1.3: 1:1 in blocks of version 1.0 to
+// 1.2, 16:10 from 1.3 on (bytes 18 and 19 of the same block, compared as
+// version, then revision).  A version byte of 0, which no EDID has, counts
+// as older than 1.3 and keeps 1:1; a version byte of 2 or more counts as
+// newer and gives 16:10, the meaning every version since 1.3 has kept.
 bool decode_standard_timing(const uint8_t* block, int16_t n, int16_t* width, int16_t* height, int16_t* refresh);
 
 }  // namespace hztune

@@ -1,13 +1,13 @@
 #include "hztune/hw/pictures.h"
 
+#include "hztune/hw/mouse.h"
+#include "hztune/hw/palette.h"
 #include "pc/pc.h"
 #include "pc/vga_io.h"
 #include "rt/console.h"
 #include "rt/video.h"
 
 namespace hztune {
-
-int16_t mouse_present;
 
 // Bit 15 of the mode clear: the BIOS clears display memory.
 bool set_vbe_mode(uint16_t mode) { return rt::vbe_set_mode(mode) == rt::VBE_OK; }
@@ -77,7 +77,7 @@ void draw_pattern_planar(int16_t width, int16_t height) {
         int16_t first = (int16_t)(shade / 8);
         for (int16_t k = 0; k < bytes_per_row; k++) {
             // Map mask: the eight pixels of this byte take its colour number.
-            pc::seq_write(pc::SEQ_MAP_MASK, (uint8_t)((first + k) & 0x0F));
+            pc::seq_write(pc::SEQ_MAP_MASK, (uint8_t)((first + k) & COLOUR_BITS));
             pc::poke8(pc::VGA_WINDOW_SEG, offset, 0xFF);
             if (++offset == 0) {
                 bank = (uint8_t)(bank + 4);
@@ -86,16 +86,6 @@ void draw_pattern_planar(int16_t width, int16_t height) {
         }
     }
     wait_key_or_click();
-}
-
-int16_t button_state() {
-    if (!mouse_present) return 0;
-    pc::Regs r;
-    pc::initregs(&r);
-    r.ax = 5;
-    r.bx = 0;
-    pc::intcall(0x33, &r, &r);
-    return (int16_t)(r.ax & 7);
 }
 
 // Keys through the console calls that DOS does not check for Ctrl-C: the

@@ -10,18 +10,15 @@
 
 namespace hztune {
 
-// Whether a mouse driver answered the reset: 1 lets button_state ask it.
-// A fact of the machine rather than a choice of the user, set by the
-// application's mouse reset and 0 until then.
-extern int16_t mouse_present;
-
 bool set_vbe_mode(uint16_t mode);
 void select_bank(uint8_t bank);
 void load_test_palette();
 void draw_pattern_256(int16_t width, int16_t height);
 void draw_pattern_planar(int16_t width, int16_t height);
+// Drops the keys waiting, waits until no mouse button is held, then for a
+// key or a click: the key's first byte (0 for an extended key), or 0 for a
+// click once its buttons are released.
 int16_t wait_key_or_click();
-int16_t button_state();
 
 // Sets the VBE mode, whatever the BIOS answers, and draws the pattern into
 // it until a key or a click.

@@ -13,7 +13,9 @@
 namespace hztune {
 
 enum { RATE_CODES = 8, RATE_NONE = 7, CUSTOM_CHOICES = 4 };
-enum { MONITOR_TYPES = 7, MONITOR_CUSTOM = 6 };
+// The monitor types: the presets 0..5 that the Monitor list offers, then
+// Custom, the rates the user picked on the custom screen.
+enum { MONITOR_TYPES = 7, MONITOR_PRESETS = 6, MONITOR_CUSTOM = 6 };
 
 extern const char* const rate_label[RATE_CODES];   // "43i Hz" .. "  xxx "
 extern const char* const monitor_name[MONITOR_TYPES];

@@ -10,7 +10,7 @@
 //
 // Only the public interfaces of the Machine and its DOS are used.
 #include "pc/pc.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace pc {
 

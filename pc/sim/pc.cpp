@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace pc {
 

@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
-#include "sim/dos.h"
+#include "sim/machine.h"
 
 namespace pc {
 

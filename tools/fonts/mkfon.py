@@ -4,7 +4,8 @@
     mkfon.py hztune OUT [--fnt-version 2|3] [--fonts DIR...]
         HZTUNE's font file: the face "Tms Rmn" in strikes as near as the
         Times Roman fonts of the X11 75 and 100 dpi packages allow to the
-        cell heights of HZTUNE_HEIGHTS; prints one line per strike.
+        cell heights of HZTUNE_HEIGHTS (see "HZTUNE's strikes" below);
+        prints one line per strike.
     mkfon.py convert OUT --face NAME [--fnt-version 2|3] FONT.pcf[.gz]...
         one strike per source font, as it is.
 
@@ -27,6 +28,24 @@ The cell is the glyph's advance width wide; where the glyph's ink reaches
 past the advance on either side (the hook of an "f"), the cell is widened
 to hold all of it, so no pixel is lost and the glyph keeps its place
 relative to its left neighbour.
+
+A strike may be made in a cell lower than the font's line: the rows
+above are cut, the baseline stays where the font's descent puts it.
+
+HZTUNE's strikes: the screens are laid out for type of the heights of
+HZTUNE_HEIGHTS, and for each height h the strike is
+  - the h-pixel font (its X property PIXEL_SIZE, the type's nominal size)
+    when there is one whose letters fit h rows: the letters and digits of
+    ASCII and the small letters of code page 437 (80h-A5h), accents
+    included, from the top of the tallest to the bottom of the deepest.
+    Its cell is h rows; what its line holds above them (the accents of
+    capitals, the tops of a few signs) is cut.  Type made for h pixels has
+    the proportions that a layout for h-pixel type counts on, which the
+    smaller type in a line of h rows has not: the 12-pixel Times has
+    digits 6 wide and blanks of 3, the 10-pixel one, whose line is 12
+    rows, 5 and 2, in which HZTUNE's Custom panel's headings (one line of
+    resolutions and runs of blanks) miss their columns by up to 66 pixels;
+  - otherwise the font whose line is nearest h, in a cell of its line.
 
 Characters: code page 437 from 20h to FFh, each mapped to its Unicode
 character and taken from the X font when the font has it.  Characters the
@@ -85,7 +104,7 @@ class Strike:
     row `width` long, `height` rows), and the header values that come from
     the source font."""
 
-    def __init__(self, height, ascent, glyphs, points, resolution, copyright_text, source=""):
+    def __init__(self, height, ascent, glyphs, points, resolution, copyright_text, source="", line=None):
         self.height = height
         self.ascent = ascent
         self.glyphs = glyphs
@@ -93,6 +112,7 @@ class Strike:
         self.resolution = resolution
         self.copyright = copyright_text
         self.source = source
+        self.line = height if line is None else line  # the source's line, before any cut
         self.face = FACE
 
     def width_of(self, code):
@@ -122,11 +142,18 @@ def cell_of(glyph, ascent, height):
     return width, rows
 
 
-def strike_from_pcf(font, source=""):
-    ascent = font.ascent
-    height = font.ascent + font.descent
+def strike_from_pcf(font, source="", cell=None):
+    """The strike of an X font, in a cell of its line or, given `cell`, in
+    one of that many rows, the rows above cut."""
+    line = font.ascent + font.descent
+    height = line if cell is None else cell
     if height <= 0 or height > 255:
         raise ValueError("%s: cell height %d" % (source, height))
+    if height > line:
+        raise ValueError("%s: a cell of %d rows is higher than the line, %d" % (source, height, line))
+    ascent = height - font.descent
+    if ascent <= 0:
+        raise ValueError("%s: a cell of %d rows leaves nothing above the baseline" % (source, height))
     glyphs = {}
     for code in range(FIRST_CHAR, LAST_CHAR + 1):
         u = ord(bytes([code]).decode(CODE_PAGE))
@@ -138,7 +165,29 @@ def strike_from_pcf(font, source=""):
             raise ValueError("%s: no glyph for %r" % (source, chr(needed)))
     points = (font.properties.get("POINT_SIZE", height * 10) + 5) // 10
     resolution = font.properties.get("RESOLUTION_Y", 75)
-    return Strike(height, ascent, glyphs, points, resolution, font.properties.get("COPYRIGHT", ""), source)
+    return Strike(height, ascent, glyphs, points, resolution, font.properties.get("COPYRIGHT", ""), source, line)
+
+
+def _is_letter(code):
+    u = bytes([code]).decode(CODE_PAGE)
+    return (u.isascii() and u.isalnum()) or (not u.isascii() and u.isalpha() and u.islower())
+
+
+# The characters whose ink a cut must leave whole: ASCII's letters and
+# digits, code page 437's small letters with accents.
+LETTERS = tuple(c for c in range(FIRST_CHAR, 0xA6) if _is_letter(c))
+
+
+def letter_rows(font):
+    """The rows from the top of the font's tallest letter (LETTERS) to the
+    bottom of its deepest: what a cell of the font must hold."""
+    above = below = 0
+    for code in LETTERS:
+        g = font.glyphs.get(ord(bytes([code]).decode(CODE_PAGE)))
+        if g is not None and any(any(r) for r in g.rows):
+            above = max(above, g.ascent)
+            below = max(below, g.descent)
+    return above + below
 
 
 # --- FNT -----------------------------------------------------------------
@@ -398,36 +447,60 @@ def ne_file(resources, notice=b"", module="TMSRMN", description="FONTRES 100,96,
 # --- HZTUNE's font file -----------------------------------------------------
 
 
-def choose_sources(candidates, targets):
-    """For each target cell height, the candidate (height, name, ...) whose
-    cell height is nearest; at equal distance the taller one, at equal
-    height the one listed first.  Two targets that come to the same
-    candidate are an error: each strike is a different size."""
+class Source:
+    """A font that HZTUNE's strikes may be made of: its line (ascent +
+    descent), its nominal size in pixels (None when it does not say), the
+    rows its letters need (letter_rows), a name and the font."""
+
+    def __init__(self, line, pixel_size, letters, name, font=None):
+        self.line = line
+        self.pixel_size = pixel_size
+        self.letters = letters
+        self.name = name
+        self.font = font
+
+    def __repr__(self):
+        return "Source(%r)" % self.name
+
+
+def choose_sources(sources, targets):
+    """For each target cell height h, (source, cell height): the h-pixel
+    font whose letters fit h rows, in a cell of h rows (or of its line,
+    when that is lower), the one whose line is nearest h when there are
+    several, then the one listed first; when there is none, the source
+    whose line is nearest h, in a cell of its line, at equal distance the
+    taller, at equal line the one listed first.  Two targets that come to
+    the same source are an error: each strike is a different size."""
+    if not sources:
+        raise ValueError("no source fonts")
+    order = range(len(sources))
     chosen = []
     for t in targets:
-        best = None
-        for i, c in enumerate(candidates):
-            key = (abs(c[0] - t), -c[0], i)
-            if best is None or key < best[0]:
-                best = (key, c)
-        if best is None:
-            raise ValueError("no source fonts")
-        if any(best[1] is c for c in chosen):
-            raise ValueError("cell heights %d and another target both come to %r" % (t, best[1][1]))
-        chosen.append(best[1])
+        typed = [i for i in order if sources[i].pixel_size == t and sources[i].letters <= t]
+        if typed:
+            src = sources[min(typed, key=lambda i: (abs(sources[i].line - t), i))]
+            cell = min(src.line, t)
+        else:
+            src = sources[min(order, key=lambda i: (abs(sources[i].line - t), -sources[i].line, i))]
+            cell = src.line
+        if any(src is c for c, _ in chosen):
+            raise ValueError("cell heights %d and another target both come to %s" % (t, src.name))
+        chosen.append((src, cell))
     return chosen
 
 
 def hztune_strikes(font_dirs=X11_FONT_DIRS, targets=HZTUNE_HEIGHTS):
-    candidates = []
+    sources = []
     for d in font_dirs:
         for path in sorted(glob.glob(os.path.join(d, TIMES_ROMAN))):
-            s = strike_from_pcf(pcf.read(path), path)
-            candidates.append((s.height, path, s))
-    if not candidates:
+            font = pcf.read(path)
+            pixel_size = font.properties.get("PIXEL_SIZE")
+            sources.append(Source(font.ascent + font.descent, pixel_size if isinstance(pixel_size, int) else None,
+                                  letter_rows(font), path, font))
+    if not sources:
         raise ValueError("no Times Roman fonts (%s) in %s" % (TIMES_ROMAN, ", ".join(font_dirs)))
-    chosen = choose_sources(candidates, targets)
-    return [c[2] for c in sorted(chosen, key=lambda c: c[0])]
+    strikes = [strike_from_pcf(s.font, s.name, cell) for s, cell in choose_sources(sources, targets)]
+    return sorted(strikes, key=lambda s: s.height)
 
 
 def write_atomically(path, data):
@@ -472,9 +545,10 @@ def main(argv):
         return 1
     write_atomically(a.out, data)
     for s in strikes:
-        print("mkfon: %s: \"%s\" cell height %d, average width %d, from %s"
+        cut = ", its line of %d rows cut" % s.line if s.line != s.height else ""
+        print("mkfon: %s: \"%s\" cell height %d, average width %d, from %s%s"
               % (a.out, face, s.height, s.avg_width,
-                 os.path.join(os.path.basename(os.path.dirname(s.source)), os.path.basename(s.source))))
+                 os.path.join(os.path.basename(os.path.dirname(s.source)), os.path.basename(s.source)), cut))
     return 0
 
 

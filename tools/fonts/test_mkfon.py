@@ -21,8 +21,9 @@ import mkfon  # noqa: E402
 import pcf  # noqa: E402
 
 # A small font: ascent 8, descent 2.  "f" reaches past its advance on the
-# right, "j" left of its origin, "Å" above the font's ascent, "W" is three
-# bands wide, U+2500 is code page 437's C4h, U+20AC is not in code page 437.
+# right, "j" left of its origin, "Å" and "é" above the font's ascent, "W" is
+# three bands wide, U+2500 is code page 437's C4h, U+20AC is not in code
+# page 437.
 GLYPHS = [
     # name, code, dwidth, (bbx w, h, xoff, yoff), rows
     ("space", 0x20, 3, (1, 1, 0, 0), ["."]),
@@ -39,6 +40,8 @@ GLYPHS = [
                                      "#..#", ".##."]),
     ("Aring", 0xC5, 6, (5, 10, 0, 0), ["..#..", ".#.#.", "..#..", "..#..", ".#.#.", "#...#", "#####",
                                        "#...#", "#...#", "#...#"]),
+    ("eacute", 0xE9, 5, (4, 9, 0, 0), ["..#.", ".#..", "....", ".##.", "#..#", "####", "#...", "#..#",
+                                       ".##."]),
     ("boxh", 0x2500, 6, (6, 1, 0, 3), ["######"]),
     ("euro", 0x20AC, 6, (5, 5, 0, 1), ["..###", ".#...", "####.", ".#...", "..###"]),
 ]
@@ -47,8 +50,9 @@ ASCENT, DESCENT = 8, 2
 
 def bdf_text():
     out = ["STARTFONT 2.1", "FONT -test-test face-medium-r-normal--10-100-75-75-p-60-iso10646-1",
-           "SIZE 10 75 75", "FONTBOUNDINGBOX 17 12 -2 -2", "STARTPROPERTIES 6",
-           "FONT_ASCENT %d" % ASCENT, "FONT_DESCENT %d" % DESCENT, "POINT_SIZE 100", "RESOLUTION_Y 75",
+           "SIZE 10 75 75", "FONTBOUNDINGBOX 17 12 -2 -2", "STARTPROPERTIES 7",
+           "FONT_ASCENT %d" % ASCENT, "FONT_DESCENT %d" % DESCENT, "POINT_SIZE 100", "PIXEL_SIZE 10",
+           "RESOLUTION_Y 75",
            'COPYRIGHT "test glyphs"', "DEFAULT_CHAR 63", "ENDPROPERTIES", "CHARS %d" % len(GLYPHS)]
     for name, code, dwidth, (w, h, xo, yo), rows in GLYPHS:
         out += ["STARTCHAR " + name, "ENCODING %d" % code, "SWIDTH 500 0", "DWIDTH %d 0" % dwidth,
@@ -105,6 +109,42 @@ def read_bytes(path):
 
 def run(cmd, **kw):
     return subprocess.run(cmd, check=True, capture_output=True, **kw)
+
+
+def u16(data, at):
+    return data[at] | data[at + 1] << 8
+
+
+def fnt_resources(data):
+    """The font resources of a .FON file, as the NE resource table gives them."""
+    ne = int.from_bytes(data[0x3C:0x40], "little")
+    pos = ne + u16(data, ne + 0x24)
+    shift = u16(data, pos)
+    pos += 2
+    out = []
+    while u16(data, pos):
+        kind, count = u16(data, pos), u16(data, pos + 2)
+        pos += 8
+        for _ in range(count):
+            if kind == 0x8000 | mkfon.RT_FONT:
+                at = u16(data, pos) << shift
+                out.append(data[at:at + int.from_bytes(data[at + 2:at + 6], "little")])
+            pos += 12
+    return out
+
+
+def header_facts(resource):
+    """What a font resource's header says of its strike, and what its glyph
+    table shows: (cell height, ascent, average width, maximum width, pixel
+    width, pitch bit), the glyph table's widths by code."""
+    version = u16(resource, 0)
+    first, last = resource[95], resource[96]
+    entry = 4 if version == 0x200 else 6
+    table = mkfon.FNT2_HEADER if version == 0x200 else mkfon.FNT3_HEADER
+    widths = {first + i: u16(resource, table + entry * i) for i in range(last - first + 1)}
+    fields = (u16(resource, 88), u16(resource, 74), u16(resource, 91), u16(resource, 93), u16(resource, 86),
+              resource[90] & 1)
+    return fields, widths
 
 
 def fontforge_bdfs(fon_path, out_dir):
@@ -217,6 +257,52 @@ class Cells(Fixture):
         self.assertEqual(s.width_of(0x42), s.width_of(ord("?")))
         self.assertEqual(s.avg_width, 8)  # the width of "X"
 
+    def test_a_lower_cell_cuts_the_rows_above(self):
+        font = pcf.read(self.pcf_with([]))
+        full = mkfon.strike_from_pcf(font)
+        for cell in (10, 9, 3):
+            with self.subTest(cell=cell):
+                s = mkfon.strike_from_pcf(font, "test.pcf", cell)
+                self.assertEqual((s.height, s.ascent, s.line), (cell, cell - DESCENT, ASCENT + DESCENT))
+                self.assertEqual(sorted(s.glyphs), sorted(full.glyphs))
+                for code, (w, rows) in s.glyphs.items():
+                    # The same pixels from the baseline, up to the cell's top.
+                    fw, frows = full.glyphs[code]
+                    self.assertEqual(w, fw, hex(code))
+                    self.assertEqual(len(rows), cell)
+                    ink = {(x, s.ascent - 1 - r) for r, row in enumerate(rows) for x, b in enumerate(row) if b}
+                    want = {(x, ASCENT - 1 - r) for r, row in enumerate(frows) for x, b in enumerate(row) if b}
+                    self.assertEqual(ink, {(x, y) for x, y in want if y < s.ascent}, hex(code))
+        for cell in (ASCENT + DESCENT + 1, DESCENT, 0):
+            with self.subTest(refused=cell):
+                with self.assertRaises(ValueError):
+                    mkfon.strike_from_pcf(font, "test.pcf", cell)
+
+    def test_the_rows_the_letters_need(self):
+        # Small letters with accents count (é reaches 9 above the
+        # baseline), the accents of capitals do not (Å reaches 10); g and j
+        # go 2 below.
+        with open(self.bdf) as f:
+            text = f.read()
+        cases = [("as it is", text, 11), ("without é", text.replace("ENCODING 233\n", "ENCODING 256\n"), 10),
+                 ("without é, j and g", text.replace("ENCODING 233\n", "ENCODING 256\n")
+                  .replace("ENCODING 106\n", "ENCODING 257\n").replace("ENCODING 103\n", "ENCODING 258\n"), 8)]
+        for what, bdf, rows in cases:
+            with self.subTest(what):
+                with open(self.bdf, "w") as f:
+                    f.write(bdf)
+                self.assertEqual(mkfon.letter_rows(pcf.read(self.pcf_with([], what.replace(" ", "_") + ".pcf"))),
+                                 rows)
+
+    def test_letters_are_ascii_letters_digits_and_small_accented_letters(self):
+        for code, letter in [(ord("a"), True), (ord("Z"), True), (ord("0"), True), (0x82, True),  # é
+                             (0xA4, True),  # ñ
+                             (0x8F, False),  # Å
+                             (ord("$"), False), (ord(" "), False), (0xEB, False),  # δ
+                             (0xE1, False)]:  # ß, past the accented letters
+            with self.subTest(hex(code)):
+                self.assertEqual(code in mkfon.LETTERS, letter)
+
     def test_a_font_without_the_default_character_is_refused(self):
         with open(self.bdf) as f:
             text = f.read()
@@ -252,6 +338,21 @@ class FonFile(Fixture):
                     ink = {(x, ASCENT - 1 - r) for r, row in enumerate(rows) for x, b in enumerate(row) if b}
                     self.assertEqual(glyphs[code], (w, ink), hex(code))
 
+    def test_the_header_says_what_the_strike_is(self):
+        font = pcf.read(self.pcf_with([]))
+        for version in (0x200, 0x300):
+            for cell in (None, 9):
+                with self.subTest(version=hex(version), cell=cell):
+                    s = mkfon.strike_from_pcf(font, "test.pcf", cell)
+                    (height, ascent, avg, widest, pix_width, variable), widths = header_facts(mkfon.fnt(s, version))
+                    self.assertEqual((height, ascent), (s.height, s.ascent))
+                    self.assertEqual((pix_width, variable), (0, 1))  # variable pitch
+                    # A variable-pitch font's average width is the width of
+                    # "X" (here not the mean of the widths).
+                    self.assertEqual(avg, widths[ord("X")])
+                    self.assertNotEqual(avg, sum(widths.values()) // len(widths))
+                    self.assertEqual(widest, max(widths.values()))
+
     def test_file_layout(self):
         data = read_bytes(self.convert(3))
         self.assertEqual(data[:2], b"MZ")
@@ -270,8 +371,15 @@ class FonFile(Fixture):
 
 
 class Plan(unittest.TestCase):
-    def test_nearest_then_taller_then_first_listed(self):
-        cands = [(9, "a"), (11, "b"), (12, "c"), (15, "d"), (15, "e"), (17, "f"), (20, "g"), (26, "h")]
+    @staticmethod
+    def sources(*rows):
+        # (line, pixel size, rows of the letters, name)
+        return [mkfon.Source(line, px, letters, name) for line, px, letters, name in rows]
+
+    def test_nearest_line_then_taller_then_first_listed(self):
+        # None of these says its pixel size: the lines alone decide.
+        cands = self.sources((9, None, 9, "a"), (11, None, 11, "b"), (12, None, 12, "c"), (15, None, 14, "d"),
+                             (15, None, 14, "e"), (17, None, 16, "f"), (20, None, 18, "g"), (26, None, 24, "h"))
         cases = [
             ((10,), ["b"]),         # 9 and 11 equally near: the taller
             ((15,), ["d"]),         # two of 15: the first listed
@@ -282,11 +390,36 @@ class Plan(unittest.TestCase):
         ]
         for targets, want in cases:
             with self.subTest(targets=targets):
-                self.assertEqual([c[1] for c in mkfon.choose_sources(cands, targets)], want)
+                chosen = mkfon.choose_sources(cands, targets)
+                self.assertEqual([c.name for c, _ in chosen], want)
+                self.assertEqual([cell for _, cell in chosen], [c.line for c, _ in chosen])  # as they are
+
+    def test_the_type_of_that_pixel_size_when_its_letters_fit(self):
+        cases = [
+            # sources, target, (name, cell)
+            # A 12-pixel type in a line of 14 before a 10-pixel one whose
+            # line is 12, cut to 12 rows.
+            ([(12, 10, 11, "ten"), (14, 12, 12, "twelve")], 12, ("twelve", 12)),
+            # Its letters need 13 rows: the nearest line instead.
+            ([(12, 10, 11, "ten"), (14, 12, 13, "twelve")], 12, ("ten", 12)),
+            # Its line lower than the pixel size: a cell of its line.
+            ([(13, 10, 11, "ten"), (11, 12, 11, "twelve")], 12, ("twelve", 11)),
+            # Two of that size: the one whose line is nearer, as near: the
+            # first listed.
+            ([(17, 14, 14, "a"), (15, 14, 14, "b"), (15, 14, 14, "c")], 14, ("b", 14)),
+            # None of that size: the nearest line, whatever the others' sizes.
+            ([(15, 14, 14, "a"), (17, 17, 16, "b")], 16, ("b", 17)),
+        ]
+        for rows, target, want in cases:
+            with self.subTest(sources=rows, target=target):
+                [(s, cell)] = mkfon.choose_sources(self.sources(*rows), (target,))
+                self.assertEqual((s.name, cell), want)
 
     def test_two_targets_on_one_source_are_refused(self):
         with self.assertRaises(ValueError):
-            mkfon.choose_sources([(12, "a"), (20, "b")], (12, 13))
+            mkfon.choose_sources(self.sources((12, None, 12, "a"), (20, None, 18, "b")), (12, 13))
+        with self.assertRaises(ValueError):
+            mkfon.choose_sources(self.sources((14, 12, 12, "a"), (20, None, 18, "b")), (12, 14))
         with self.assertRaises(ValueError):
             mkfon.choose_sources([], (12,))
 
@@ -320,6 +453,17 @@ class HztuneFile(unittest.TestCase):
                     self.assertIn(want, bdfs)
                     bdfs.remove(want)
             data = read_bytes(out)
+            # The headers say what the strikes are; each cell holds its
+            # source's letters whole.
+            resources = fnt_resources(data)
+            self.assertEqual(len(resources), len(strikes))
+            for s, r in zip(strikes, resources):
+                with self.subTest(height=s.height):
+                    (height, ascent, avg, widest, _, _), widths = header_facts(r)
+                    self.assertEqual((height, ascent), (s.height, s.ascent))
+                    self.assertEqual(avg, widths[ord("X")])
+                    self.assertEqual(widest, max(widths.values()))
+                    self.assertGreaterEqual(s.height, mkfon.letter_rows(pcf.read(s.source)))
             with open(mkfon.NOTICE, "rb") as f:
                 notice = f.read().replace(b"\n", b"\r\n")
             self.assertIn(notice, data)  # every copy carries the fonts' notice

@@ -1,26 +1,48 @@
-// The simulated PC's own commands at q7pc's prompt: WAIT lets virtual time
-// pass, DPMS lists the display power calls, KEY types keys through int 09h,
-// SCREEN shows the text screen, Q7DDC runs HZTUNE's DDC calls.
+// The simulated PC's own commands (see commands.h): the table, a row per
+// command, and each command's handler.
 #include "tools/q7pc/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "sim/cp437.h"
-#include "sim/keyboard.h"
+#include "sim/bios/cp437.h"
+#include "sim/dos/dos.h"
+#include "sim/hardware/keyboard.h"
 #include "rt/start.h"
-#include "sim/q7.h"
+#include "sim/hardware/q7.h"
 #include "tools/q7pc/q7ddc.h"
 
 namespace q7pc {
 
 namespace {
 
+// An answer on q7pc's standard output (Answers::HOST).
 void say(const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fflush(stdout);
+}
+
+// An answer through DOS, on the running process's standard output (handle
+// 1), written from its transfer buffer as the command interpreter writes
+// its own (Answers::INTERPRETER).
+void dos_say(sim::Machine& m, const std::string& s) {
+    pc::Far x = m.dos().xfer();
+    for (size_t i = 0; i < s.size(); i += 256) {
+        std::string part = s.substr(i, 256);
+        uint8_t* p = m.host_pointer(x.seg, x.off, static_cast<uint32_t>(part.size()));
+        std::copy(part.begin(), part.end(), p);
+        pc::Regs r = {};
+        r.ah = 0x40;
+        r.bx = 1;
+        r.cx = static_cast<uint16_t>(part.size());
+        r.ds = x.seg;
+        r.dx = x.off;
+        m.intcall(0x21, r);
+        if (r.flags & pc::FLAG_CF) return;
+    }
 }
 
 std::string upper(std::string s) {
@@ -90,7 +112,7 @@ void cmd_wait(sim::Machine& m, const std::string& arg) {
     show_monitor(m);
 }
 
-void cmd_dpms(sim::Machine& m) {
+void cmd_dpms(sim::Machine& m, const std::string&) {
     sim::Q7* q7 = m.q7();
     if (!q7) {
         say("No display adapter with VBE power management in this PC\n");
@@ -159,7 +181,7 @@ void cmd_key(sim::Machine& m, const std::string& arg) {
     show_keyboard_buffer(m, strokes.empty());
 }
 
-void cmd_screen(sim::Machine& m) {
+void cmd_screen(sim::Machine& m, const std::string&) {
     int cols = m.screen_cols();
     std::string rule = "+" + std::string(static_cast<size_t>(cols), '-') + "+\n";
     std::string out = rule;
@@ -178,7 +200,7 @@ void cmd_screen(sim::Machine& m) {
 
 // HZTUNE's DDC calls run as a process of their own, so that they print
 // through DOS like any program.
-void cmd_q7ddc(sim::Machine& m) {
+void cmd_q7ddc(sim::Machine& m, const std::string&) {
     if (!m.q7()) {
         say("No Q7 display adapter in this PC\n");
         return;
@@ -186,23 +208,90 @@ void cmd_q7ddc(sim::Machine& m) {
     m.run_native("Q7DDC.EXE", "", [] { rt::start(q7ddc_main); });
 }
 
+// The BIOS flag registers as the adapter holds them, and the refresh rate
+// each resolution gets at its next mode set.
+void cmd_q7regs(sim::Machine& m, const std::string&) {
+    sim::Q7* q7 = m.q7();
+    if (!q7) {
+        dos_say(m, "No Q7 display adapter in this PC\r\n");
+        return;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "CR52 = %02Xh  CR5B = %02Xh\r\n", q7->crtc(pc::CR52_BIOS_FLAGS_LOW),
+                  q7->crtc(pc::CR5B_BIOS_FLAGS_HIGH));
+    dos_say(m, buf);
+    static const char* const names[4] = {"640x480", "800x600", "1024x768", "1280x1024"};
+    for (int r = 0; r < 4; ++r) {
+        std::snprintf(buf, sizeof buf, "  %-10s %s\r\n", names[r], q7->bios_refresh_rate(r).label().c_str());
+        dos_say(m, buf);
+    }
+}
+
+const MachineCommand ROWS[] = {
+    {"Q7REGS", "Q7REGS",
+     "the adapter's CR52/CR5B and the refresh rate each resolution gets at its next mode set",
+     Answers::INTERPRETER, cmd_q7regs},
+    {"Q7DDC", "Q7DDC",
+     "HZTUNE's DDC presence test and EDID read against the monitor: what they report, the block read and "
+     "the DDC screen's page of it (x y colour text)",
+     Answers::PROGRAM, cmd_q7ddc},
+    {"WAIT", "WAIT n",
+     "let n minutes pass (1092 timer ticks each; WAIT nS seconds, WAIT nT ticks; at most a day), then show "
+     "the clock, the display power calls made meanwhile and the monitor's state",
+     Answers::HOST, cmd_wait},
+    {"DPMS", "DPMS", "every display power call (VBE 4F10h) so far and the monitor's state", Answers::HOST,
+     cmd_dpms},
+    {"KEY", "KEY k [k ...]",
+     "press and release keys through int 09h: a letter or digit, a sign (+ - = ...), ESC ENTER TAB "
+     "BACKSPACE SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL F1..F12 KP+ KP-, with SHIFT+ CTRL+ "
+     "ALT+ in front (KEY ALT+P); \"text\" types text.  Keys left in the BIOS keyboard buffer are shown; "
+     "the next program that reads the keyboard gets them.  KEY alone shows the buffer.",
+     Answers::HOST, cmd_key},
+    {"SCREEN", "SCREEN", "the 80x25 text screen as it is now, and the cursor", Answers::HOST, cmd_screen},
+};
+
 }  // namespace
 
-bool machine_command(sim::Machine& m, const std::string& line) {
+const Table<MachineCommand> MACHINE_COMMANDS = table(ROWS);
+
+const MachineCommand* find_machine_command(const std::string& line, std::string* arg) {
     size_t a = line.find_first_not_of(" \t");
-    if (a == std::string::npos) return false;
+    if (a == std::string::npos) return nullptr;
     size_t b = line.find_first_of(" \t", a);
     std::string word = upper(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
-    std::string arg = b == std::string::npos ? "" : line.substr(b);
-    size_t from = arg.find_first_not_of(" \t"), to = arg.find_last_not_of(" \t");
-    arg = from == std::string::npos ? "" : arg.substr(from, to + 1 - from);
-    if (word == "WAIT") cmd_wait(m, arg);
-    else if (word == "DPMS") cmd_dpms(m);
-    else if (word == "KEY") cmd_key(m, arg);
-    else if (word == "SCREEN") cmd_screen(m);
-    else if (word == "Q7DDC") cmd_q7ddc(m);
-    else return false;
+    for (const MachineCommand& c : MACHINE_COMMANDS) {
+        if (word != c.name) continue;
+        if (arg) {
+            std::string rest = b == std::string::npos ? "" : line.substr(b);
+            size_t from = rest.find_first_not_of(" \t"), to = rest.find_last_not_of(" \t");
+            *arg = from == std::string::npos ? "" : rest.substr(from, to + 1 - from);
+        }
+        return &c;
+    }
+    return nullptr;
+}
+
+bool machine_command(sim::Machine& m, const std::string& line) {
+    std::string arg;
+    const MachineCommand* c = find_machine_command(line, &arg);
+    if (!c) return false;
+    c->run(m, arg);
     return true;
+}
+
+void machine_commands_help(std::string& out) {
+    help_text(out, 0, 0,
+              "At the prompt, besides the DOS commands (C:, CD, MD, RD, DIR, COPY, DEL, REN, TYPE, ECHO, SET, "
+              "PATH, PROMPT, VER, VOL, CLS, PAUSE, EXIT, batch files; > >> < redirection) and the programs, "
+              "there are the simulated PC's own commands, also in batch files and in every COMMAND.COM:");
+    for (const MachineCommand& c : MACHINE_COMMANDS)
+        if (c.answers != Answers::HOST) help_row(out, 2, c.syntax, c.help);
+    out += "and those that a resident program (SLEEPON) sees as the hardware's doing:\n";
+    for (const MachineCommand& c : MACHINE_COMMANDS)
+        if (c.answers == Answers::HOST) help_row(out, 2, c.syntax, c.help);
+    help_text(out, 0, 0,
+              "Command lines and DOS output appear on the simulated screen as on a PC; the commands of this "
+              "last group do not.");
 }
 
 }  // namespace q7pc

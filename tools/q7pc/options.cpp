@@ -1,74 +1,316 @@
-// q7pc's command line: the help text, --adapter's settings into a
-// sim::Q7Config, and the other options into q7pc::Options.
+// q7pc's command line: the table of its options, the table of --adapter's
+// words, --help made from them (with --monitor's words and the machine
+// commands), and the options parsed into q7pc::Options.
 #include "tools/q7pc/options.h"
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
+#include "tools/q7pc/commands.h"
 #include "tools/q7pc/monitor_option.h"
 
 namespace q7pc {
 
-const char USAGE[] =
-    "usage: q7pc --drive LETTER=DIR [--drive LETTER=DIR ...] [--adapter ADAPTER] [--monitor MONITOR]\n"
-    "            [--mouse on|off] [--window on|off] [--shots DIR] [--trace-text FILE] [--no-disk LETTER]\n"
-    "            [--dump-screen[=FILE]]\n"
-    "\n"
-    "Starts a DOS prompt on the simulated PC with each DIR mounted as a drive\n"
-    "(C: is the current drive when mounted, else the first one given).  With\n"
-    "other options but no --drive, C: is an empty scratch directory that is\n"
-    "gone when q7pc ends; with no argument at all q7pc prints this text.\n"
-    "Command lines come from the terminal, or line by line from standard input\n"
-    "when it is not a terminal (then no prompt is shown).  Programs that read\n"
-    "the console read the same input.  At EXIT or the end of input q7pc ends\n"
-    "with the exit code of the last program run.  A fault of the simulated PC\n"
-    "(a program's bad memory access, a service the machine lacks) is reported\n"
-    "on standard error; the command's errorlevel is then 255.\n"
-    "\n"
-    "--adapter ADAPTER  the display adapter (default q7-2mb):\n"
-    "                  q7-2mb  Q7 board, 2 MB of display memory, board signature\n"
-    "                  q7-1mb  the same with 1 MB\n"
-    "                  none    no display adapter (and no video BIOS)\n"
-    "                or a preset (default q7-2mb) followed by, or replaced by,\n"
-    "                comma-separated settings:\n"
-    "                  chip=XX  chip ID CR30 (hex)     ext=XX  extended chip ID CR2E\n"
-    "                  mem=1|2  MB of display memory   cr36=XX configuration CR36\n"
-    "                  sig=ABCD board signature at C000:7FF0, sig=none for none\n"
-    "                  nohw=XXX[+XXX...] VBE modes the BIOS sets but reports as\n"
-    "                           not supported by the hardware (hex)\n"
-    "                  power=X  monitor power states, 4F10h's BH (hex digit:\n"
-    "                           1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)\n"
-    "                e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none\n"
-    "--monitor MONITOR  the monitor on the adapter's DDC wires (default: the\n"
-    "                project's own plain analog monitor with a valid EDID):\n"
-    "                  none        nothing on the wires\n"
-    "                  FILE        a monitor serving the EDID of FILE: binary (128\n"
-    "                              bytes or a multiple) or hexadecimal text as\n"
-    "                              edid-decode prints it (its output may follow)\n"
-    "                or the default monitor (or FILE's) with faults, comma-separated:\n"
-    "                  stuck-low   the clock line held low for good\n"
-    "                  stuck-high  the clock line never low (driver not wired)\n"
-    "                  stretch=N   the clock held for N samples after each of\n"
-    "                              the monitor's bits\n"
-    "                  damaged=header|checksum  the block's header wrong (its\n"
-    "                              sum right), or its checksum off by one\n"
-    "                  nak-after=K silent after sending K bytes\n"
-    "                e.g. --monitor stretch=20,edid.txt\n"
-    "--mouse on|off  a mouse driver at int 33h (default on)\n"
-    "--no-disk LETTER  the drive (a floppy drive A: or B:, or a mounted one)\n"
-    "                has no disk in it: programs that use it get DOS's\n"
-    "                critical error (int 24h, drive not ready)\n"
-    "--dump-screen[=FILE]  at the end, write the 80x25 text screen (UTF-8, one\n"
-    "                line a row, trailing blanks cut) to FILE, or to standard\n"
-    "                output without one\n"
-    "--window on|off  show graphics screens in a window (default on; there is\n"
-    "                one when DISPLAY is set and SDL can open a window)\n"
-    "--shots DIR     where PNG files of the screen go (default build/run/screens\n"
-    "                of the build q7pc belongs to)\n"
-    "--trace-text FILE  list every text the programs' graphics layer draws,\n"
-    "                one line each: x y colour font-height font-width text\n"
-    "                (bytes outside 20h..7Eh and \\ written as \\xHH)\n"
-    "\n"
+namespace {
+
+// --- --adapter's words --------------------------------------------------------
+
+bool parse_hex_byte(const std::string& s, uint8_t& out) {
+    if (s.empty() || s.size() > 2) return false;
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    out = static_cast<uint8_t>(std::stoul(s, nullptr, 16));
+    return true;
+}
+
+bool hex_byte_setting(const char* key, const std::string& value, uint8_t& out, std::string& error) {
+    if (parse_hex_byte(value, out)) return true;
+    error = std::string(key) + "= wants a hexadecimal byte, not '" + value + "'";
+    return false;
+}
+
+bool adapter_q7_2mb(const std::string&, std::optional<sim::Q7Config>& a, std::string&) {
+    a = sim::Q7Config::q7_2mb();
+    return true;
+}
+
+bool adapter_q7_1mb(const std::string&, std::optional<sim::Q7Config>& a, std::string&) {
+    a = sim::Q7Config::q7_1mb();
+    return true;
+}
+
+bool adapter_none(const std::string&, std::optional<sim::Q7Config>& a, std::string&) {
+    a.reset();
+    return true;
+}
+
+bool adapter_chip(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    return hex_byte_setting("chip", value, a->chip_id, error);
+}
+
+bool adapter_ext(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    return hex_byte_setting("ext", value, a->ext_chip_id, error);
+}
+
+bool adapter_cr36(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    uint8_t byte = 0;
+    if (!hex_byte_setting("cr36", value, byte, error)) return false;
+    a->cr36 = byte;
+    return true;
+}
+
+bool adapter_mem(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    if (value != "1" && value != "2") {
+        error = "mem= wants 1 or 2 (MB), not '" + value + "'";
+        return false;
+    }
+    a->memory_kb = value == "1" ? 1024 : 2048;
+    return true;
+}
+
+bool adapter_sig(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    if (value == "none") {
+        a->signature.clear();
+    } else if (value.size() == 4) {
+        a->signature = value;
+    } else {
+        error = "sig= wants four characters or 'none', not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool adapter_nohw(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    a->unsupported_modes.clear();
+    size_t at = 0;
+    for (;;) {
+        size_t plus = value.find('+', at);
+        std::string m = value.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
+        if (m.empty() || m.size() > 3 || m.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            error = "nohw= wants hexadecimal mode numbers joined by '+', not '" + value + "'";
+            return false;
+        }
+        a->unsupported_modes.push_back(static_cast<uint16_t>(std::stoul(m, nullptr, 16)));
+        if (plus == std::string::npos) break;
+        at = plus + 1;
+    }
+    return true;
+}
+
+bool adapter_power(const std::string& value, std::optional<sim::Q7Config>& a, std::string& error) {
+    if (value.size() != 1 || value[0] < '0' || value[0] > '7') {
+        error = "power= wants a hexadecimal digit 0..7, not '" + value + "'";
+        return false;
+    }
+    a->power_states = static_cast<uint8_t>(value[0] - '0');
+    return true;
+}
+
+const AdapterWord ADAPTER_ROWS[] = {
+    {AdapterWord::PRESET, "q7-2mb", "q7-2mb", "Q7 board, 2 MB of display memory, board signature", adapter_q7_2mb},
+    {AdapterWord::PRESET, "q7-1mb", "q7-1mb", "the same with 1 MB", adapter_q7_1mb},
+    {AdapterWord::PRESET, "none", "none", "no display adapter (and no video BIOS)", adapter_none},
+    {AdapterWord::SETTING, "chip", "chip=XX", "chip ID CR30 (hex)", adapter_chip},
+    {AdapterWord::SETTING, "ext", "ext=XX", "extended chip ID CR2E", adapter_ext},
+    {AdapterWord::SETTING, "mem", "mem=1|2", "MB of display memory", adapter_mem},
+    {AdapterWord::SETTING, "cr36", "cr36=XX", "configuration CR36", adapter_cr36},
+    {AdapterWord::SETTING, "sig", "sig=ABCD", "board signature at C000:7FF0, sig=none for none", adapter_sig},
+    {AdapterWord::SETTING, "nohw", "nohw=XXX[+XXX...]",
+     "VBE modes the BIOS sets but reports as not supported by the hardware (hex)", adapter_nohw},
+    {AdapterWord::SETTING, "power", "power=X",
+     "monitor power states, 4F10h's BH (hex digit: 1 Stand-by, 2 Suspend, 4 Off; 0 none; default 7)",
+     adapter_power},
+};
+
+void adapter_help(std::string& out) {
+    for (const AdapterWord& w : ADAPTER_ROWS)
+        if (w.kind == AdapterWord::PRESET) help_row(out, 4, w.syntax, w.help);
+    help_text(out, 2, 2, "or a preset (default q7-2mb) followed by, or replaced by, comma-separated settings:");
+    for (const AdapterWord& w : ADAPTER_ROWS)
+        if (w.kind == AdapterWord::SETTING) help_row(out, 4, w.syntax, w.help);
+    help_text(out, 2, 2, "e.g. --adapter chip=E1,ext=11  or  --adapter q7-1mb,sig=none");
+}
+
+// --- The options ----------------------------------------------------------------
+
+bool on_off(const char* name, const std::string& value, bool& out, std::string& error) {
+    if (value != "on" && value != "off") {
+        error = std::string(name) + " wants on or off, not '" + value + "'";
+        return false;
+    }
+    out = value == "on";
+    return true;
+}
+
+bool take_drive(const std::string& value, Options& out, std::string& error) {
+    if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        error = "--drive wants LETTER=DIR, not '" + value + "'";
+        return false;
+    }
+    out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
+    return true;
+}
+
+bool take_adapter(const std::string& value, Options& out, std::string& error) {
+    if (parse_adapter(value, out.adapter, error)) return true;
+    error = "--adapter: " + error;
+    return false;
+}
+
+bool take_monitor(const std::string& value, Options& out, std::string& error) {
+    if (parse_monitor(value, out.monitor, error)) return true;
+    error = "--monitor: " + error;
+    return false;
+}
+
+bool take_mouse(const std::string& value, Options& out, std::string& error) {
+    return on_off("--mouse", value, out.mouse, error);
+}
+
+bool take_no_disk(const std::string& value, Options& out, std::string& error) {
+    if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        error = "--no-disk wants a drive letter, not '" + value + "'";
+        return false;
+    }
+    out.no_disk.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
+    return true;
+}
+
+bool take_dump_screen(const std::string& value, Options& out, std::string&) {
+    out.dump_screen = true;
+    out.dump_file = value;
+    return true;
+}
+
+bool take_window(const std::string& value, Options& out, std::string& error) {
+    return on_off("--window", value, out.window, error);
+}
+
+bool take_shots(const std::string& value, Options& out, std::string& error) {
+    if (value.empty()) {
+        error = "--shots wants a directory";
+        return false;
+    }
+    out.shots_dir = value;
+    return true;
+}
+
+bool take_trace_text(const std::string& value, Options& out, std::string& error) {
+    if (value.empty()) {
+        error = "--trace-text wants a file";
+        return false;
+    }
+    out.trace_text = value;
+    return true;
+}
+
+bool take_help(const std::string&, Options& out, std::string&) {
+    out.help = true;
+    return true;
+}
+
+// The first row is the option a run is given as a rule: the usage line
+// shows it first, outside brackets.
+const Option OPTION_ROWS[] = {
+    {"--drive", nullptr, "LETTER=DIR", true, "the host directory DIR as the PC's drive LETTER (once for each drive)",
+     take_drive, nullptr},
+    {"--adapter", nullptr, "ADAPTER", false, "the display adapter (default q7-2mb):", take_adapter, adapter_help},
+    {"--monitor", nullptr, "MONITOR", false,
+     "the monitor on the adapter's DDC wires (default: the project's own plain analog monitor with a valid EDID):",
+     take_monitor, monitor_help},
+    {"--mouse", nullptr, "on|off", false, "a mouse driver at int 33h (default on)", take_mouse, nullptr},
+    {"--no-disk", nullptr, "LETTER", true,
+     "the drive (a floppy drive A: or B:, or a mounted one) has no disk in it: programs that use it get DOS's "
+     "critical error (int 24h, drive not ready)",
+     take_no_disk, nullptr},
+    {"--dump-screen", nullptr, "[=FILE]", false,
+     "at the end, write the 80x25 text screen (UTF-8, one line a row, trailing blanks cut) to FILE, or to "
+     "standard output without one",
+     take_dump_screen, nullptr},
+    {"--window", nullptr, "on|off", false,
+     "show graphics screens in a window (default on; there is one when DISPLAY is set and SDL can open a window)",
+     take_window, nullptr},
+    {"--shots", nullptr, "DIR", false,
+     "where PNG files of the screen go (default build/run/screens of the build q7pc belongs to)", take_shots,
+     nullptr},
+    {"--trace-text", nullptr, "FILE", false,
+     "list every text the programs' graphics layer draws, one line each: x y colour font-height font-width text "
+     "(bytes outside 20h..7Eh and \\ written as \\xHH)",
+     take_trace_text, nullptr},
+    {"--help", "-h", "", false, "this text", take_help, nullptr},
+};
+
+// "--name VALUE" as --help shows it.
+std::string option_form(const Option& o) {
+    std::string v = o.syntax;
+    return std::string(o.name) + (v.empty() || v[0] == '[' ? v : " " + v);
+}
+
+// The row `argv[i]` gives and its value (argv[i + 1] taken for one that
+// stands apart); nullptr when it gives none.
+const Option* find_option(int argc, char** argv, int& i, std::string& value) {
+    std::string a = argv[i];
+    for (const Option& o : OPTION_ROWS) {
+        std::string name = o.name;
+        bool takes = o.syntax[0] != '\0', apart = takes && o.syntax[0] != '[';
+        if (a == name || (o.also && a == o.also)) {
+            if (!apart) {
+                value.clear();
+                return &o;
+            }
+            if (i + 1 < argc) {
+                value = argv[++i];
+                return &o;
+            }
+        } else if (takes && a.compare(0, name.size() + 1, name + "=") == 0) {
+            value = a.substr(name.size() + 1);
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const Table<AdapterWord> ADAPTER_WORDS = table(ADAPTER_ROWS);
+const Table<Option> OPTIONS = table(OPTION_ROWS);
+
+std::string usage() {
+    // The usage line, broken between options.
+    std::string out, line = "usage: q7pc";
+    for (const Option& o : OPTIONS) {
+        std::string form = option_form(o);
+        std::vector<std::string> shown;
+        if (&o == OPTIONS.begin()) shown = {form, "[" + form + " ...]"};
+        else shown = {"[" + form + (o.repeats ? " ...]" : "]")};
+        for (const std::string& s : shown) {
+            if (line.size() + 1 + s.size() > HELP_WIDTH) {
+                out += line + "\n";
+                line = std::string(11, ' ');
+            }
+            line += " " + s;
+        }
+    }
+    out += line + "\n\n";
+    help_text(out, 0, 0,
+              "Starts a DOS prompt on the simulated PC with each DIR mounted as a drive (C: is the current drive "
+              "when mounted, else the first one given).  With other options but no --drive, C: is an empty "
+              "scratch directory that is gone when q7pc ends; with no argument at all q7pc prints this text.  "
+              "Command lines come from the terminal, or line by line from standard input when it is not a "
+              "terminal (then no prompt is shown).  Programs that read the console read the same input.  At "
+              "EXIT or the end of input q7pc ends with the exit code of the last program run.  A fault of the "
+              "simulated PC (a program's bad memory access, a service the machine lacks) is reported on "
+              "standard error; the command's errorlevel is then 255.");
+    out += "\n";
+    for (const Option& o : OPTIONS) {
+        std::string form = option_form(o);
+        if (o.also) form += ", " + std::string(o.also);
+        help_row(out, 0, form, o.help);
+        if (o.more) o.more(out);
+    }
+    out += "\n";
+    out +=
     "A program that sets a text mode and draws its own screen (INSTALL) is shown\n"
     "on a terminal as its 80x25 screen in colour, and reads the terminal's keys\n"
     "(arrows, F1..F12, Home, End, Ins, Del, PgUp, PgDn, Esc, Enter, Backspace,\n"
@@ -78,7 +320,8 @@ const char USAGE[] =
     "{NAME} for a key by name: {UP} {DOWN} {LEFT} {RIGHT} {F1}..{F12} {ESC}\n"
     "{ENTER} {TAB} {BS} {HOME} {END} {INS} {DEL} {PGUP} {PGDN} {CTRL-D}\n"
     "{ALT-P} (any name KEY takes, CTRL-/ALT-/SHIFT- in front), {{ for \"{\".\n"
-    "e.g.  printf 'A:\\\\INSTALL\\n{DOWN}{F1}\\n{ESC}{ESC}\\n' | q7pc --drive A=build/disk --drive C=dir\n"
+    "e.g.  printf 'A:\\\\INSTALL\\n{DOWN}{F1}\\n{ESC}{ESC}\\n' |\n"
+    "        q7pc --drive A=build/disk --drive C=dir\n"
     "\n"
     "A program that sets a graphics mode (HZTUNE's menus and test pictures) is\n"
     "shown in a window of 640x480 (larger where the display has room; a larger\n"
@@ -98,221 +341,73 @@ const char USAGE[] =
     "Ctrl-\\ ends q7pc itself at once, whatever runs (in the window too, and\n"
     "so does closing the window).\n"
     "\n"
-    "The PC starts as DOS does: COMMAND.COM is put on the boot drive (C:, else\n"
-    "the first drive) when it is not there, COMSPEC names it, and AUTOEXEC.BAT\n"
-    "there runs first.  A program runs when its file is where DOS looks (the\n"
-    "path given, the current directory, then PATH).  At the prompt, besides\n"
-    "the DOS commands (C:, CD, MD, RD, DIR, COPY, DEL, REN, TYPE, ECHO, SET,\n"
-    "PATH, PROMPT, VER, VOL, CLS, PAUSE, EXIT, batch files; > >> < redirection)\n"
-    "and the programs, there are the simulated PC's own commands, also in batch\n"
-    "files and in every COMMAND.COM:\n"
-    "  Q7REGS         the adapter's CR52/CR5B and the refresh rate each\n"
-    "                 resolution gets at its next mode set\n"
-    "  Q7DDC          HZTUNE's DDC presence test and EDID read against the\n"
-    "                 monitor: what they report, the block read and the\n"
-    "                 DDC screen's page of it (x y colour text)\n"
-    "and those that a resident program (SLEEPON) sees as the hardware's doing:\n"
-    "  WAIT n         let n minutes pass (1092 timer ticks each; WAIT nS seconds,\n"
-    "                 WAIT nT ticks; at most a day), then show the clock, the\n"
-    "                 display power calls made meanwhile and the monitor's state\n"
-    "  DPMS           every display power call (VBE 4F10h) so far and the\n"
-    "                 monitor's state\n"
-    "  KEY k [k ...]  press and release keys through int 09h: a letter or digit,\n"
-    "                 a sign (+ - = ...), ESC ENTER TAB BACKSPACE SPACE UP DOWN\n"
-    "                 LEFT RIGHT HOME END PGUP PGDN INS DEL F1..F12 KP+ KP-, with\n"
-    "                 SHIFT+ CTRL+ ALT+ in front (KEY ALT+P); \"text\" types text.\n"
-    "                 Keys left in the BIOS keyboard buffer are shown; the next\n"
-    "                 program that reads the keyboard gets them.  KEY alone\n"
-    "                 shows the buffer.\n"
-    "  SCREEN         the 80x25 text screen as it is now, and the cursor\n"
-    "Command lines and DOS output appear on the simulated screen as on a PC;\n"
-    "these four commands do not.\n";
-
-namespace {
-
-bool parse_hex_byte(const std::string& s, uint8_t& out) {
-    if (s.empty() || s.size() > 2) return false;
-    for (char c : s)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    out = static_cast<uint8_t>(std::stoul(s, nullptr, 16));
-    return true;
+        "The PC starts as DOS does: COMMAND.COM is put on the boot drive (C:, else\n"
+        "the first drive) when it is not there, COMSPEC names it, and AUTOEXEC.BAT\n"
+        "there runs first.  A program runs when its file is where DOS looks (the\n"
+        "path given, the current directory, then PATH).\n"
+        "\n";
+    machine_commands_help(out);
+    return out;
 }
-
-// "--name VALUE" or "--name=VALUE": true and the value when argv[i] is one.
-bool option_value(int argc, char** argv, int& i, const std::string& name, std::string& value) {
-    std::string a = argv[i];
-    if (a == name && i + 1 < argc) {
-        value = argv[++i];
-        return true;
-    }
-    if (a.compare(0, name.size() + 1, name + "=") == 0) {
-        value = a.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool parse_adapter(const std::string& text, std::optional<sim::Q7Config>& out, std::string& error) {
     std::vector<std::string> parts = split_items(text);
-    sim::Q7Config c = sim::Q7Config::q7_2mb();
-    size_t first = 0;
-    if (parts[0] == "none") {
-        if (parts.size() > 1) {
-            error = "'none' takes no settings";
-            return false;
-        }
-        out.reset();
-        return true;
-    }
-    if (parts[0] == "q7-2mb" || parts[0] == "q7-1mb") {
-        if (parts[0] == "q7-1mb") c = sim::Q7Config::q7_1mb();
-        first = 1;
-    }
-    for (size_t k = first; k < parts.size(); ++k) {
+    std::optional<sim::Q7Config> a = sim::Q7Config::q7_2mb();
+    for (size_t k = 0; k < parts.size(); ++k) {
         const std::string& p = parts[k];
         size_t eq = p.find('=');
         std::string key = eq == std::string::npos ? p : p.substr(0, eq);
         std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
-        uint8_t byte = 0;
-        if (eq == std::string::npos) {
-            error = "unknown adapter '" + p + "' (q7-2mb, q7-1mb, none, or KEY=VALUE settings)";
+        // A preset comes first; settings have a value.
+        const AdapterWord* word = nullptr;
+        for (const AdapterWord& w : ADAPTER_WORDS)
+            if (key == w.name && (w.kind == AdapterWord::PRESET ? k == 0 && eq == std::string::npos
+                                                                 : eq != std::string::npos))
+                word = &w;
+        if (!word && eq == std::string::npos) {
+            std::string presets;
+            for (const AdapterWord& w : ADAPTER_WORDS)
+                if (w.kind == AdapterWord::PRESET) presets += std::string(w.name) + ", ";
+            error = "unknown adapter '" + p + "' (" + presets + "or KEY=VALUE settings)";
             return false;
-        } else if (key == "chip" || key == "ext" || key == "cr36") {
-            if (!parse_hex_byte(value, byte)) {
-                error = key + "= wants a hexadecimal byte, not '" + value + "'";
-                return false;
-            }
-            if (key == "chip") c.chip_id = byte;
-            if (key == "ext") c.ext_chip_id = byte;
-            if (key == "cr36") c.cr36 = byte;
-        } else if (key == "nohw") {
-            c.unsupported_modes.clear();
-            size_t at = 0;
-            for (;;) {
-                size_t plus = value.find('+', at);
-                std::string m = value.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
-                if (m.empty() || m.size() > 3 || m.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                    error = "nohw= wants hexadecimal mode numbers joined by '+', not '" + value + "'";
-                    return false;
-                }
-                c.unsupported_modes.push_back(static_cast<uint16_t>(std::stoul(m, nullptr, 16)));
-                if (plus == std::string::npos) break;
-                at = plus + 1;
-            }
-        } else if (key == "power") {
-            if (value.size() != 1 || value[0] < '0' || value[0] > '7') {
-                error = "power= wants a hexadecimal digit 0..7, not '" + value + "'";
-                return false;
-            }
-            c.power_states = static_cast<uint8_t>(value[0] - '0');
-        } else if (key == "mem") {
-            if (value != "1" && value != "2") {
-                error = "mem= wants 1 or 2 (MB), not '" + value + "'";
-                return false;
-            }
-            c.memory_kb = value == "1" ? 1024 : 2048;
-        } else if (key == "sig") {
-            if (value == "none") {
-                c.signature.clear();
-            } else if (value.size() == 4) {
-                c.signature = value;
-            } else {
-                error = "sig= wants four characters or 'none', not '" + value + "'";
-                return false;
-            }
-        } else {
-            error = "unknown adapter setting '" + key + "' (chip, ext, mem, cr36, sig, nohw, power)";
+        }
+        if (!word) {
+            std::string settings;
+            for (const AdapterWord& w : ADAPTER_WORDS)
+                if (w.kind == AdapterWord::SETTING) settings += (settings.empty() ? "" : ", ") + std::string(w.name);
+            error = "unknown adapter setting '" + key + "' (" + settings + ")";
+            return false;
+        }
+        if (!word->apply(value, a, error)) return false;
+        if (!a && parts.size() > 1) {
+            error = "'" + p + "' takes no settings";
             return false;
         }
     }
-    out = c;
+    out = a;
     return true;
 }
 
 int parse_options(int argc, char** argv, Options& out) {
     if (argc < 2) {
-        std::fputs(USAGE, stderr);
+        std::fputs(usage().c_str(), stderr);
         return 2;
     }
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(USAGE, stdout);
+        std::string value, error;
+        const Option* o = find_option(argc, argv, i, value);
+        if (!o) {
+            std::fprintf(stderr, "q7pc: unknown argument '%s'\n%s", argv[i], usage().c_str());
+            return 2;
+        }
+        if (!o->take(value, out, error)) {
+            std::fprintf(stderr, "q7pc: %s\n", error.c_str());
+            return 2;
+        }
+        if (out.help) {
+            std::fputs(usage().c_str(), stdout);
             return 0;
         }
-        std::string value;
-        if (option_value(argc, argv, i, "--adapter", value)) {
-            std::string error;
-            if (!parse_adapter(value, out.adapter, error)) {
-                std::fprintf(stderr, "q7pc: --adapter: %s\n", error.c_str());
-                return 2;
-            }
-            continue;
-        }
-        if (option_value(argc, argv, i, "--monitor", value)) {
-            std::string error;
-            if (!parse_monitor(value, out.monitor, error)) {
-                std::fprintf(stderr, "q7pc: --monitor: %s\n", error.c_str());
-                return 2;
-            }
-            continue;
-        }
-        if (option_value(argc, argv, i, "--no-disk", value)) {
-            if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0]))) {
-                std::fprintf(stderr, "q7pc: --no-disk wants a drive letter, not '%s'\n", value.c_str());
-                return 2;
-            }
-            out.no_disk.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
-            continue;
-        }
-        if (a == "--dump-screen" || a.compare(0, 14, "--dump-screen=") == 0) {
-            out.dump_screen = true;
-            out.dump_file = a.size() > 14 ? a.substr(14) : "";
-            continue;
-        }
-        if (option_value(argc, argv, i, "--window", value)) {
-            if (value != "on" && value != "off") {
-                std::fprintf(stderr, "q7pc: --window wants on or off, not '%s'\n", value.c_str());
-                return 2;
-            }
-            out.window = value == "on";
-            continue;
-        }
-        if (option_value(argc, argv, i, "--shots", value)) {
-            if (value.empty()) {
-                std::fprintf(stderr, "q7pc: --shots wants a directory\n");
-                return 2;
-            }
-            out.shots_dir = value;
-            continue;
-        }
-        if (option_value(argc, argv, i, "--trace-text", value)) {
-            if (value.empty()) {
-                std::fprintf(stderr, "q7pc: --trace-text wants a file\n");
-                return 2;
-            }
-            out.trace_text = value;
-            continue;
-        }
-        if (option_value(argc, argv, i, "--mouse", value)) {
-            if (value != "on" && value != "off") {
-                std::fprintf(stderr, "q7pc: --mouse wants on or off, not '%s'\n", value.c_str());
-                return 2;
-            }
-            out.mouse = value == "on";
-            continue;
-        }
-        if (!option_value(argc, argv, i, "--drive", value)) {
-            std::fprintf(stderr, "q7pc: unknown argument '%s'\n%s", a.c_str(), USAGE);
-            return 2;
-        }
-        if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
-            std::fprintf(stderr, "q7pc: --drive wants LETTER=DIR, not '%s'\n", value.c_str());
-            return 2;
-        }
-        out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
     }
     return -1;
 }

@@ -1,7 +1,9 @@
-// q7pc's command line: the help text, and the options parsed into the
-// settings of the PC they describe (the drives, the display adapter as a
-// sim::Q7Config, the mouse, drives without a disk) and what to do at the
-// end.  Defined in tools/q7pc/options.cpp.
+// q7pc's command line: the table of its options and the table of
+// --adapter's words (tools/q7pc/vocabulary.h), the help text made from
+// them, and the options parsed into the settings of the PC they describe
+// (the drives, the display adapter as a sim::Q7Config, the mouse, drives
+// without a disk) and what to do at the end.  Defined in
+// tools/q7pc/options.cpp.
 #pragma once
 
 #include <optional>
@@ -9,13 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "sim/monitor.h"
-#include "sim/q7.h"
+#include "sim/hardware/monitor.h"
+#include "sim/hardware/q7.h"
+#include "tools/q7pc/vocabulary.h"
 
 namespace q7pc {
-
-// What --help prints.
-extern const char USAGE[];
 
 struct Options {
     std::vector<std::pair<char, std::string>> drives;  // letter (capital), host directory; in order given
@@ -29,16 +29,55 @@ struct Options {
     bool window = true;     // graphics screens in a window when there is a display
     std::string shots_dir;  // where PNG files of the screen go; "" for build/run/screens
     std::string trace_text; // where the graphics layer's texts are listed; "" for nowhere
+    bool help = false;      // --help: the help printed, and no PC
 };
 
-// --adapter's value: "q7-2mb", "q7-1mb", "none", or comma-separated settings
-// after (or instead of) a preset.  False with `error` set on a bad value.
+// An option: "--name", "--name VALUE" or "--name=VALUE".
+struct Option {
+    const char* name;  // "--drive"
+    const char* also;  // another name for it ("-h"), or nullptr
+    // Its value as --help shows it: "LETTER=DIR" (given as the next
+    // argument or after '='), "[=FILE]" (only after '=', and may be left
+    // out), "" (none).
+    const char* syntax;
+    bool repeats;  // each time given it adds (a drive), rather than sets
+    const char* help;
+    // Takes the value into `out`; false with `error` set (the message
+    // after "q7pc: ") when it is no good.
+    bool (*take)(const std::string& value, Options& out, std::string& error);
+    // More lines of --help under the row (the words of its value), or nullptr.
+    void (*more)(std::string& out);
+};
+
+extern const Table<Option> OPTIONS;
+
+// A word of --adapter: a preset (the first item only, without a value) or
+// a setting (KEY=VALUE).
+struct AdapterWord {
+    enum Kind { PRESET, SETTING } kind;
+    const char* name;    // "q7-1mb", "chip"
+    const char* syntax;  // as --help shows it: "chip=XX"
+    const char* help;
+    // Applies the word (the value after '=', "" for a preset) to the
+    // adapter being described, which a preset may reset to none; false
+    // with `error` set when the value is no good.
+    bool (*apply)(const std::string& value, std::optional<sim::Q7Config>& adapter, std::string& error);
+};
+
+extern const Table<AdapterWord> ADAPTER_WORDS;
+
+// What --help prints, made from the tables.
+std::string usage();
+
+// --adapter's value: a preset (ADAPTER_WORDS: "q7-2mb", "q7-1mb", "none"),
+// or comma-separated settings after (or instead of) one; the default
+// preset is q7-2mb.  False with `error` set on a bad value.
 bool parse_adapter(const std::string& text, std::optional<sim::Q7Config>& out, std::string& error);
 
-// The command line into `out`; with options but no --drive, `drives` is
-// empty and q7pc gives the PC a scratch C: of its own.  Returns -1 when q7pc is to run; otherwise
-// the exit code after the help was printed (0) or a message on standard
-// error (2).
+// The command line into `out` (OPTIONS); with options but no --drive,
+// `drives` is empty and q7pc gives the PC a scratch C: of its own.
+// Returns -1 when q7pc is to run; otherwise the exit code after the help
+// was printed (0) or a message on standard error (2).
 int parse_options(int argc, char** argv, Options& out);
 
 }  // namespace q7pc

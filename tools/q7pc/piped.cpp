@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "sim/mouse.h"
+#include "sim/hardware/mouse.h"
 #include "tools/q7pc/terminal.h"
 
 namespace q7pc {

@@ -1,6 +1,6 @@
 // Piped input for a program that shows its own screen: a line holds keys
-// ({NAME} escapes, see tools/q7pc/terminal.h) and, among them, the hand on
-// the mouse and snapshots of the screen:
+// ({NAME} escapes, see tools/q7pc/terminal.h) and, among them, moves and
+// clicks of the mouse and snapshots of the screen:
 //   {CLICK x y}   the left button pressed and released at x, y
 //   {RCLICK x y}  the same with the right button
 //   {MOVE x y}    the mouse moved to x, y
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 
 namespace q7pc {
 

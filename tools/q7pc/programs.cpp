@@ -2,11 +2,11 @@
 // under their DOS names, each entered through the runtime's start-up.
 #include "tools/q7pc/programs.h"
 
-#include "rt/start.h"
-#include "sim/machine.h"
-#include "sim/shell.h"
 #include "hztune/app/hztune.h"
 #include "install/install.h"
+#include "rt/start.h"
+#include "sim/machine.h"
+#include "sim/shell/shell.h"
 #include "sleepon/sleepon.h"
 #include "unpakr/unpakr.h"
 #include "vmsel/vmsel.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "sim/dos.h"
-#include "sim/shell.h"
+#include "sim/machine.h"
+#include "sim/shell/shell.h"
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/options.h"
 #include "tools/q7pc/programs.h"

@@ -1,6 +1,8 @@
 // q7pc's session: the DOS prompt on standard input and output, and the one
 // place that decides where console input comes from and where console
-// output goes.  Defined in tools/q7pc/session.cpp.
+// output goes.  The command loop is tools/q7pc/session.cpp; the input it
+// puts in place is tools/q7pc/input.h, the presentation
+// tools/q7pc/terminal_view.h and tools/q7pc/graphics_view.h.
 #pragma once
 
 #include <string>

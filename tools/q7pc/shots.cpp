@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "sim/png.h"
+#include "sim/hardware/png.h"
 
 namespace q7pc {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "sim/bios/screen.h"
 #include "sim/machine.h"
-#include "sim/screen.h"
 
 namespace q7pc {
 

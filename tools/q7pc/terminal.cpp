@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/cp437.h"
-#include "sim/keyboard.h"
+#include "sim/bios/cp437.h"
+#include "sim/hardware/keyboard.h"
 
 namespace q7pc {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 #include "sim/machine.h"
 
 namespace q7pc {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/mouse.h"
+#include "sim/hardware/mouse.h"
 #include "tools/q7pc/window_map.h"
 
 namespace q7pc {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/screen.h"
+#include "sim/bios/screen.h"
 
 namespace q7pc {
 

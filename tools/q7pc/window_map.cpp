@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "sim/keyboard.h"
+#include "sim/hardware/keyboard.h"
 
 namespace q7pc {
 

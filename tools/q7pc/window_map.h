@@ -8,7 +8,7 @@
 
 namespace q7pc {
 
-// The PC key (scan code set 1 make code, sim/keyboard.h) of a key of the
+// The PC key (scan code set 1 make code, sim/hardware/keyboard.h) of a key of the
 // host's keyboard by its SDL scancode, the key's place on the keyboard:
 // the keys of the US layout at the same places.  The simulated keyboard
 // has the cursor and editing keys of the numeric keypad only and one Ctrl

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "rt/start.h"
+#include "sim/hardware/q7.h"
 #include "sim/machine.h"
-#include "sim/q7.h"
 #include "tests/dosbox/gfxscene/scene.h"
 
 namespace {
