@@ -3,6 +3,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${Q7_OUT_DIR})
 option(Q7_SANITIZE "build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(Q7_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The sanitizers' instrumentation leads GCC 12 to -Wmaybe-uninitialized
+  # inside libstdc++'s std::regex (the tests' use of it), of temporaries it
+  # does initialise; the plain host build still checks the project's code.
+  add_compile_options(-Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)

@@ -71,8 +71,9 @@ Far xfer();
 // now until the program ends, every such error is answered with `answer`
 // (0 ignore, 1 retry, 2 abort, 3 fail the call).  It is not resident: DOS
 // puts the previous handler back from the PSP when the program ends.  On
-// DOS the handler is "mov al, answer; iret" in the program's data (tiny
-// model: CS = DS); on the simulated PC a host routine in the program's PSP.
+// DOS the handler is "mov al, answer; iret" in the program's data, run at
+// its DS:offset (real mode runs code from any segment); on the simulated
+// PC a host routine in the program's PSP.
 // False when it could not be installed.
 bool set_critical_error_answer(uint8_t answer);
 
@@ -81,7 +82,7 @@ bool set_critical_error_answer(uint8_t answer);
 // on": int 23h, where that return tells DOS to carry on with the function a
 // Ctrl-C or Ctrl-Break came in (rt::ignore_break).  It is not resident and
 // lives as long as the program: on DOS an IRET byte in the program's data
-// (tiny model: CS = DS), on the simulated PC a host routine at PSP:0049h of
+// (run at its DS:offset), on the simulated PC a host routine at PSP:0049h of
 // the running program (beside the critical-error handler's byte), which the
 // machine drops with the program's memory.  A vector pointed here must be
 // given back before the program ends, unless DOS restores it from the PSP
@@ -204,6 +205,15 @@ struct ResidentHandler {
 // entry stub per Chain kind: a second handler of the same kind fails with
 // {0, 0}.
 Far attach_resident_handler(const ResidentHandler& h);
+
+// Runs `fn`, a function of the resident part that takes no arguments
+// (PC_RESIDENT), from the program's own code: the loader, before it stays
+// resident.  On DOS the resident part lies in the PSP's segment, not in
+// the code segment, so this is a far call into it through a stub of that
+// segment (a near call from the code segment would land at the same
+// offset of the wrong segment; the build refuses one); the simulated PC
+// calls it.  Declared by each backend's half.
+//   template <typename F> void call_resident(F fn);
 
 // Calls usable inside a body.  resident_int<VEC>(ax, bx, cx, dx) is INT VEC
 // with those four registers (SI, DI and BP keep whatever they hold, DS and

@@ -146,7 +146,7 @@ void install_resident(const pc::ResidentPlace& place) {
         return;
     }
     if (mouse_present()) r.has_mouse = 1;
-    update_limits();
+    pc::call_resident(update_limits);
 
     pc::ResidentHandler kbd = {offsetof(ResidentImage, keyboard_jump), offsetof(ResidentImage, keyboard_code),
                                offsetof(ResidentImage, old_int09), pc::Chain::CALL_OLD_FIRST, keyboard_hook};

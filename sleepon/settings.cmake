@@ -2,21 +2,8 @@
 # set in CMakeLists.txt):
 #   Q7_SLEEPON_ID_BYTES / Q7_SLEEPON_DOSBOX_ID_BYTES   0x51,0x37,0x41,0x44
 #   Q7_SLEEPON_SIGNATURE_DEF                           "Q7SLEEPON"
-function(q7_sleepon_id_bytes out hex)
-  if(NOT hex MATCHES "^[0-9A-Fa-f]+$")
-    message(FATAL_ERROR "SLEEPON adapter identification '${hex}': 8 hex digits expected")
-  endif()
-  string(LENGTH "${hex}" n)
-  if(NOT n EQUAL 8)
-    message(FATAL_ERROR "SLEEPON adapter identification '${hex}': 8 hex digits expected")
-  endif()
-  string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE ",$" "" bytes "${bytes}")
-  set(${out} "${bytes}" PARENT_SCOPE)
-endfunction()
-
-q7_sleepon_id_bytes(Q7_SLEEPON_ID_BYTES "${Q7_SLEEPON_ADAPTER_ID}")
-q7_sleepon_id_bytes(Q7_SLEEPON_DOSBOX_ID_BYTES "${Q7_SLEEPON_DOSBOX_ID}")
+q7_id_bytes(Q7_SLEEPON_ID_BYTES "${Q7_SLEEPON_ADAPTER_ID}" "SLEEPON adapter identification")
+q7_id_bytes(Q7_SLEEPON_DOSBOX_ID_BYTES "${Q7_SLEEPON_DOSBOX_ID}" "SLEEPDBX adapter identification")
 string(LENGTH "${Q7_SLEEPON_SIGNATURE}" q7_sleepon_signature_len)
 if(NOT q7_sleepon_signature_len EQUAL 9 OR Q7_SLEEPON_SIGNATURE MATCHES "[\"\\\\$]")
   message(FATAL_ERROR "SLEEPON signature '${Q7_SLEEPON_SIGNATURE}': nine characters, no quote, backslash or $")

@@ -16,6 +16,17 @@ inline void FarBytes::set(uint16_t off, uint8_t v) {
     asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%w2)" : : "r"(seg_), "q"(v), "b"(off) : "memory");
 }
 
+// The program's code segment (CS; DOS only), for a handler of the
+// program's own code put into an interrupt vector: a function's address is
+// an offset in this segment, not in data_seg().  Such a handler comes in
+// with any DS and reaches the program's data through crt0_data_seg
+// (crt0.S).
+inline uint16_t code_seg() {
+    uint16_t s;
+    asm("movw %%cs, %0" : "=r"(s));
+    return s;
+}
+
 #define PC_RESIDENT __attribute__((section(".resident.text"), regparm(3)))
 #define PC_RESIDENT_BODY __attribute__((section(".resident.text")))
 #define PC_RESIDENT_IMAGE __attribute__((section(".resident.image"), used))
@@ -23,6 +34,18 @@ inline void FarBytes::set(uint16_t off, uint8_t v) {
 template <typename T>
 __attribute__((always_inline)) inline T& resident_copy(T& image) {
     return image;
+}
+
+// The far call from the code segment into the resident part: to the stub
+// pc_psp_far_call of resident.S, in the PSP's segment, which is the data
+// segment of a program with a resident part (link.ld), with the function's
+// offset in EAX.  The function keeps EBX, ESI, EDI and EBP, as a
+// regparm(3) function does.
+extern "C" uint8_t pc_psp_far_call[];
+template <typename F>
+__attribute__((always_inline)) inline void call_resident(F fn) {
+    Far to = {(uint16_t)(uintptr_t)pc_psp_far_call, data_seg()};
+    asm volatile("lcallw *%1" : : "a"((uint32_t)(uintptr_t)fn), "m"(to) : "ecx", "edx", "memory", "cc");
 }
 
 // Inlined into the resident caller.  The handler may change the high

@@ -1,5 +1,7 @@
-# DOS build: the program code and pc/dos/ compiled with g++ -m16 (flags in
-# cmake/dos-i386.cmake) and linked by ld into tiny-model MZ executables.
+# The DOS backend in the build: the machine interface and crt0 compiled with
+# g++ -m16 (flags in cmake/dos-i386.cmake), and add_dos_program, which links
+# a program into an MZ executable with a code and a data segment (link.ld).
+# The programs themselves are listed in cmake/dos-programs.cmake.
 include_directories(${CMAKE_SOURCE_DIR})
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
@@ -9,23 +11,21 @@ set(Q7_DOS_LINK_SCRIPT ${Q7_DOS_DIR}/link.ld)
 # ld links directly (no compiler driver, so nothing of the host's start files
 # or libraries comes in) into an ELF file with unused sections dropped;
 # objcopy turns it into the MZ file (the header is the image's first
-# section, see link.ld).
+# section, see link.ld).  The ELF file keeps the link's relocations
+# (--emit-relocs) for the check of calls between segments after the link
+# (segments.sh); the MZ file has none of them.  Why the section overlap
+# check and the RWX warning are off: link.ld.
 find_program(Q7_DOS_OBJCOPY objcopy REQUIRED)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${Q7_DOS_LD} -m elf_i386 -nostdlib -T ${Q7_DOS_LINK_SCRIPT} --gc-sections --orphan-handling=error <LINK_FLAGS> <OBJECTS> -o <OBJECT_DIR>/image.elf --start-group <LINK_LIBRARIES> --end-group"
+    "${Q7_DOS_LD} -m elf_i386 -nostdlib -T ${Q7_DOS_LINK_SCRIPT} --gc-sections --orphan-handling=error --no-check-sections --no-warn-rwx-segments --emit-relocs <LINK_FLAGS> <OBJECTS> -o <OBJECT_DIR>/image.elf --start-group <LINK_LIBRARIES> --end-group"
     "${Q7_DOS_OBJCOPY} -O binary <OBJECT_DIR>/image.elf <TARGET>")
 
-# The machine interface on DOS; crt0 is linked into every program as an
-# object of its own.
-add_library(q7pcdos STATIC ${Q7_DOS_DIR}/pc.cpp ${Q7_DOS_DIR}/mem.cpp ${Q7_DOS_DIR}/intcall.S)
+# The machine interface on DOS, with the resident part's stubs for a TSR
+# (linked only into a program that uses them); crt0 is linked into every
+# program as an object of its own.
+add_library(q7pcdos STATIC ${Q7_DOS_DIR}/pc.cpp ${Q7_DOS_DIR}/mem.cpp ${Q7_DOS_DIR}/intcall.S
+                           ${Q7_DOS_DIR}/resident.cpp ${Q7_DOS_DIR}/resident.S)
 add_library(q7crt0 OBJECT ${Q7_DOS_DIR}/crt0.S)
-
-if(RT_SOURCES)
-  add_library(q7rt STATIC ${RT_SOURCES})
-endif()
-if(EXPAND_SOURCES)
-  add_library(q7expand STATIC ${EXPAND_SOURCES})
-endif()
 
 # add_dos_program(NAME MAINFN SOURCES... [LIBS lib...] [STACK bytes])
 #
@@ -34,7 +34,9 @@ endif()
 # allowed); a generated entry file starts it through rt::start.  MAINFN NONE
 # means the sources define `extern "C" void dos_main()` themselves and use
 # nothing of rt/.  LIBS defaults to the expander and the runtime for a
-# program with MAINFN.  STACK sets the stack size (default 16 KB).
+# program with MAINFN.  STACK sets the stack size (default 16 KB).  After
+# the link, segments.sh prints the size of each segment and the room left
+# in it, and fails the build when code calls across segments.
 function(add_dos_program NAME MAINFN)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "" "STACK" "LIBS")
   set(sources ${ARG_UNPARSED_ARGUMENTS})
@@ -73,107 +75,22 @@ extern \"C\" void dos_main() { rt::start(${MAINFN}); }
     OUTPUT_NAME ${NAME}
     SUFFIX .EXE
     RUNTIME_OUTPUT_DIRECTORY ${Q7_OUT_DIR}
-    LINK_DEPENDS ${Q7_DOS_LINK_SCRIPT})
+    LINK_DEPENDS "${Q7_DOS_LINK_SCRIPT};${Q7_DOS_DIR}/segments.sh")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND bash ${Q7_DOS_DIR}/segments.sh ${NAME}.EXE ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/image.elf
+    VERBATIM)
 endfunction()
 
-# Probe of the machine interface for the DOSBox tests.
-add_dos_program(PCPROBE NONE
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/pcprobe.cpp
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/probe_asm.S)
-
-# The probe with a stack that cannot fit beside it in 64 KB: the link must
-# fail (built only by the check in tests/dosbox/cases/build.sh).
-add_dos_program(PCBIG NONE
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/pcprobe.cpp
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/probe/probe_asm.S
-  STACK 0xE000)
-set_target_properties(dos_PCBIG PROPERTIES
-  EXCLUDE_FROM_ALL ON
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-
-# Probe of the runtime's console calls without Ctrl-C check and its int 23h
-# handler, for the DOSBox tests.
-add_dos_program(BRKPROBE brkprobe_main ${CMAKE_SOURCE_DIR}/tests/dosbox/console/brkprobe.cpp LIBS q7rt)
-
-# A user at the keyboard for the DOSBox tests of HZTUNE's menus: keys typed
-# one at a time into a child program (tests/dosbox/keyfeed/).
-add_dos_program(KEYFEED keyfeed_main ${CMAKE_SOURCE_DIR}/tests/dosbox/keyfeed/keyfeed.cpp
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/keyfeed/keyfeed_isr.S LIBS q7rt)
-
-# The graphics layer's scene for the DOSBox plane comparison (not on the
-# disk).
-add_dos_program(GFXSCENE gfxscene::gfxscene_main ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp
-  ${GFX_SOURCES} LIBS q7rt)
-
-if(UNPAKR_SOURCES)
-  add_dos_program(UNPAKR unpakr_main ${UNPAKR_SOURCES})
-endif()
-
-if(HZTUNE_SOURCES)
-  add_dos_program(HZTUNE hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
-  # HZTDBX.EXE, for the DOSBox tests only (not on the disk): HZTUNE built
-  # from the same sources with the board signature (eight hex digits, the
-  # bytes in memory order) and the chip class (a name of hztune/hw/card.h)
-  # that DOSBox's SVGA BIOS has: zeros at C000:7FF0, CR30 E1h with CR2E 11h.
-  set(Q7_HZTUNE_DOSBOX_ID "00000000" CACHE STRING "HZTDBX's board signature, 8 hex digits")
-  set(Q7_HZTUNE_DOSBOX_CHIP "CHIP_E0_11" CACHE STRING "HZTDBX's chip class, a CHIP_ name of hztune/hw/card.h")
-  if(NOT Q7_HZTUNE_DOSBOX_ID MATCHES "^[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
-    message(FATAL_ERROR "HZTDBX board signature '${Q7_HZTUNE_DOSBOX_ID}': 8 hex digits expected")
-  endif()
-  if(NOT Q7_HZTUNE_DOSBOX_CHIP MATCHES "^CHIP_[0-9A-Z_]+$")
-    message(FATAL_ERROR "HZTDBX chip class '${Q7_HZTUNE_DOSBOX_CHIP}': a CHIP_ name of hztune/hw/card.h expected")
-  endif()
-  q7_sleepon_id_bytes(q7_hztdbx_id_bytes "${Q7_HZTUNE_DOSBOX_ID}")
-  add_dos_program(HZTDBX hztune::hztune_main ${HZTUNE_SOURCES} ${GFX_SOURCES} LIBS q7rt)
-  target_compile_definitions(dos_HZTDBX PRIVATE "Q7_HZTUNE_BOARD_ID=${q7_hztdbx_id_bytes}"
-                                                Q7_HZTUNE_CHIP=${Q7_HZTUNE_DOSBOX_CHIP})
-  # Its font file, beside it.
-  include(${CMAKE_SOURCE_DIR}/tools/fonts/fonts.cmake)
-  # The fonts on a real VGA, for the DOSBox tests.
-  add_dos_program(FONTPRB fontprb_main ${CMAKE_SOURCE_DIR}/tests/dosbox/fonts/fontprb.cpp ${GFX_SOURCES} LIBS q7rt)
-endif()
-
-if(VMSEL_SOURCES)
-  add_dos_program(VMSEL vmsel_main ${VMSEL_SOURCES} LIBS q7rt)
-endif()
-
-if(INSTALL_SOURCES)
-  # Its deepest calls (a configuration program looked up along PATH, a
-  # settings line formatted) need well under 10 KB of stack.
-  add_dos_program(INSTALL install_main ${INSTALL_SOURCES} STACK 10240)
-endif()
-
-if(SLEEPON_SOURCES)
-  # SLEEPON.EXE and SLEEPDBX.EXE (the adapter identification of DOSBox's
-  # ROM).  The resident part is compiled for size (-Oz), without jump tables
-  # and without loops turned into memcpy/memset calls, so that it refers to
-  # nothing outside itself; resident-check.sh verifies that and its size
-  # after each link.
-  target_sources(q7pcdos PRIVATE ${Q7_DOS_DIR}/resident.cpp ${Q7_DOS_DIR}/resident.S)
-  set(sleepon_loader ${SLEEPON_SOURCES})
-  list(FILTER sleepon_loader EXCLUDE REGEX "/resident\\.cpp$")
-  add_library(q7sleepon_resident OBJECT ${CMAKE_SOURCE_DIR}/sleepon/resident.cpp)
-  target_compile_options(q7sleepon_resident PRIVATE -Oz -fno-thread-jumps -fno-jump-tables -fno-tree-loop-distribute-patterns)
-  target_compile_definitions(q7sleepon_resident PRIVATE Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
-  foreach(variant SLEEPON SLEEPDBX)
-    if(variant STREQUAL "SLEEPON")
-      set(id ${Q7_SLEEPON_ID_BYTES})
-    else()
-      set(id ${Q7_SLEEPON_DOSBOX_ID_BYTES})
-    endif()
-    add_dos_program(${variant} sleepon::sleepon_main ${sleepon_loader} $<TARGET_OBJECTS:q7sleepon_resident> LIBS q7rt)
-    target_compile_definitions(dos_${variant} PRIVATE Q7_SLEEPON_ADAPTER_ID=${id})
-    add_custom_command(TARGET dos_${variant} POST_BUILD
-      COMMAND bash ${Q7_DOS_DIR}/resident-check.sh ${CMAKE_CURRENT_BINARY_DIR}/${variant}.map 252
-              $<TARGET_OBJECTS:q7sleepon_resident> $<TARGET_OBJECTS:q7pcdos>
-      COMMAND_EXPAND_LISTS VERBATIM)
-  endforeach()
-endif()
-
-if(SLEEPON_SOURCES)
-  # The probe of the DOSBox tests that looks at a resident SLEEPON.
-  add_dos_program(SLPROBE slprobe_main
-    ${CMAKE_SOURCE_DIR}/tests/dosbox/sleepon/slprobe.cpp
-    ${CMAKE_SOURCE_DIR}/tests/dosbox/sleepon/slprobe_asm.S LIBS q7rt)
-  target_compile_definitions(dos_SLPROBE PRIVATE Q7_SLEEPON_SIGNATURE=${Q7_SLEEPON_SIGNATURE_DEF})
-endif()
+# dos_resident_check(NAME MAX_PARAGRAPHS OBJECT_LIBRARY)
+#
+# After each link of the TSR NAME: the size of its resident part (at most
+# MAX_PARAGRAPHS with the PSP) and that nothing in it refers to anything
+# outside it (resident-check.sh), with the objects of OBJECT_LIBRARY (the
+# program's resident code) and of the backend.
+function(dos_resident_check NAME MAX_PARAGRAPHS OBJECT_LIBRARY)
+  set_property(TARGET dos_${NAME} APPEND PROPERTY LINK_DEPENDS ${Q7_DOS_DIR}/resident-check.sh)
+  add_custom_command(TARGET dos_${NAME} POST_BUILD
+    COMMAND bash ${Q7_DOS_DIR}/resident-check.sh ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.map ${MAX_PARAGRAPHS}
+            $<TARGET_OBJECTS:${OBJECT_LIBRARY}> $<TARGET_OBJECTS:q7pcdos>
+    COMMAND_EXPAND_LISTS VERBATIM)
+endfunction()

@@ -16,6 +16,9 @@
  * handler that calls intcall while another intcall is in progress (a
  * resident program's keyboard and timer handlers) then cannot change the
  * vector under it.  A far transfer also discards the prefetched bytes.
+ * The stub runs at SS:offset and comes back through the far return address
+ * pushed with CS, so the code segment and the data segment (SS = DS) may
+ * differ; *in and *out are read and written through the caller's DS.
  *
  * Stack on entry (cdecl, 32-bit slots):  0 return, 4 vec, 8 in, 12 out.
  */

@@ -2,10 +2,11 @@
 // real-mode memory through FS/ES/DS, in inline asm.  pc::intcall is in
 // intcall.S.
 //
-// The program is tiny-model (CS = DS = ES = SS), so its near pointers are
-// DS offsets and near memory is visible to DOS as DS:pointer.  The compiled
-// code relies on ES = DS: whatever loads ES here gives it back before the
-// asm statement ends.  String instructions in 16-bit code step SI/DI and
+// The program's data, constants, bss and stack share the data segment
+// (DS = ES = SS, pc/dos/link.ld), so its near pointers are DS offsets and
+// near memory is visible to DOS as DS:pointer; its code has a segment of
+// its own.  The compiled code relies on ES = DS: whatever loads ES here
+// gives it back before the asm statement ends.  String instructions in 16-bit code step SI/DI and
 // count in CX, so a block that runs past offset FFFFh wraps to offset 0 of
 // the same segment, as on the CPU.
 #include "pc/pc.h"
@@ -163,7 +164,7 @@ Far xfer() {
 }
 
 namespace {
-// mov al, N; iret.  Near data is reachable as code at DS:offset.
+// mov al, N; iret, run as code at DS:offset.
 uint8_t critical_handler[3] = {0xB0, 0x03, 0xCF};
 }
 
@@ -181,7 +182,7 @@ bool set_critical_error_answer(uint8_t answer) {
 }
 
 namespace {
-// iret: a handler that only returns, reachable as code at DS:offset.
+// iret: a handler that only returns, run as code at DS:offset.
 uint8_t iret_handler[1] = {0xCF};
 }
 

@@ -9,7 +9,8 @@
  * the body.  When the stub finds SS = CS already, the interrupted code is
  * resident code of this program (a keyboard interrupt that the video BIOS
  * lets in while a body runs, or a tick during the loader's own run before
- * it stays resident) and the body runs on that stack, below the
+ * it stays resident: the loader's data segment, stack included, starts at
+ * the PSP too, see link.ld) and the body runs on that stack, below the
  * interrupted frames.
  *
  * The body is -m16 code: 32-bit calls (calll/retl, 4-byte argument
@@ -107,6 +108,16 @@ run_body:
     popw    %ds
     popal
     ret
+
+/* pc::call_resident (backend.h): the loader's far call into the resident
+ * part, with the near address of the function in EAX.  This stub is not
+ * resident itself: link.ld puts it behind __resident_end, still in the
+ * PSP's segment, and DOS gets it back with the loader. */
+    .section .pspcode.far_call, "ax"
+    .globl  pc_psp_far_call
+pc_psp_far_call:
+    calll   *%eax
+    lretw
 
 /* The text screen of page 0 through the video BIOS (pc.h), called with
  * regparm(3): arguments in EAX, EDX, ECX; EBX, ESI, EDI and EBP kept.  One

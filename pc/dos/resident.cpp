@@ -1,7 +1,11 @@
 // The resident part of a TSR on DOS: the image is the program's own
 // PC_RESIDENT_IMAGE object, linked first behind the PSP (link.ld), and the
-// handler entries lead to the stubs of resident.S.  This file itself is
-// loader code and is not kept resident.
+// handler entries lead to the stubs of resident.S.  The resident part is a
+// segment of its own, the PSP's, with its code, image and stack at the
+// offsets it was linked for; in a program that has one, link.ld also
+// starts the data segment at the PSP, so the loader reaches the image and
+// the stubs' fields as near data and data_seg() is the PSP.  This file
+// itself is loader code and is not kept resident.
 #include "pc/pc.h"
 
 extern "C" {

@@ -30,6 +30,11 @@ inline T& resident_copy(T&) {
     return *static_cast<T*>(resident_current());
 }
 
+template <typename F>
+inline void call_resident(F fn) {
+    fn();
+}
+
 ResidentRegs resident_int_call(uint8_t vec, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
 template <uint8_t VEC>
 inline ResidentRegs resident_int(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {

@@ -96,10 +96,11 @@ case_run() {
         printf 'c:\ncall RUN.BAT\nexit\n'
     } >"$conf"
     HOME=$CASE_DIR SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout "$DOSBOX_TIMEOUT" "$DOSBOX" -conf "$conf" -noconsole \
+        timeout -k 5 "$DOSBOX_TIMEOUT" "$DOSBOX" -conf "$conf" -noconsole \
         >"$CASE_DIR/dosbox.log" 2>&1 </dev/null
     local rc=$?
-    if [ $rc = 124 ]; then
+    # 124: the time ran out (137: DOSBox ignored the TERM, killed 5 s on).
+    if [ $rc = 124 ] || [ $rc = 137 ]; then
         fail "DOSBox did not finish within ${DOSBOX_TIMEOUT}s"
     elif [ ! -f "$C/DONE.TXT" ]; then
         fail "RUN.BAT did not run to its end (DOSBox exit $rc, log $CASE_DIR/dosbox.log)"

@@ -13,11 +13,15 @@ t_pcprobe_checks() {
     case_run
     expect_rc RC.TXT 0
     local want='segments: ok
+code-after-psp: ok
+data-after-code: ok
+data-seg-word: ok
 esp-high: 0000
 ctor: 1234
 bss-zero: ok
+jump-table: ok
+function-pointers: ok
 dos-version: 6.22
-psp-is-ds: ok
 psp-int20: 20CD
 tail: [ hello  world]
 intcall-registers: ok

@@ -86,6 +86,7 @@ t_sleepon_install_and_remove() {
     install_exe SLEEPDBX.EXE
     install_exe SLPROBE.EXE
     install_exe PCPROBE.EXE
+    bat "SLPROBE SEGMENTS>SEGS.TXT"
     bat "SLPROBE MEM>MEM1.TXT"
     bat "SLEEPDBX /D12 10 10>INST.TXT"
     bat_rc RCINST.TXT
@@ -105,6 +106,11 @@ t_sleepon_install_and_remove() {
     bat "SLPROBE MEM>MEM2.TXT"
     bat "SLEEPDBX /R>REMOVE2.TXT"
     case_run
+    # The layout of a program with a resident part (SLPROBE's, as
+    # SLEEPDBX's): the data segment at the PSP, the code segment behind
+    # the resident part.
+    expect_value SEGS.TXT data-at-psp ok
+    expect_value SEGS.TXT code-after-resident ok
     expect_file INST.TXT "$(sleepon_help)"
     expect_rc RCINST.TXT 0
     expect_value TSR1.TXT tsr yes

@@ -89,8 +89,8 @@ int keyfeed_main(int argc, char** argv) {
     keyfeed_old[1] = r.es;
     keyfeed_next = 0;
     keyfeed_armed = 0;
-    // Tiny model: the hook's code is at DS:offset.
-    set_vector21(pc::data_seg(), (uint16_t)(uintptr_t)&keyfeed_isr);
+    // The hook's address is an offset in the code segment.
+    set_vector21(pc::code_seg(), (uint16_t)(uintptr_t)&keyfeed_isr);
     int16_t code = rt::exec(argv[3], args);
     set_vector21(keyfeed_old[1], keyfeed_old[0]);
 

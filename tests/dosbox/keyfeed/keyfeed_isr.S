@@ -14,33 +14,47 @@
     .section .text.keyfeed_isr, "ax"
     .globl keyfeed_isr
 keyfeed_isr:
+    /* It comes in with the child's DS: KEYFEED's own data segment is the
+     * word crt0 left in the code segment.  The old vector, read from
+     * there, becomes the far return address of the LRET at the end. */
+    subw    $4, %sp
+    pushw   %bp
+    movw    %sp, %bp
     pushw   %ax
     pushw   %bx
     pushw   %cx
     pushw   %ds
+    pushw   %es
+    movw    %cs:crt0_data_seg, %ds
+    movw    keyfeed_old, %ax
+    movw    %ax, 2(%bp)
+    movw    keyfeed_old+2, %ax
+    movw    %ax, 4(%bp)
     movw    $0x0040, %ax
-    movw    %ax, %ds
-    movw    0x001A, %ax
-    cmpw    0x001C, %ax
+    movw    %ax, %es
+    movw    %es:0x001A, %ax
+    cmpw    %es:0x001C, %ax
     jne     9f                          /* a key waits: nothing to do */
-    cmpb    $0, %cs:keyfeed_armed
+    cmpb    $0, keyfeed_armed
     jne     1f
-    movb    $1, %cs:keyfeed_armed       /* first empty look: arm */
+    movb    $1, keyfeed_armed           /* first empty look: arm */
     jmp     9f
-1:  movb    $0, %cs:keyfeed_armed
-    movw    %cs:keyfeed_next, %bx
-    cmpw    %cs:keyfeed_count, %bx
+1:  movb    $0, keyfeed_armed
+    movw    keyfeed_next, %bx
+    cmpw    keyfeed_count, %bx
     jae     9f                          /* the list is used up */
-    incw    %cs:keyfeed_next
+    incw    keyfeed_next
     shlw    $1, %bx
-    movw    %cs:keyfeed_keys(%bx), %cx
+    movw    keyfeed_keys(%bx), %cx
     movb    $0x05, %ah                  /* store keystroke CX */
     int     $0x16
-9:  popw    %ds
+9:  popw    %es
+    popw    %ds
     popw    %cx
     popw    %bx
     popw    %ax
-    ljmpw   *%cs:keyfeed_old
+    popw    %bp
+    lretw                               /* to the old vector */
 
     .section .bss.keyfeed, "aw", @nobits
     .balign 4

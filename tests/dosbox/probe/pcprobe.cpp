@@ -29,6 +29,8 @@ extern "C" void probe_spy21();
 extern "C" uint16_t probe_spy_old[2];
 extern "C" uint16_t probe_spy_count;
 extern "C" uint16_t probe_spy_log[16];
+// link.ld: the bytes of the code segment (a whole number of paragraphs).
+extern "C" uint8_t __code_size[];
 
 namespace {
 
@@ -124,11 +126,19 @@ uint16_t largest_block() { return dos(0x4800, 0xFFFF).bx; }
 
 // ---- checks ---------------------------------------------------------------
 
+// The code segment right behind the PSP, the data segment (DS = ES = SS)
+// right behind the code, and the data segment's word that crt0 leaves in
+// the code segment for interrupt handlers.
 void check_startup() {
-    uint16_t cs, ds, es, ss;
-    asm volatile("movw %%cs, %0\n\tmovw %%ds, %1\n\tmovw %%es, %2\n\tmovw %%ss, %3"
-                 : "=r"(cs), "=r"(ds), "=r"(es), "=r"(ss));
-    report("segments", cs == ds && ds == es && es == ss);
+    uint16_t cs, ds, es, ss, word;
+    asm volatile("movw %%cs, %0\n\tmovw %%ds, %1\n\tmovw %%es, %2\n\tmovw %%ss, %3\n\t"
+                 "movw %%cs:crt0_data_seg, %4"
+                 : "=r"(cs), "=r"(ds), "=r"(es), "=r"(ss), "=r"(word));
+    uint16_t psp = dos(0x6200).bx;
+    report("segments", ds == es && es == ss && ds != cs);
+    report("code-after-psp", cs == psp + 0x10);
+    report("data-after-code", ds == cs + (uint16_t)((uintptr_t)__code_size >> 4));
+    report("data-seg-word", word == ds);
     line("esp-high");
     put_hex(esp_at_entry >> 16, 4);
     end();
@@ -150,7 +160,6 @@ void check_dos_calls() {
     end();
 
     uint16_t psp = dos(0x6200).bx;
-    report("psp-is-ds", psp == pc::data_seg());
     line("psp-int20");
     put_hex(pc::peek16(psp, 0), 4);
     end();
@@ -176,6 +185,7 @@ void check_intcall() {
     old.off = r.bx;
     pc::initregs(&r);
     r.ax = (uint16_t)(0x2500 | PROBE_VEC);
+    r.ds = pc::code_seg();
     r.dx = (uint16_t)(uintptr_t)&probe_clobber_isr;
     pc::intcall(0x21, &r, &r);
 
@@ -413,6 +423,54 @@ void check_mem_functions() {
     report("mem-functions", ok && !(d & 0x400));
 }
 
+// Code addresses held as data: a switch's jump table and function
+// pointers in a constant table and in a variable, each a code segment
+// offset read through DS.
+volatile uint16_t switch_acc;
+
+__attribute__((noinline)) void by_switch(uint16_t v) {
+    switch (v) {
+    case 0: switch_acc = (uint16_t)(switch_acc + 3); break;
+    case 1: switch_acc = (uint16_t)(switch_acc ^ 0x55); break;
+    case 2: switch_acc = (uint16_t)(switch_acc << 1); break;
+    case 3: switch_acc = (uint16_t)(switch_acc - 100); break;
+    case 4: switch_acc = (uint16_t)(switch_acc | 0x8000); break;
+    case 5: switch_acc = (uint16_t)(switch_acc >> 2); break;
+    case 6: switch_acc = (uint16_t)(switch_acc * 5); break;
+    case 7: switch_acc = (uint16_t)~switch_acc; break;
+    }
+}
+
+__attribute__((noinline)) uint16_t twice(uint16_t v) { return (uint16_t)(v * 2); }
+__attribute__((noinline)) uint16_t plus_seven(uint16_t v) { return (uint16_t)(v + 7); }
+__attribute__((noinline)) uint16_t inverted(uint16_t v) { return (uint16_t)~v; }
+
+using Fn = uint16_t (*)(uint16_t);
+const Fn fn_table[] = {twice, plus_seven, inverted};
+Fn fn_variable = twice;
+volatile uint16_t fn_index;
+
+void check_code_addresses() {
+    // 1, +3: 4, ^55h: 51h, <<1: A2h, -100: 3Eh, |8000h: 803Eh, >>2: 200Fh,
+    // *5: A04Bh, ~: 5FB4h.
+    switch_acc = 1;
+    for (uint16_t i = 0; i < 8; i++) by_switch(i);
+    report("jump-table", switch_acc == 0x5FB4);
+
+    bool ok = true;
+    fn_index = 0;
+    ok = ok && fn_table[fn_index](21) == 42;
+    fn_index = 1;
+    ok = ok && fn_table[fn_index](21) == 28;
+    fn_index = 2;
+    ok = ok && fn_table[fn_index](0x1234) == 0xEDCB;
+    ok = ok && fn_variable(5) == 10;
+    fn_variable = fn_table[fn_index - 1];
+    ok = ok && fn_variable(5) == 12;
+    ok = ok && (uintptr_t)fn_variable < (uintptr_t)__code_size;
+    report("function-pointers", ok);
+}
+
 // EXEC with the spy hooked in.  `t` is "PROG.EXE args".
 void spy_exec(const char* t) {
     static char name[80];
@@ -443,6 +501,7 @@ void spy_exec(const char* t) {
     probe_spy_count = 0;
     pc::initregs(&r);
     r.ax = 0x2521;
+    r.ds = pc::code_seg();
     r.dx = (uint16_t)(uintptr_t)&probe_spy21;
     pc::intcall(0x21, &r, &r);
 
@@ -534,6 +593,7 @@ extern "C" void dos_main() {
     }
 
     check_startup();
+    check_code_addresses();
     check_dos_calls();
     check_intcall();
     check_interrupt_flag();

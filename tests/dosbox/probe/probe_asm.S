@@ -45,7 +45,8 @@ probe_clobber_isr:
 /* uint16_t probe_preserve(uint8_t vec, pc::Regs* r)
  * Calls pc::intcall(vec, r, r) with marker values in EBX ESI EDI EBP FS GS
  * and returns a mask of what did not survive: 1 EBX, 2 ESI, 4 EDI, 8 EBP,
- * 10h ESP, 20h DS, 40h ES, 80h FS, 100h GS, 200h DF set, 400h IF lost. */
+ * 10h ESP, 20h DS, 40h ES (each no longer SS), 80h FS, 100h GS, 200h DF
+ * set, 400h IF lost. */
     .section .text.probe_preserve, "ax"
     .globl probe_preserve
 probe_preserve:
@@ -90,7 +91,7 @@ probe_preserve:
 1:  cmpl    saved_esp, %esp
     je      1f
     orw     $0x0010, %ax
-1:  movw    %cs, %cx
+1:  movw    %ss, %cx                    /* DS = ES = SS in compiled code */
     movw    %ds, %bx
     cmpw    %cx, %bx
     je      1f
@@ -131,22 +132,35 @@ saved_esp:
 /* A spy on interrupt 21h: records the time and date of every "set file
  * date and time" call (AX = 5701h: CX time, DX date) and goes on to the
  * previous handler.  It runs in whatever program is current (a child of the
- * probe), so it reaches its data through CS, the probe's segment. */
+ * probe), so it loads the probe's data segment from the word crt0 left in
+ * the code segment; the previous handler's address, read from there,
+ * becomes the far return address of the LRET at the end. */
     .section .text.probe_spy21, "ax"
     .globl probe_spy21
 probe_spy21:
+    subw    $4, %sp
+    pushw   %bp
+    movw    %sp, %bp
+    pushw   %bx
+    pushw   %ds
+    movw    %cs:crt0_data_seg, %ds
+    movw    probe_spy_old, %bx
+    movw    %bx, 2(%bp)
+    movw    probe_spy_old+2, %bx
+    movw    %bx, 4(%bp)
     cmpw    $0x5701, %ax
     jne     1f
-    pushw   %bx
-    movw    %cs:probe_spy_count, %bx
+    movw    probe_spy_count, %bx
     cmpw    $8, %bx
     jae     2f
     shlw    $2, %bx
-    movw    %cx, %cs:probe_spy_log(%bx)
-    movw    %dx, %cs:probe_spy_log+2(%bx)
-2:  incw    %cs:probe_spy_count
+    movw    %cx, probe_spy_log(%bx)
+    movw    %dx, probe_spy_log+2(%bx)
+2:  incw    probe_spy_count
+1:  popw    %ds
     popw    %bx
-1:  ljmpw   *%cs:probe_spy_old
+    popw    %bp
+    lretw                               /* to the previous handler */
 
     .section .bss.probe_spy, "aw", @nobits
     .balign 4

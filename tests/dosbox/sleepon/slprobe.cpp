@@ -33,6 +33,9 @@
 //                        (slprobe_asm.S)
 //   SLPROBE LOG          the power calls the spy logged
 //   SLPROBE HOOK1C       stay resident with a pass-through hook on 1Ch
+//   SLPROBE SEGMENTS     the probe's own segments: a program with a
+//                        resident part has its data segment at the PSP and
+//                        its code segment behind the resident part
 #include <stddef.h>
 #include <stdint.h>
 
@@ -48,6 +51,8 @@ extern uint32_t slprobe_old10, slprobe_old1c;
 extern uint16_t slprobe_log_count;
 extern uint8_t slprobe_log[32];
 extern uint8_t __resident_end[];
+// link.ld: paragraphs from the PSP to the code segment.
+extern uint8_t __code_para[];
 }
 
 namespace {
@@ -316,17 +321,21 @@ void show_stack() {
     rt::exit(1);
 }
 
+// The resident part is a segment of its own, the PSP's: its code runs
+// there at the offsets it was linked for, and its variables are near data
+// of this program because its data segment starts at the PSP too
+// (pc/dos/link.ld).
 void install_spy() {
     pc::Far old = vector(0x10);
     slprobe_old10 = (uint32_t)old.seg << 16 | old.off;
-    set_vector(0x10, pc::Far{(uint16_t)(uintptr_t)slprobe_spy10, pc::data_seg()});
+    set_vector(0x10, pc::Far{(uint16_t)(uintptr_t)slprobe_spy10, rt::dos_psp()});
     stay_resident();
 }
 
 void install_hook1c() {
     pc::Far old = vector(0x1C);
     slprobe_old1c = (uint32_t)old.seg << 16 | old.off;
-    set_vector(0x1C, pc::Far{(uint16_t)(uintptr_t)slprobe_hook1c, pc::data_seg()});
+    set_vector(0x1C, pc::Far{(uint16_t)(uintptr_t)slprobe_hook1c, rt::dos_psp()});
     stay_resident();
 }
 
@@ -343,6 +352,17 @@ void show_log() {
     for (uint16_t i = 0; i < n && i < 32; i++) rt::printf(" %02x", (unsigned)pc::peek8(v.seg, (uint16_t)(v.off + delta + i)));
     rt::printf("\r\n");
     pc::poke16(v.seg, (uint16_t)(v.off + count_at), 0);
+}
+
+void show_segments() {
+    uint16_t cs, ds, es, ss;
+    asm volatile("movw %%cs, %0\n\tmovw %%ds, %1\n\tmovw %%es, %2\n\tmovw %%ss, %3"
+                 : "=r"(cs), "=r"(ds), "=r"(es), "=r"(ss));
+    uint16_t psp = rt::dos_psp();
+    uint16_t resident_paras = (uint16_t)(((uintptr_t)__resident_end + 15) >> 4);
+    rt::printf("data-at-psp: %s\r\n", ds == psp && es == psp && ss == psp ? "ok" : "no");
+    rt::printf("code-after-resident: %s\r\n",
+               cs == psp + (uint16_t)(uintptr_t)__code_para && cs >= psp + resident_paras ? "ok" : "no");
 }
 
 }  // namespace
@@ -402,6 +422,8 @@ int slprobe_main(int argc, char** argv) {
         show_log();
     } else if (rt::strcmp(cmd, "HOOK1C") == 0) {
         install_hook1c();
+    } else if (rt::strcmp(cmd, "SEGMENTS") == 0) {
+        show_segments();
     } else {
         return 1;
     }
