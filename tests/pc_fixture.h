@@ -18,32 +18,25 @@
 #include "pc/pc.h"
 #include "rt/start.h"
 #include "sim/machine.h"
+#include "tests/scratch_dir.h"
 #include "tools/q7pc/programs.h"
 
 class PcTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/q7test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        new_machine();
-    }
+    void SetUp() override { new_machine(); }
     // A machine as at power-on, drive C: on the test's directory.
     void new_machine() {
         m_.reset();
         m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
+        m_->mount('C', scratch_.path());
         m_->set_current_drive('C');
         register_programs(*m_);
     }
-    void TearDown() override {
-        m_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { m_.reset(); }
 
     sim::Machine& machine() { return *m_; }
-    const std::string& dir() const { return dir_; }
-    std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
+    const std::string& dir() const { return scratch_.path(); }
+    std::string host(const std::string& rel) const { return scratch_.at(rel); }
 
     void put(const std::string& rel, const std::string& data) {
         std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
@@ -144,7 +137,7 @@ private:
         return n;
     }
 
-    std::string dir_;
+    ScratchDir scratch_;
     std::unique_ptr<sim::Machine> m_;
     int open_after_ = 0;
     static inline int (*test_main_)(int, char**) = nullptr;

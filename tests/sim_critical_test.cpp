@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "pc/pc.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -95,16 +96,14 @@ TEST_F(SimCritical, AReadyDriveAndOtherDrivesRaiseNothing) {
 }
 
 TEST(SimCriticalInstall, ASourceDiskNotReadyIsReportedWithoutDosAsking) {
-    char tmpl[] = "/tmp/q7crit-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
+    ScratchDir scratch("q7crit");
+    const std::string& dir = scratch.path();
     put_program_file(dir + "/INSTALL.EXE");
     // Utilities, then the offered source path A:\ taken as it is.
     Q7pcRun r = run_q7pc("--drive C=" + dir + " --no-disk A --dump-screen", "INSTALL\n{ENTER}\n{ENTER}\n");
     EXPECT_NE(r.out.find("Cannot find Utilities & Drivers Disk"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Abort, Retry, Fail?"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Not ready"), std::string::npos) << r.out;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -204,9 +205,8 @@ TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
 }
 
 TEST_F(SimFiles, RenameAcrossDrivesIsNotSameDevice) {
-    char tmpl[] = "/tmp/q7sim-d-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
+    ScratchDir d("q7sim-d");
+    m().mount('D', d.path());
     put_file("FILE.TXT", "x");
     native([&] {
         EXPECT_EQ(dos_rename("FILE.TXT", "D:\\FILE.TXT"), -0x11);
@@ -215,7 +215,6 @@ TEST_F(SimFiles, RenameAcrossDrivesIsNotSameDevice) {
         EXPECT_EQ(dos_rename("C:\\FILE.TXT", "subdir\\moved.txt"), 0);
     });
     EXPECT_TRUE(host_exists("SUBDIR/MOVED.TXT"));
-    std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(SimFiles, TooManyOpenFilesIsError4) {
@@ -296,9 +295,8 @@ TEST_F(SimFiles, WrittenFilesGetTheVirtualClockAtClose) {
 }
 
 TEST_F(SimFiles, DirectoriesAndCurrentDirectory) {
-    char tmpl[] = "/tmp/q7sim-d-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
+    ScratchDir d("q7sim-d");
+    m().mount('D', d.path());
     native([&] {
         EXPECT_EQ(dos_mkdir("sub"), 0);
         EXPECT_EQ(dos_mkdir("SUB\\Inner"), 0);
@@ -345,10 +343,9 @@ TEST_F(SimFiles, DirectoriesAndCurrentDirectory) {
         h = dos_create("ON_D.TXT");
         EXPECT_GE(h, 0);
     });
-    EXPECT_TRUE(std::filesystem::exists(std::string(tmpl) + "/ON_D.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(d.at("ON_D.TXT")));
     EXPECT_TRUE(host_exists("SUB"));
     EXPECT_FALSE(host_exists("SUB/INNER"));
-    std::filesystem::remove_all(tmpl);
 }
 
 // --- Find first / next ----------------------------------------------------------

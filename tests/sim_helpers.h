@@ -21,6 +21,7 @@
 #include "pc/pc.h"
 #include "sim/hardware/q7.h"
 #include "sim/machine.h"
+#include "tests/scratch_dir.h"
 
 namespace simtest {
 
@@ -259,32 +260,19 @@ inline Q7pcRun run_host_command(const std::string& cmd) {
 // q7pc-test) with `script` as its standard input, and no display: graphics
 // screens go to files, never to a window that would wait for a user.
 inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, const std::string& program = "q7pc") {
-    char tmpl[] = "/tmp/q7pc-in-XXXXXX";
-    int fd = mkstemp(tmpl);
-    EXPECT_GE(fd, 0);
-    FILE* f = fdopen(fd, "w");
-    fwrite(script.data(), 1, script.size(), f);
-    fclose(f);
-    Q7pcRun r = run_host_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(Q7_OUT_DIR) + "/" + program + " " +
-                                 args + " < " + tmpl + " 2>&1");
-    unlink(tmpl);
-    return r;
+    ScratchDir in("q7pc-in");
+    return run_host_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(Q7_OUT_DIR) + "/" + program + " " + args +
+                            " < " + in.write("script", script) + " 2>&1");
 }
 
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/q7sim-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         m_ = std::make_unique<sim::Machine>();
         m_->mount('C', dir_);
         m_->set_current_drive('C');
     }
-    void TearDown() override {
-        m_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { m_.reset(); }
 
     sim::Machine& m() { return *m_; }
     std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
@@ -305,7 +293,8 @@ protected:
         return m_->run_native("C:\\TEST.EXE", tail, std::move(body));
     }
 
-    std::string dir_;
+    ScratchDir scratch_{"q7sim"};
+    std::string dir_ = scratch_.path();
     std::unique_ptr<sim::Machine> m_;
 };
 

@@ -10,6 +10,7 @@
 #include "sim/dos/environment.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/shell/shell.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/programs.h"
 
@@ -58,9 +59,8 @@ class SimShellBuiltins : public SimShellTest {};
 
 TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
     std::filesystem::create_directories(host("Sub/Deeper"));
-    char tmpl[] = "/tmp/q7sim-d-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
+    ScratchDir d("q7sim-d");
+    m().mount('D', d.path());
     expect_all({
         {"cd", "C:\\\r\n"},
         {"cd sub", ""},
@@ -84,7 +84,6 @@ TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
         {"cd", "C:\\SUB\r\n"},
     });
     EXPECT_EQ(shell_->prompt(), "C:\\SUB>");
-    std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(SimShellBuiltins, EchoTypeAndExit) {
@@ -608,15 +607,13 @@ TEST_F(SimCommandComTest, TheBootDriveHoldsCommandCom) {
     EXPECT_TRUE(sim::install_command_com_file(m(), 'C', &error));
     EXPECT_EQ(get_file("COMMAND.COM"), "mine");
     // A disk it cannot be written to: said so, and no file left.
-    char tmpl[] = "/tmp/q7sim-wp-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
+    ScratchDir d("q7sim-wp");
+    m().mount('D', d.path());
     m().dos().set_write_protected('D', true);
     EXPECT_FALSE(sim::install_command_com_file(m(), 'D', &error));
     EXPECT_NE(error.find("COMMAND.COM"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
+    EXPECT_FALSE(std::filesystem::exists(d.at("COMMAND.COM")));
     EXPECT_EQ(m().dos().env("COMSPEC"), "C:\\COMMAND.COM");
-    std::filesystem::remove_all(tmpl);
 }
 
 // SET in a child COMMAND.COM reaches the programs it starts, and is gone
@@ -872,12 +869,12 @@ TEST_F(SimQ7pc, BootsWithCommandComAndAutoexec) {
     EXPECT_NE(r.out.find("COMMAND  COM"), std::string::npos) << r.out;
     EXPECT_TRUE(host_exists("COMMAND.COM"));
     // Only an A: drive: A: is the boot drive.
-    char tmpl[] = "/tmp/q7sim-a-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    r = run_q7pc(std::string("--drive A=") + tmpl, "SET COMSPEC\nSET\n");
-    EXPECT_NE(r.out.find("COMSPEC=A:\\COMMAND.COM"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
-    std::filesystem::remove_all(tmpl);
+    {
+        ScratchDir a("q7sim-a");
+        r = run_q7pc("--drive A=" + a.path(), "SET COMSPEC\nSET\n");
+        EXPECT_NE(r.out.find("COMSPEC=A:\\COMMAND.COM"), std::string::npos) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(a.at("COMMAND.COM")));
+    }
 
     put_file("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
     r = run_q7pc("--drive C=" + dir_, "PATH\n");
@@ -1041,9 +1038,8 @@ TEST_F(SimQ7pc, CommandLineErrorsAndHelp) {
 }
 
 TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
-    char tmpl[] = "/tmp/q7cmd-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
+    ScratchDir scratch("q7cmd");
+    const std::string& dir = scratch.path();
     put_program_file(dir + "/INSTALL.EXE");
     Q7pcRun r = run_q7pc("--drive C=" + dir + " --dump-screen",
                          "SET KEEP=outer\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET{ENTER}DIR{ENTER}EXIT{ENTER}\n{ESC}\n"
@@ -1067,7 +1063,6 @@ TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
     std::string after = plain.out.substr(last, plain.out.find("KEEP=outer", last) - last);
     EXPECT_EQ(before, after) << plain.out;
     EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
