@@ -11,7 +11,7 @@ namespace {
 
 using namespace simtest;
 
-class SimCritical : public SimTest {
+class SimCritical : public BarePcTest {
 protected:
     // Find-first of A:\*.* from a program; CF and AX afterwards.
     struct Result {
@@ -22,12 +22,12 @@ protected:
     };
     Result probe(int answer) {
         Result res{false, 0, false, -1};
-        res.exit = m().run_native("C:\\PROBE.EXE", "", [&]() {
+        res.exit = machine().run_native("C:\\PROBE.EXE", "", [&]() {
             if (answer >= 0) {
                 EXPECT_TRUE(pc::set_critical_error_answer(static_cast<uint8_t>(answer)));
             }
             pc::Far x = pc::xfer();
-            m().write_asciz(x.seg, x.off, "A:\\*.*");
+            machine().write_asciz(x.seg, x.off, "A:\\*.*");
             pc::Regs r;
             pc::initregs(&r);
             r.ah = 0x4E;
@@ -57,11 +57,11 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         {2, false, 0, 1, false},     // abort: the program ends
         {-1, true, 0x53, 1, true},   // DOS's own handler asks and fails
     };
-    m().dos().set_drive_ready('A', false);
-    pc::Far before = m().vector(0x24);
+    machine().dos().set_drive_ready('A', false);
+    pc::Far before = machine().vector(0x24);
     for (auto& c : cases) {
-        m().clear_output();
-        unsigned asked = m().dos().critical_errors();
+        machine().clear_output();
+        unsigned asked = machine().dos().critical_errors();
         Result r = probe(c.answer);
         EXPECT_EQ(r.went_on, c.went_on) << c.answer;
         if (c.went_on) {
@@ -70,29 +70,29 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         } else {
             EXPECT_EQ(r.exit, 0);
         }
-        EXPECT_EQ(m().dos().critical_errors() - asked, c.asked) << c.answer;
-        bool prompt = m().output().find("Not ready reading drive A\r\nAbort, Retry, Fail?") != std::string::npos;
-        EXPECT_EQ(prompt, c.dos_prompt) << c.answer << ": " << m().output();
+        EXPECT_EQ(machine().dos().critical_errors() - asked, c.asked) << c.answer;
+        bool prompt = machine().output().find("Not ready reading drive A\r\nAbort, Retry, Fail?") != std::string::npos;
+        EXPECT_EQ(prompt, c.dos_prompt) << c.answer << ": " << machine().output();
         // The handler was the program's alone: the vector is back and the
         // routine gone.
-        pc::Far after = m().vector(0x24);
+        pc::Far after = machine().vector(0x24);
         EXPECT_EQ(after.seg, before.seg);
         EXPECT_EQ(after.off, before.off);
     }
 }
 
 TEST_F(SimCritical, AReadyDriveAndOtherDrivesRaiseNothing) {
-    m().dos().set_drive_ready('A', false);
-    m().dos().set_drive_ready('A', true);
+    machine().dos().set_drive_ready('A', false);
+    machine().dos().set_drive_ready('A', true);
     Result r = probe(3);
     // A: is ready but has nothing mounted: no such path, and no critical error.
     EXPECT_TRUE(r.cf);
     EXPECT_EQ(r.ax, 0x03);
-    EXPECT_EQ(m().dos().critical_errors(), 0u);
+    EXPECT_EQ(machine().dos().critical_errors(), 0u);
     // A mounted drive made not ready, then ready again.
-    m().dos().set_drive_ready('C', false);
-    m().dos().clear_faults();
-    EXPECT_TRUE(m().dos().drive_ready('C'));
+    machine().dos().set_drive_ready('C', false);
+    machine().dos().clear_faults();
+    EXPECT_TRUE(machine().dos().drive_ready('C'));
 }
 
 TEST(SimCriticalInstall, ASourceDiskNotReadyIsReportedWithoutDosAsking) {

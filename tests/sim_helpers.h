@@ -58,7 +58,7 @@ inline pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx
 }
 
 // Puts a NUL-ended string into the transfer buffer at `at`; returns its offset.
-inline uint16_t put(const std::string& s, uint16_t at = 0) {
+inline uint16_t put_xfer(const std::string& s, uint16_t at = 0) {
     pc::Far x = pc::xfer();
     pc::copy_to_far(x.seg, static_cast<uint16_t>(x.off + at), s.c_str(), static_cast<uint16_t>(s.size() + 1));
     return static_cast<uint16_t>(x.off + at);
@@ -75,7 +75,7 @@ inline int32_t path_call(uint16_t ax, const std::string& name, uint16_t cx = 0) 
     r.ax = ax;
     r.cx = cx;
     r.ds = pc::xfer().seg;
-    r.dx = put(name);
+    r.dx = put_xfer(name);
     return call(r);
 }
 
@@ -91,7 +91,7 @@ inline int32_t dos_get_attr(const std::string& name) {
     pc::Regs r = regs();
     r.ax = 0x4300;
     r.ds = pc::xfer().seg;
-    r.dx = put(name);
+    r.dx = put_xfer(name);
     int32_t e = call(r);
     return e < 0 ? e : r.cx;
 }
@@ -149,8 +149,8 @@ inline int32_t dos_rename(const std::string& from, const std::string& to) {
     pc::Regs r = regs();
     r.ah = 0x56;
     r.ds = r.es = pc::xfer().seg;
-    r.dx = put(from, 0);
-    r.di = put(to, 256);
+    r.dx = put_xfer(from, 0);
+    r.di = put_xfer(to, 256);
     return status(r);
 }
 
@@ -265,29 +265,31 @@ inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, cons
                             " < " + in.write("script", script) + " 2>&1");
 }
 
-class SimTest : public ::testing::Test {
+class BarePcTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { new_machine(); }
+    void new_machine() {
+        m_.reset();
         m_ = std::make_unique<sim::Machine>();
         m_->mount('C', dir_);
         m_->set_current_drive('C');
     }
     void TearDown() override { m_.reset(); }
 
-    sim::Machine& m() { return *m_; }
+    sim::Machine& machine() { return *m_; }
     std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
-    void put_file(const std::string& rel, const std::string& data) {
+    void put(const std::string& rel, const std::string& data) {
         std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
         std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
         f << data;
     }
-    std::string get_file(const std::string& rel) const {
+    std::string get(const std::string& rel) const {
         std::ifstream f(host(rel), std::ios::binary);
         std::stringstream ss;
         ss << f.rdbuf();
         return ss.str();
     }
-    bool host_exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
     // Body run as C:\TEST.EXE; returns its exit code.
     int native(std::function<void()> body, const std::string& tail = "") {
         return m_->run_native("C:\\TEST.EXE", tail, std::move(body));
@@ -306,20 +308,21 @@ inline std::vector<std::string> chain_summary(sim::Machine& m) {
     return out;
 }
 
-// SimTest with the 2 MB Q7 adapter attached; fresh() starts again with
-// another adapter (or none).
-class SimQ7Fixture : public SimTest {
+// BarePcTest with the 2 MB Q7 adapter attached; attach_q7() starts again
+// with another adapter, new_machine() with none.
+class BareQ7Test : public BarePcTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
-        q7_ = &m().attach_q7(sim::Q7Config::q7_2mb());
+        BarePcTest::SetUp();
+        q7_ = &machine().attach_q7(sim::Q7Config::q7_2mb());
     }
-    void fresh(const sim::Q7Config* config) {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
-        q7_ = config ? &m_->attach_q7(*config) : nullptr;
+    void attach_q7(const sim::Q7Config& config) {
+        new_machine();
+        q7_ = &m_->attach_q7(config);
+    }
+    void new_machine() {
+        BarePcTest::new_machine();
+        q7_ = nullptr;
     }
     sim::Q7& q7() { return *q7_; }
     sim::Q7* q7_ = nullptr;

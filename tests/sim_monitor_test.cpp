@@ -25,7 +25,7 @@ protected:
         m_->attach_q7(sim::Q7Config{});
     }
     sim::Q7& q7() { return *m_->q7(); }
-    sim::Machine& m() { return *m_; }
+    sim::Machine& machine() { return *m_; }
 
     // The adapter's drivers straight into CR5C (true pulls low).
     void drive(bool clock_low, bool data_low) {
@@ -202,10 +202,10 @@ TEST_F(SimMonitorTest, RetraceComesFromEveryPortAccess) {
         fresh();
         for (uint32_t frame = 0; frame < 2; frame++) {
             // Up to the access before the one that is one short of retrace.
-            while (m().port_accesses() % F != F - R - 1) f.access();
+            while (machine().port_accesses() % F != F - R - 1) f.access();
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0) << "frame " << frame;
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0x08) << "frame " << frame;
-            while (m().port_accesses() % F != F - 1) f.access();
+            while (machine().port_accesses() % F != F - 1) f.access();
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0x08) << "the frame's last access";
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0) << "the next frame's first";
         }
