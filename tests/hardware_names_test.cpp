@@ -10,6 +10,7 @@
 #include "rt/video.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/hardware/q7.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "pc/pc.h"
+#include "tests/pc_fixture.h"
 #include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 

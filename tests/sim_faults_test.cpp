@@ -1,4 +1,5 @@
 // Injected disk faults: disk full, write and read errors, write protection.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "tests/pc_fixture.h"
 #include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 

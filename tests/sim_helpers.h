@@ -1,6 +1,7 @@
-// Helpers for the simulated PC's tests: a machine with C: on a fresh host
-// directory, and DOS calls made through pc::intcall the way program code
-// makes them (names and buffers in the transfer buffer).
+// Helpers for the simulated PC's tests: DOS calls made through pc::intcall
+// the way program code makes them (names and buffers in the transfer
+// buffer), and q7pc run as a command.  The machine itself is a fixture of
+// tests/pc_fixture.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/hardware/q7.h"
 #include "sim/machine.h"
 #include "tests/scratch_dir.h"
 
@@ -265,41 +262,6 @@ inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, cons
                             " < " + in.write("script", script) + " 2>&1");
 }
 
-class BarePcTest : public ::testing::Test {
-protected:
-    void SetUp() override { new_machine(); }
-    void new_machine() {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
-    }
-    void TearDown() override { m_.reset(); }
-
-    sim::Machine& machine() { return *m_; }
-    std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
-    void put(const std::string& rel, const std::string& data) {
-        std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
-        std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
-        f << data;
-    }
-    std::string get(const std::string& rel) const {
-        std::ifstream f(host(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    bool exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
-    // Body run as C:\TEST.EXE; returns its exit code.
-    int native(std::function<void()> body, const std::string& tail = "") {
-        return m_->run_native("C:\\TEST.EXE", tail, std::move(body));
-    }
-
-    ScratchDir scratch_{"q7sim"};
-    std::string dir_ = scratch_.path();
-    std::unique_ptr<sim::Machine> m_;
-};
-
 // Owner/size/position of every block, for comparing chains.
 inline std::vector<std::string> chain_summary(sim::Machine& m) {
     std::vector<std::string> out;
@@ -307,25 +269,5 @@ inline std::vector<std::string> chain_summary(sim::Machine& m) {
         out.push_back(std::to_string(b.mcb) + "/" + b.type + "/" + std::to_string(b.owner) + "/" + std::to_string(b.size));
     return out;
 }
-
-// BarePcTest with the 2 MB Q7 adapter attached; attach_q7() starts again
-// with another adapter, new_machine() with none.
-class BareQ7Test : public BarePcTest {
-protected:
-    void SetUp() override {
-        BarePcTest::SetUp();
-        q7_ = &machine().attach_q7(sim::Q7Config::q7_2mb());
-    }
-    void attach_q7(const sim::Q7Config& config) {
-        new_machine();
-        q7_ = &m_->attach_q7(config);
-    }
-    void new_machine() {
-        BarePcTest::new_machine();
-        q7_ = nullptr;
-    }
-    sim::Q7& q7() { return *q7_; }
-    sim::Q7* q7_ = nullptr;
-};
 
 }  // namespace simtest

@@ -5,6 +5,7 @@
 #include "pc/bda.h"
 #include "pc/keys.h"
 #include "sim/hardware/keyboard.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // DOS memory blocks, the control block chain and memory bounds.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "pc/pc.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Processes: PSP and environment, exec, exit codes, inherited handles,
 // console input and output, interrupt vectors.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "sim/hardware/q7.h"
 #include "sim/shell/shell.h"
 #include "tests/png_read.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -811,7 +812,7 @@ TEST_F(SimQ7ShellTest, Q7pcAdapterAndMouseOptions) {
         {"--mouse off", "CR52 = 00h"},  // accepted (nothing at the prompt shows the mouse)
     };
     for (const auto& c : cases) {
-        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + c.args, "q7regs\n");
+        Q7pcRun r = run_q7pc("--drive C=" + dir() + " " + c.args, "q7regs\n");
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }
@@ -828,7 +829,7 @@ TEST_F(SimQ7ShellTest, Q7pcAdapterAndMouseOptions) {
         {"--mouse maybe", "--mouse wants on or off"},
     };
     for (const auto& c : bad) {
-        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + c.args, "");
+        Q7pcRun r = run_q7pc("--drive C=" + dir() + " " + c.args, "");
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }

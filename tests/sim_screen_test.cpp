@@ -13,6 +13,7 @@
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
 #include "tests/png_read.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -321,7 +322,7 @@ TEST_F(ScreenTest, APngThatCannotBeWrittenLeavesNothingBehind) {
     }
     EXPECT_EQ(get("taken/inside"), "x");
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"taken"});
 }
 

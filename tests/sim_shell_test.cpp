@@ -1,8 +1,6 @@
 // The command interpreter: its internal commands, redirection, the program
 // search, batch files, COMMAND.COM as a program with its environment, the
 // machine commands, and q7pc fed from a pipe.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "sim/dos/environment.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/shell/shell.h"
+#include "tests/pc_fixture.h"
 #include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/programs.h"
@@ -37,6 +36,7 @@ protected:
     void expect_all(const std::vector<Case>& cases) {
         for (const Case& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
     }
+    // A file's date and time, taken as UTC.
     void set_mtime(const std::string& rel, int year, int mon, int day, int hour, int min) {
         struct tm tm = {};
         tm.tm_year = year - 1900;
@@ -44,12 +44,7 @@ protected:
         tm.tm_mday = day;
         tm.tm_hour = hour;
         tm.tm_min = min;
-        struct timespec ts[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
-        utimensat(AT_FDCWD, host(rel).c_str(), ts, 0);
-    }
-    time_t mtime(const std::string& rel) {
-        struct stat st;
-        return stat(host(rel).c_str(), &st) == 0 ? st.st_mtime : -1;
+        BarePcTest::set_mtime(rel, timegm(&tm));
     }
     std::unique_ptr<sim::Shell> shell_;
     bool last_ = true;
@@ -289,7 +284,7 @@ TEST_F(SimShellBuiltins, CopyFilesWildcardsAndJoins) {
     EXPECT_EQ(get("ALL.TXT"), "alpha\r\nbeta\r\n\x1A");
     run("copy a.txt+b.txt");
     EXPECT_EQ(get("A.TXT"), "alpha\r\nbeta\r\n\x1A");
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(dir()))
         EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
 }
 
@@ -320,7 +315,7 @@ TEST_F(SimShellBuiltins, CopyOntoAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(run("copy big.dat new.dat"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
     EXPECT_FALSE(exists("NEW.DAT"));
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(dir())) files += e.is_regular_file();
     EXPECT_EQ(files, 2u);
     // A read-only destination is refused before anything is written.
     machine().dos().set_drive_free_bytes('C', -1);
@@ -845,7 +840,7 @@ class SimQ7pc : public BarePcTest {};
 TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
     put("HELLO.TXT", "caf\x82\r\nbye\r\n");
     put_program_file(host("UNPAKR.EXE"));
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
     // No prompt when the input is no terminal; CR LF becomes LF and code
     // page 437 becomes UTF-8.
     EXPECT_EQ(r.out,
@@ -856,7 +851,7 @@ TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
     // The last program run was UNPAKR without arguments: exit code 1.
     EXPECT_EQ(r.status, 1) << r.out;
 
-    r = run_q7pc("--drive A=" + dir_ + " --drive=D=" + dir_, "cd\nd:\ncd\nexit\necho never\n");
+    r = run_q7pc("--drive A=" + dir() + " --drive=D=" + dir(), "cd\nd:\ncd\nexit\necho never\n");
     EXPECT_EQ(r.out, "A:\\\nD:\\\n");
     EXPECT_EQ(r.status, 0);
 }
@@ -864,7 +859,7 @@ TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
 // q7pc starts as DOS does: COMMAND.COM on the boot drive, COMSPEC naming
 // it, AUTOEXEC.BAT run first.
 TEST_F(SimQ7pc, BootsWithCommandComAndAutoexec) {
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "SET\nDIR COMMAND.COM\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "SET\nDIR COMMAND.COM\n");
     EXPECT_EQ(r.out.rfind("COMSPEC=C:\\COMMAND.COM\nPATH=\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("COMMAND  COM"), std::string::npos) << r.out;
     EXPECT_TRUE(exists("COMMAND.COM"));
@@ -877,18 +872,18 @@ TEST_F(SimQ7pc, BootsWithCommandComAndAutoexec) {
     }
 
     put("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
-    r = run_q7pc("--drive C=" + dir_, "PATH\n");
+    r = run_q7pc("--drive C=" + dir(), "PATH\n");
     EXPECT_EQ(r.out, "booted\nPATH=C:\\;C:\\UTIL\n");
     // EXIT in it ends the run.
     put("AUTOEXEC.BAT", "@ECHO OFF\r\nECHO bye\r\nEXIT\r\n");
-    r = run_q7pc("--drive C=" + dir_, "ECHO never\n");
+    r = run_q7pc("--drive C=" + dir(), "ECHO never\n");
     EXPECT_EQ(r.out, "bye\n");
 }
 
 // What `make run` gives C:: an AUTOEXEC.BAT with C:\ and C:\UTIL on the
 // PATH, and one of the user's own left alone.
 TEST_F(SimQ7pc, RunSetupWritesAutoexec) {
-    std::string c = dir_ + "/c";
+    std::string c = dir() + "/c";
     std::string cmd = std::string("bash ") + Q7_SOURCE_DIR + "/scripts/run-setup.sh " + c;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(get("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\n");
@@ -904,7 +899,7 @@ TEST_F(SimQ7pc, RunSetupWritesAutoexec) {
 // The machine commands in a batch file and in a child COMMAND.COM.
 TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
     put("M.BAT", "@ECHO OFF\r\nWAIT 1\r\nKEY x\r\nECHO done\r\n");
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "M\nCOMMAND /C WAIT 2\nCOMMAND /C DPMS\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "M\nCOMMAND /C WAIT 2\nCOMMAND /C DPMS\n");
     EXPECT_EQ(r.out,
               "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n"
               "Monitor: On\n"
@@ -920,7 +915,7 @@ TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
 // The simulated PC's own commands.  The screen shows the command lines
 // and what DOS printed, not these commands.
 TEST_F(SimQ7pc, MachineCommands) {
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hello\nSCREEN\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "echo hello\nSCREEN\n");
     EXPECT_EQ(r.status, 0);
     std::string rule = "+" + std::string(80, '-') + "+\n";
     std::string blank = "|" + std::string(80, ' ') + "|\n";
@@ -950,10 +945,10 @@ TEST_F(SimQ7pc, MachineCommands) {
         {"DPMS", "Display power calls (VBE 4F10h): 0\nMonitor: On\n"},
     };
     for (auto& c : cases) {
-        r = run_q7pc("--drive C=" + dir_, std::string(c.line) + "\n");
+        r = run_q7pc("--drive C=" + dir(), std::string(c.line) + "\n");
         EXPECT_EQ(r.out, c.says) << c.line;
     }
-    r = run_q7pc("--drive C=" + dir_ + " --adapter none", "DPMS\nWAIT 1\n");
+    r = run_q7pc("--drive C=" + dir() + " --adapter none", "DPMS\nWAIT 1\n");
     EXPECT_EQ(r.out,
               "No display adapter with VBE power management in this PC\n"
               "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n");
@@ -967,7 +962,7 @@ TEST_F(SimQ7pc, ResidentPowerSaver) {
     // Without a mouse: a detected mouse's first poll (cursor in the middle of
     // the screen, SLEEPON's last position 0,0) counts as activity and would
     // shift every time below by a tick.
-    Q7pcRun r = run_q7pc("--drive C=" + dir_ + " --mouse off",
+    Q7pcRun r = run_q7pc("--drive C=" + dir() + " --mouse off",
                          "SLEEPON /D1 1 1\n"
                          "KEY ALT+P\n"
                          "SCREEN\n"

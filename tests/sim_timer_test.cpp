@@ -1,6 +1,7 @@
 // The timer of the simulated PC (int 08h, the tick count, int 1Ch, the
 // clock moving with it) and the multiplex interrupt's Windows check.
 #include "sim/hardware/mouse.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Terminate and stay resident on the simulated PC: what 21h/31h keeps, and
 // host routines that go with the memory they were registered in.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "pc/vga.h"
 #include "sim/bios/console_font.h"
 #include "sim/hardware/q7.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {

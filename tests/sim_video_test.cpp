@@ -6,6 +6,7 @@
 #include "sim/bios/console_font.h"
 #include "sim/hardware/events.h"
 #include "sim/hardware/q7.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -244,10 +245,7 @@ protected:
     void attach(sim::Q7Config c = sim::Q7Config{}) { machine().attach_q7(c); }
     // A new machine with this adapter.
     void fresh(const sim::Q7Config& c) {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
+        new_machine();
         attach(c);
     }
     // The mode information block of `mode` in a 257-byte block whose last
