@@ -108,12 +108,12 @@ TEST(Q7pcPipedLines, BadEscapesAddNothing) {
 
 // --- The hand on the mouse --------------------------------------------------------
 
-class Q7pcHandTest : public BarePcTest {};
+class Q7pcMouseInputTest : public BarePcTest {};
 
 // A press and its release before the program polls: the poll sees the
 // button held, the one after it released; a press seen already is let go
 // at once.
-TEST_F(Q7pcHandTest, EveryPressIsSeenHeld) {
+TEST_F(Q7pcMouseInputTest, EveryPressIsSeenHeld) {
     sim::Mouse& ms = machine().attach_mouse(3);
     q7pc::MouseInput hand;
     enum Op { PRESS, RELEASE, POLL, POLL_BEGINS, POLL_ENDS, FINISH };

@@ -466,7 +466,7 @@ TEST(KeyNamesTest, NamedKeysAreTheKeysOfTheUsLayout) {
 // typed through int 09h (a resident handler sees the make and break codes
 // and may take the key) and then read.  A poll is answered at once, keys
 // or none.
-TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
+TEST_F(SimKeyboardTest, TheInputSourceIsAskedByEveryReaderWithWhetherItWaits) {
     struct {
         const char* reader;
         bool waits;
@@ -499,7 +499,7 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
         std::vector<bool> asked;
         // The user types "k": before the first ask of a reader that waits,
         // after the first of a poll (which finds nothing then).
-        machine().keyboard().set_hand([&](bool wait) {
+        machine().keyboard().set_input_source([&](bool wait) {
             asked.push_back(wait);
             if (c.waits || asked.size() == 2) machine().keyboard().queue_text("k");
         });
@@ -511,7 +511,7 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
                 got = c.read();
             }
         });
-        machine().keyboard().set_hand(nullptr);
+        machine().keyboard().set_input_source(nullptr);
         EXPECT_EQ(got, 'k');
         if (c.waits) {
             EXPECT_EQ(asked, std::vector<bool>{true});
@@ -530,13 +530,13 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
 TEST_F(SimKeyboardTest, AKeyTheResidentHandlerTakesIsNotRead) {
     hook_int09('x');
     int asks = 0;
-    machine().keyboard().set_hand([&](bool) {
+    machine().keyboard().set_input_source([&](bool) {
         ++asks;
         machine().keyboard().queue_text(asks == 1 ? "x" : "y");
     });
     uint8_t got = 0;
     native([&] { got = dos_key(0x08); });
-    machine().keyboard().set_hand(nullptr);
+    machine().keyboard().set_input_source(nullptr);
     EXPECT_EQ(got, 'y');
     EXPECT_EQ(asks, 2);
     EXPECT_EQ(hook_calls_, 4);
@@ -544,10 +544,10 @@ TEST_F(SimKeyboardTest, AKeyTheResidentHandlerTakesIsNotRead) {
 
 // A hand that has nothing more for a reader that waits: the run ends with
 // the machine's fault, as when a script runs dry.
-TEST_F(SimKeyboardTest, AHandWithNoMoreKeysEndsAWaitingRead) {
+TEST_F(SimKeyboardTest, AnInputSourceWithNoMoreKeysEndsAWaitingRead) {
     int asks = 0;
-    machine().keyboard().set_hand([&](bool) { ++asks; });
+    machine().keyboard().set_input_source([&](bool) { ++asks; });
     EXPECT_THROW(native([&] { dos_key(0x08); }), sim::Fault);
-    machine().keyboard().set_hand(nullptr);
+    machine().keyboard().set_input_source(nullptr);
     EXPECT_EQ(asks, 1);
 }

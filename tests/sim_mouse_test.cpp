@@ -160,7 +160,7 @@ TEST_F(MouseDriverTest, NoDriverAnswersNoReset) {
 // A front end's hand: it moves the mouse and holds the buttons while a
 // user is there; presses are counted where the mouse is.  A hand that has
 // no user leaves the script's rules: buttons let go, empty polls counted.
-TEST_F(MouseDriverTest, TheLiveHand) {
+TEST_F(MouseDriverTest, TheLiveInputSource) {
     sim::Mouse& ms = machine().attach_mouse();
     video(0x0012);
     mouse(0x0021);
@@ -173,7 +173,7 @@ TEST_F(MouseDriverTest, TheLiveHand) {
     size_t next = 0;
     bool user = true;
     int asked = 0;
-    ms.set_hand([&] {
+    ms.set_input_source([&] {
         ++asked;
         if (next < moves.size()) {
             ms.move(moves[next].x, moves[next].y);

@@ -239,16 +239,16 @@ bool Keyboard::type_queued() {
 
 bool Keyboard::type_queued(bool wait) {
     bool asked = false;
-    if (queue_.empty() && hand_ && !in_hand_) {
-        in_hand_ = true;
+    if (queue_.empty() && source_ && !in_source_) {
+        in_source_ = true;
         asked = true;
         try {
-            hand_(wait);
+            source_(wait);
         } catch (...) {
-            in_hand_ = false;
+            in_source_ = false;
             throw;
         }
-        in_hand_ = false;
+        in_source_ = false;
     }
     // A hand that pressed keys itself (a window's key events) may have put
     // a key into the buffer.

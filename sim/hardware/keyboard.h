@@ -37,7 +37,7 @@
 // int 09h when a reader finds the buffer empty - one per status poll, as
 // many as it takes for a reader that waits, so a key a resident handler
 // takes out is never seen by the foreground program; when the queue is
-// empty too, the hand (set_hand(): a front end with a user at its
+// empty too, the hand (set_input_source(): a front end with a user at its
 // keyboard) is asked for the keys typed meanwhile and queues them; then the console
 // script of Hardware::feed_input() and the line source, which do not pass
 // through int 09h (the character's scan code comes from the US layout, a
@@ -105,7 +105,7 @@ public:
     // Instead of queuing keys the hand may press and release them itself
     // (press(), release(): a window's key events, modifiers held as the
     // user holds them); the reader then finds what reached the buffer.
-    void set_hand(std::function<void(bool wait)> hand) { hand_ = std::move(hand); }
+    void set_input_source(std::function<void(bool wait)> source) { source_ = std::move(source); }
     void queue_text(const std::string& text);
     size_t queued() const { return queue_.size(); }
     void clear_queue() { queue_.clear(); }
@@ -160,8 +160,8 @@ private:
     std::deque<uint8_t> pending_;
     std::deque<KeyStroke> queue_;
     unsigned dropped_ = 0;
-    std::function<void(bool)> hand_;
-    bool in_hand_ = false;
+    std::function<void(bool)> source_;
+    bool in_source_ = false;
     mutable bool reader_waits_ = false;  // the last look at the buffer was a take that found nothing
 };
 

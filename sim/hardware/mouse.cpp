@@ -78,15 +78,15 @@ void Mouse::move(int16_t x, int16_t y) {
 // holds the mouse.
 void Mouse::step() {
     bool live = false;
-    if (hand_ && !in_hand_) {
-        in_hand_ = true;
+    if (source_ && !in_source_) {
+        in_source_ = true;
         try {
-            live = hand_();
+            live = source_();
         } catch (...) {
-            in_hand_ = false;
+            in_source_ = false;
             throw;
         }
-        in_hand_ = false;
+        in_source_ = false;
     }
     if (steps_.empty()) {
         if (live) {

@@ -24,7 +24,7 @@
 // polling an empty script with no console input either ends its run with a
 // fault, like one waiting for console input that never comes.
 //
-// A live hand (set_hand(): a front end's window) is asked first at each
+// A live hand (set_input_source(): a front end's window) is asked first at each
 // call of 0003h and 0005h; it moves the mouse and presses its buttons with
 // move() and set_buttons(), and says whether a user holds the mouse: then
 // the buttons stay as it set them when the script is empty, and the poll
@@ -88,7 +88,7 @@ public:
     // --- The live hand ---------------------------------------------------------
     // Asked at each call of 0003h and 0005h before the script's step; true
     // while a user holds the mouse (see the top of this file).
-    void set_hand(std::function<bool()> hand) { hand_ = std::move(hand); }
+    void set_input_source(std::function<bool()> source) { source_ = std::move(source); }
     // The mouse moved to x, y (in the driver's coordinates; kept inside its
     // range) and the buttons now held (MOUSE_LEFT | ...): a press or
     // release is counted where a button changes, at the position then.
@@ -131,8 +131,8 @@ private:
     int16_t xmin_ = 0, xmax_ = 639, ymin_ = 0, ymax_ = 199;
     int cursor_ = -1;
     int resets_ = 0;
-    std::function<bool()> hand_;
-    bool in_hand_ = false;
+    std::function<bool()> source_;
+    bool in_source_ = false;
     DrawnWhileShown drawn_;
     uint16_t presses_[3] = {}, releases_[3] = {};
     int16_t press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};
