@@ -1,7 +1,7 @@
 // q7pc and the PC's graphics screens without a window: piped mouse and
 // snapshot escapes reaching a program in order, the PNG files of screens
 // that wait for input, the list of the graphics layer's texts; and the
-// pieces of it on their own: the decoding of piped lines, the hand on the
+// pieces of it on their own: the decoding of piped lines, the input on the
 // mouse, the window's key and screen mapping.
 #include <SDL_scancode.h>
 
@@ -106,7 +106,7 @@ TEST(Q7pcPipedLines, BadEscapesAddNothing) {
     EXPECT_TRUE(q7pc::valid_shot_name(std::string(64, 'a')));
 }
 
-// --- The hand on the mouse --------------------------------------------------------
+// --- The input on the mouse -------------------------------------------------------
 
 class Q7pcMouseInputTest : public BarePcTest {};
 
@@ -115,7 +115,7 @@ class Q7pcMouseInputTest : public BarePcTest {};
 // at once.
 TEST_F(Q7pcMouseInputTest, EveryPressIsSeenHeld) {
     sim::Mouse& ms = machine().attach_mouse(3);
-    q7pc::MouseInput hand;
+    q7pc::MouseInput input;
     enum Op { PRESS, RELEASE, POLL, POLL_BEGINS, POLL_ENDS, FINISH };
     struct Step {
         Op op;
@@ -145,22 +145,22 @@ TEST_F(Q7pcMouseInputTest, EveryPressIsSeenHeld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ms.set_buttons(0);
-        hand.release_all(ms);
+        input.release_all(ms);
         for (const Step& s : c.steps) {
             SCOPED_TRACE(&s - c.steps.data());
             switch (s.op) {
-            case PRESS: hand.press(ms, s.button); break;
-            case RELEASE: hand.release(ms, s.button); break;
+            case PRESS: input.press(ms, s.button); break;
+            case RELEASE: input.release(ms, s.button); break;
             case POLL:
-                hand.poll_begins(ms);
-                hand.poll_ends();
+                input.poll_begins(ms);
+                input.poll_ends();
                 break;
-            case POLL_BEGINS: hand.poll_begins(ms); break;
-            case POLL_ENDS: hand.poll_ends(); break;
-            case FINISH: hand.finish(ms); break;
+            case POLL_BEGINS: input.poll_begins(ms); break;
+            case POLL_ENDS: input.poll_ends(); break;
+            case FINISH: input.finish(ms); break;
             }
             EXPECT_EQ(ms.buttons(), s.held);
-            EXPECT_EQ(hand.busy(), s.busy);
+            EXPECT_EQ(input.busy(), s.busy);
         }
     }
 }

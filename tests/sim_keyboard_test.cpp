@@ -460,9 +460,9 @@ TEST(KeyNamesTest, NamedKeysAreTheKeysOfTheUsLayout) {
 
 }  // namespace
 
-// --- The hand: a front end's user typing while a program reads --------------------
+// --- The input source: a front end's user typing while a program reads ------------
 
-// Each reader asks the hand with whether it waits; what the hand queues is
+// Each reader asks the input source with whether it waits; what it queues is
 // typed through int 09h (a resident handler sees the make and break codes
 // and may take the key) and then read.  A poll is answered at once, keys
 // or none.
@@ -542,8 +542,8 @@ TEST_F(SimKeyboardTest, AKeyTheResidentHandlerTakesIsNotRead) {
     EXPECT_EQ(hook_calls_, 4);
 }
 
-// A hand that has nothing more for a reader that waits: the run ends with
-// the machine's fault, as when a script runs dry.
+// An input source that has nothing more for a reader that waits: the run
+// ends with the machine's fault, as when a script runs dry.
 TEST_F(SimKeyboardTest, AnInputSourceWithNoMoreKeysEndsAWaitingRead) {
     int asks = 0;
     machine().keyboard().set_input_source([&](bool) { ++asks; });

@@ -1,6 +1,6 @@
 // The int 33h mouse driver as programs call it: the show counter, press
-// information per button, the two resets, the driver absent, the live hand
-// of a front end, and the record of display memory written while the
+// information per button, the two resets, the driver absent, the live input
+// source of a front end, and the record of display memory written while the
 // cursor is shown.
 #include <functional>
 #include <string>
@@ -68,7 +68,7 @@ TEST_F(MouseDriverTest, PressInformationPerButton) {
     sim::Mouse& ms = machine().attach_mouse(3);
     video(0x0012);
     mouse(0x0021);
-    // The hand: left pressed at 10,20 and again at 50,60; right pressed at
+    // The script: left pressed at 10,20 and again at 50,60; right pressed at
     // 70,80 while the left is up; middle with right at 90,100.
     ms.script({sim::move_to(10, 20, sim::MOUSE_LEFT), sim::release, sim::move_to(50, 60, sim::MOUSE_LEFT),
                sim::move_to(70, 80, 0), sim::move_to(70, 80, sim::MOUSE_RIGHT),
@@ -157,9 +157,10 @@ TEST_F(MouseDriverTest, NoDriverAnswersNoReset) {
     EXPECT_EQ(mouse(0x0021).ax, 0xFFFF);
 }
 
-// A front end's hand: it moves the mouse and holds the buttons while a
-// user is there; presses are counted where the mouse is.  A hand that has
-// no user leaves the script's rules: buttons let go, empty polls counted.
+// A front end's input source: it moves the mouse and holds the buttons
+// while a user is there; presses are counted where the mouse is.  A source
+// that has no user leaves the script's rules: buttons let go, empty polls
+// counted.
 TEST_F(MouseDriverTest, TheLiveInputSource) {
     sim::Mouse& ms = machine().attach_mouse();
     video(0x0012);

@@ -329,7 +329,7 @@ TEST_F(SimVgaTest, PixelValuesShowThroughThePaletteAndTheDac) {
     EXPECT_EQ(q7().rgb_of(0x28), rgb6(63, 0, 0));
 }
 
-// The picture a PNG shows goes through the same road, and is black while
+// The picture a PNG shows goes through the same path, and is black while
 // the palette is being loaded.
 TEST_F(SimVgaTest, ThePictureShowsThePaletteAndIsBlackWhileItLoads) {
     paint(6);

@@ -250,7 +250,7 @@ bool Keyboard::type_queued(bool wait) {
         }
         in_source_ = false;
     }
-    // A hand that pressed keys itself (a window's key events) may have put
+    // A source that pressed keys itself (a window's key events) may have put
     // a key into the buffer.
     if (queue_.empty()) return asked && m_.read16_bda(pc::BDA_KBD_HEAD) != m_.read16_bda(pc::BDA_KBD_TAIL);
     KeyStroke k = queue_.front();
