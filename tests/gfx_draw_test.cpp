@@ -305,7 +305,9 @@ TEST_F(GfxDrawTest, LinesAreSymmetricConnectedAndClose) {
             // The true minor coordinate at this major one.
             double t = x_major ? c.a.y + (double)dy * (major - c.a.x) / dx : c.a.x + (double)dx * (major - c.a.y) / dy;
             EXPECT_LE(std::abs(m - t), 0.5) << i;
-            if (i) EXPECT_LE(std::abs(m - prev), 1) << i;
+            if (i) {
+                EXPECT_LE(std::abs(m - prev), 1) << i;
+            }
             prev = m;
             total++;
         }

@@ -95,10 +95,11 @@ protected:
     // failed to show it, and it is hidden at the end.
     void TearDown() override {
         EXPECT_EQ(drawn_under_cursor_, 0) << "drawings while the mouse cursor showed";
-        if (machine().mouse())
+        if (machine().mouse()) {
             EXPECT_EQ(machine().mouse()->drawn_while_shown().writes, 0u)
                 << "display memory written while the mouse cursor showed, first at "
                 << machine().mouse()->drawn_while_shown().first;
+        }
         EXPECT_EQ(shows_left_hidden_, 0) << "cursor shows that left it hidden";
         EXPECT_FALSE(cursor_shown_now()) << "the mouse cursor is still shown";
         Q7Test::TearDown();

@@ -213,7 +213,9 @@ TEST_F(MenuRunTest, CtrlCAndCtrlBreakInsideTheMenus) {
         EXPECT_EQ(run_menus(steps), 0);
         EXPECT_EQ(steps_taken(), steps.size());
         EXPECT_EQ(output(), path.output);
-        if (path.saved) EXPECT_EQ(saved_profile(), SAVED_56K_THEN_CUSTOM);
+        if (path.saved) {
+            EXPECT_EQ(saved_profile(), SAVED_56K_THEN_CUSTOM);
+        }
         ASSERT_EQ(during.size(), 2u);
         for (const pc::Far& v : during) EXPECT_FALSE(same(v, dos_handler));
         EXPECT_TRUE(same(machine().vector(0x23), dos_handler));

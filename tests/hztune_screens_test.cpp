@@ -235,7 +235,9 @@ TEST_F(ScreensTest, MonitorListPicksEachType) {
         EXPECT_EQ(run_menus({{OPEN_MONITOR}, {down + ENTER}, {ESC}}), 0);
         EXPECT_EQ(steps_taken(), 3u);
         for (int r = 0; r < 4; r++)
-            if (std::string(row.rates[r]) != "-") EXPECT_EQ(bios_rate(r), row.rates[r]) << r;
+            if (std::string(row.rates[r]) != "-") {
+                EXPECT_EQ(bios_rate(r), row.rates[r]) << r;
+            }
         EXPECT_NE(saved_profile().find("Type=" + std::to_string(row.type) + "\r\n"), std::string::npos);
         EXPECT_NE(saved_profile().find(row.choices), std::string::npos) << saved_profile();
         // After the pick: the bar back with Monitor highlighted in magenta,
@@ -443,7 +445,9 @@ TEST_F(ScreensTest, CustomColumnsWrap) {
         EXPECT_EQ(r, stored[row.column]);
         // Every other column shows its stored choice in blue.
         for (int c = 0; c < 4; c++)
-            if (c != row.column) EXPECT_EQ(button(s, c, stored[c]).fill, 1) << c;
+            if (c != row.column) {
+                EXPECT_EQ(button(s, c, stored[c]).fill, 1) << c;
+            }
         EXPECT_TRUE(vbe_sets().empty());  // nothing picked, nothing tested
         EXPECT_NE(saved_profile().find("Type=2\r\n"), std::string::npos);
     }

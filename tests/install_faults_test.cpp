@@ -195,7 +195,9 @@ protected:
             t.lines.push_back(s.text(STATUS_LINE, 1, 78));
             // A prompt (not a look for Esc) waits with every file closed:
             // nothing is left to write if the program ends there.
-            if (ends_at_prompt({t.lines.back()})) EXPECT_EQ(s.open_files, 0u) << t.lines.back();
+            if (ends_at_prompt({t.lines.back()})) {
+                EXPECT_EQ(s.open_files, 0u) << t.lines.back();
+            }
         }
         t.beeps = machine().beeps();
         t.last = sim::cp437_to_utf8(machine().screen_bytes(STATUS_LINE).substr(1, 78));
@@ -274,7 +276,9 @@ TEST_F(InstallFaultsTest, CopyUnderFaults) {
                 Told t = run_install_code(r.fault, r.aim, keys, [&] {
                     result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
                 }, answer);
-                if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+                if (answer == Answer::KEY) {
+                    EXPECT_EQ(result, r.result);
+                }
                 EXPECT_EQ(t.lines, r.told);
                 EXPECT_EQ(t.beeps, r.told.size());
                 EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), ABSENT);
@@ -303,7 +307,9 @@ TEST_F(InstallFaultsTest, CopyUnderFaults) {
         Told t = run_install_code(Fault::NONE, {}, " ", [&] {
             result = install::CopyExpanded("A:\\MSWORD", "SCREEN.VI_", "C:\\WORD5", "SCREEN.VID");
         }, answer);
-        if (answer == Answer::KEY) EXPECT_EQ(result, -1);
+        if (answer == Answer::KEY) {
+            EXPECT_EQ(result, -1);
+        }
         EXPECT_EQ(t.lines, std::vector<std::string>{failure("Fail to create C:\\WORD5\\SCREEN.VID")});
         EXPECT_EQ(on_disk("WORD5/SCREEN.VID"), std::optional<std::string>(old));
         EXPECT_EQ(on_disk("WORD5/INSTALL.$$0"), std::optional<std::string>("the user's"));
@@ -356,7 +362,9 @@ TEST_F(InstallFaultsTest, AppendUnderFaults) {
             Told t = run_install_code(r.fault, r.aim, r.keys, [&] {
                 result = install::AppendFile("C:\\SRC.TXT", "C:\\DST.TXT");
             }, answer);
-            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+            if (answer == Answer::KEY) {
+                EXPECT_EQ(result, r.result);
+            }
             EXPECT_EQ(t.lines, r.told);
             EXPECT_EQ(t.beeps, r.result == 1 ? 0u : 1u);
             EXPECT_EQ(on_disk("DST.TXT"), r.left);
@@ -444,13 +452,17 @@ TEST_F(InstallFaultsTest, MergeUnderFaults) {
                 std::strcpy(install::SourceDir, "A:\\CADKEY");
                 result = install::MergeDriverTable("C:\\CADKEY", "GRDEV.DAT", "GRDEV.BAK", "GRDEV.DA_", "GRDEV.$$$");
             }, answer);
-            if (answer == Answer::KEY) EXPECT_EQ(result, r.result);
+            if (answer == Answer::KEY) {
+                EXPECT_EQ(result, r.result);
+            }
             EXPECT_EQ(t.lines, r.told);
             EXPECT_EQ(t.beeps, r.result ? 0u : 1u);
             EXPECT_EQ(on_disk("CADKEY/GRDEV.DAT"), r.table);
             EXPECT_EQ(on_disk("CADKEY/GRDEV.BAK"), r.backup);
             EXPECT_EQ(on_disk("CADKEY/GRDEV.$$$"), r.temporary);
-            if (r.table_there && !r.result) EXPECT_EQ(mtime("CADKEY/GRDEV.DAT"), stamp);
+            if (r.table_there && !r.result) {
+                EXPECT_EQ(mtime("CADKEY/GRDEV.DAT"), stamp);
+            }
         }
     }
 }

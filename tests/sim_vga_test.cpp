@@ -438,7 +438,9 @@ TEST_F(SimVgaTeletypeTest, ControlCharactersWrappingAndScrolling) {
         std::vector<uint8_t> pic = q7().picture();
         bool any = std::any_of(pic.begin(), pic.end(), [](uint8_t v) { return v != 0; });
         EXPECT_EQ(any, c.draws);
-        if (c.draws) EXPECT_EQ(cell_differences(c.row, c.col, c.c, 12, 0), "");
+        if (c.draws) {
+            EXPECT_EQ(cell_differences(c.row, c.col, c.c, 12, 0), "");
+        }
     }
     // A line feed on the last row moves the picture up one character row.
     paint(0);
