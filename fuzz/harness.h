@@ -8,8 +8,8 @@
 //
 // Adding a target: one file fuzz/targets/NAME.cpp defining NAME_run and
 // NAME_seeds in namespace q7fuzz, and one line Q7_FUZZ_TARGET(NAME) in
-// fuzz/targets.def.  The build makes fuzz_NAME from it, `make fuzz` runs it,
-// and inputs kept in fuzz/regress/NAME/ are replayed by the host tests.
+// fuzz/targets.def, and a few inputs kept in fuzz/regress/NAME/, which the
+// host tests replay.  The build makes fuzz_NAME from it, `make fuzz` runs it.
 #pragma once
 
 #include <cstddef>

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+
 namespace edidtest {
 
 inline std::string fixture_dir() { return std::string(Q7_SOURCE_DIR) + "/tests/data/edid"; }
@@ -216,24 +218,16 @@ inline std::string run_edid_decode(const std::vector<uint8_t>& bytes) {
                       << "(scripts/install-deps.sh lists it)";
         return "";
     }
-    char tmpl[] = "/tmp/q7edid-XXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) {
-        ADD_FAILURE() << "no temporary file";
-        return "";
-    }
-    FILE* f = fdopen(fd, "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    ScratchDir scratch("q7edid");
+    std::string file = scratch.write("edid.bin", std::string(bytes.begin(), bytes.end()));
     std::string out;
-    FILE* p = popen((std::string(EDID_DECODE) + " " + tmpl + " 2>&1").c_str(), "r");
+    FILE* p = popen((std::string(EDID_DECODE) + " " + file + " 2>&1").c_str(), "r");
     if (p) {
         char buf[4096];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         pclose(p);
     }
-    unlink(tmpl);
     return out;
 }
 

@@ -1,6 +1,7 @@
-// Every input the fuzzers have found trouble with (fuzz/regress/TARGET/) and
-// every target's seed corpus, run through the same target functions as the
-// libFuzzer programs.  A target reports a failed check by throwing.
+// Every target's stored inputs (fuzz/regress/TARGET/: the inputs the
+// fuzzers have found trouble with, and small ones at the edges of what the
+// target reads) and its seed corpus, run through the same target functions
+// as the libFuzzer programs.  A target reports a failed check by throwing.
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,11 @@ class FuzzTarget : public testing::TestWithParam<q7fuzz::Target> {};
 TEST_P(FuzzTarget, StoredInputsPass) {
     const q7fuzz::Target& t = GetParam();
     std::filesystem::path dir = std::filesystem::path(Q7_SOURCE_DIR) / "fuzz" / "regress" / t.name;
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no stored inputs for " << t.name;
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "no stored inputs for " << t.name << " in " << dir;
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.is_regular_file()) files.push_back(e.path());
+    ASSERT_FALSE(files.empty()) << "no stored inputs for " << t.name << " in " << dir;
     std::sort(files.begin(), files.end());
     for (const auto& f : files) EXPECT_EQ(run_one(t, read_file(f)), "") << f.filename().string();
 }

@@ -2,7 +2,7 @@
 // rectangles and lines (clipping at the edges and far off the screen,
 // reversed corners, the line rule and its symmetry), the display memory and
 // port traffic against the least for the way they write, the pen,
-// BIOS-font text and the road back to the start-up mode.
+// BIOS-font text and the way back to the start-up mode.
 #include <functional>
 #include <string>
 #include <vector>

@@ -10,25 +10,26 @@
 #include "rt/video.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/hardware/q7.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class NamedHardwareTest : public SimQ7Fixture {
+class NamedHardwareTest : public BareQ7Test {
 protected:
     // The port traffic since the last clear, as the event log words it.
     std::vector<std::string> ports() {
         std::vector<std::string> out;
-        for (const sim::Event& e : m().events())
+        for (const sim::Event& e : machine().events())
             if (e.kind == sim::EventKind::PORT_OUT || e.kind == sim::EventKind::PORT_IN)
                 out.push_back(sim::describe(e));
         return out;
     }
     // The last mode set the BIOS logged: number, VBE or not, taken or not.
     std::string last_mode_set() {
-        for (auto it = m().events().rbegin(); it != m().events().rend(); ++it)
+        for (auto it = machine().events().rbegin(); it != machine().events().rend(); ++it)
             if (it->kind == sim::EventKind::MODE_SET) return sim::describe(*it);
         return "";
     }
@@ -53,13 +54,13 @@ TEST_F(NamedHardwareTest, StandardModeCallsSetAndReportTheMode) {
 
 TEST_F(NamedHardwareTest, TeletypeBellRingsAndWritesNothing) {
     rt::video_set_mode(rt::VIDEO_MODE_TEXT_80X25);
-    unsigned before = m().beeps();
+    unsigned before = machine().beeps();
     rt::video_teletype(rt::TTY_BELL);
-    EXPECT_EQ(m().beeps(), before + 1);
-    EXPECT_EQ(m().screen_line(0), "");
+    EXPECT_EQ(machine().beeps(), before + 1);
+    EXPECT_EQ(machine().screen_line(0), "");
     rt::video_teletype('Q');
-    EXPECT_EQ(m().screen_line(0), "Q");
-    EXPECT_EQ(m().cursor().col, 1);
+    EXPECT_EQ(machine().screen_line(0), "Q");
+    EXPECT_EQ(machine().cursor().col, 1);
 }
 
 TEST_F(NamedHardwareTest, VbeCallsGiveTheBiosStatusAndMode) {
@@ -103,7 +104,7 @@ TEST_F(NamedHardwareTest, VbeModeInfoFillsTheBlockAtTheAddressGiven) {
     // A mode the hardware cannot show: in the table, attribute bit 0 clear.
     sim::Q7Config c;
     c.unsupported_modes = {0x105};
-    fresh(&c);
+    attach_q7(c);
     x = pc::xfer();
     at = static_cast<uint16_t>(x.off + 16);
     pc::fill_far(x.seg, x.off, 0xEE, 16 + rt::VBE_INFO_SIZE);
@@ -116,7 +117,7 @@ TEST_F(NamedHardwareTest, VbeModeInfoFillsTheBlockAtTheAddressGiven) {
 }
 
 TEST_F(NamedHardwareTest, WithoutVbeTheCallsComeBackUnanswered) {
-    fresh(nullptr);  // the plain VGA BIOS has no VBE
+    new_machine();  // the plain VGA BIOS has no VBE
     EXPECT_EQ(rt::vbe_set_mode(0x101), 0x4F02);
     uint16_t current = 0xFFFF;
     EXPECT_EQ(rt::vbe_get_mode(&current), 0x4F03);
@@ -137,7 +138,7 @@ TEST_F(NamedHardwareTest, RomSignatureMatchesOnlyWhenAllFourBytesDo) {
         sim::Q7Config c;
         c.signature = Q7_BOARD_SIGNATURE;
         c.signature[i] = static_cast<char>(c.signature[i] ^ 0x20);
-        fresh(&c);
+        attach_q7(c);
         EXPECT_FALSE(rt::video_rom_has_signature(sig));
         uint8_t other[4];
         std::memcpy(other, c.signature.data(), 4);
@@ -146,9 +147,9 @@ TEST_F(NamedHardwareTest, RomSignatureMatchesOnlyWhenAllFourBytesDo) {
     sim::Q7Config reversed;
     reversed.signature = std::string(Q7_BOARD_SIGNATURE).substr(0, 4);
     std::swap(reversed.signature[0], reversed.signature[3]);
-    fresh(&reversed);
+    attach_q7(reversed);
     EXPECT_FALSE(rt::video_rom_has_signature(sig));
-    fresh(nullptr);
+    new_machine();
     const uint8_t zeros[4] = {0, 0, 0, 0};
     EXPECT_FALSE(rt::video_rom_has_signature(sig));
     EXPECT_TRUE(rt::video_rom_has_signature(zeros));
@@ -173,19 +174,19 @@ TEST_F(NamedHardwareTest, CrtcModifyWritesBackTheBitsOutsideTheMask) {
     }
     // The sequence: select, read, select again, write.
     q7().set_crtc(0x51, 0xF0);
-    m().set_log_port_reads(true);
-    m().clear_events();
+    machine().set_log_port_reads(true);
+    machine().clear_events();
     pc::crtc_modify(pc::CR51_BANK_HIGH, pc::CR51_BANK_MASK, 0x04);
     EXPECT_EQ(ports(), (std::vector<std::string>{"out 3D4h, 51h", "in 3D5h = F0h", "out 3D4h, 51h",
                                                  "out 3D5h, F4h"}));
-    m().set_log_port_reads(false);
+    machine().set_log_port_reads(false);
     pc::lock_ext_regs();
     EXPECT_EQ(q7().crtc(0x38), 0x00);
     EXPECT_EQ(q7().crtc(0x39), 0x00);
 }
 
 TEST_F(NamedHardwareTest, RegisterHelpersReachTheHardwarePorts) {
-    m().clear_events();
+    machine().clear_events();
     pc::unlock_ext_regs();
     EXPECT_TRUE(q7().extended_unlocked());
     pc::crtc_write(0x52, 0xA0);
@@ -213,7 +214,7 @@ TEST_F(NamedHardwareTest, RegisterHelpersReachTheHardwarePorts) {
 // value high, for the sequencer and the graphics controller.
 TEST_F(NamedHardwareTest, SixteenBitRegisterWritesAreOneOutEach) {
     rt::video_set_mode(0x12);
-    m().clear_events();
+    machine().clear_events();
     pc::seq_set16(pc::SEQ_MAP_MASK, 0x05);
     pc::gc_set16(pc::GC_BIT_MASK, 0x0F);
     pc::gc_set16(pc::GC_SET_RESET, 0x0C);
@@ -250,7 +251,7 @@ TEST_F(NamedHardwareTest, TextCallsPlaceBlankAndWrite) {
     rt::video_set_mode(rt::VIDEO_MODE_TEXT_80X25);
     rt::video_set_cursor(0, 0, 0);
     rt::video_write_char(0, 'x', 0x07, 80 * 25);
-    EXPECT_EQ(m().cell(24, 79).ch, 'x');
+    EXPECT_EQ(machine().cell(24, 79).ch, 'x');
 
     rt::video_set_cursor(0, 5, 10);
     rt::CursorPos at = rt::video_cursor();
@@ -259,32 +260,32 @@ TEST_F(NamedHardwareTest, TextCallsPlaceBlankAndWrite) {
 
     rt::video_write_char(0, 'A', 0x1E, 3);
     for (int col = 10; col < 13; col++) {
-        EXPECT_EQ(m().cell(5, col).ch, 'A') << col;
-        EXPECT_EQ(m().cell(5, col).attr, 0x1E) << col;
+        EXPECT_EQ(machine().cell(5, col).ch, 'A') << col;
+        EXPECT_EQ(machine().cell(5, col).attr, 0x1E) << col;
     }
-    EXPECT_EQ(m().cell(5, 13).ch, 'x');
+    EXPECT_EQ(machine().cell(5, 13).ch, 'x');
     EXPECT_EQ(rt::video_cursor().column, 10);
 
     rt::video_blank_window(2, 1, 4, 3, 0x70);  // columns 2..4 of rows 1..3
     for (int row = 0; row < 5; row++)
         for (int col = 1; col < 6; col++) {
             bool inside = row >= 1 && row <= 3 && col >= 2 && col <= 4;
-            EXPECT_EQ(m().cell(row, col).ch, inside ? ' ' : 'x') << row << "," << col;
-            EXPECT_EQ(m().cell(row, col).attr, inside ? 0x70 : 0x07) << row << "," << col;
+            EXPECT_EQ(machine().cell(row, col).ch, inside ? ' ' : 'x') << row << "," << col;
+            EXPECT_EQ(machine().cell(row, col).attr, inside ? 0x70 : 0x07) << row << "," << col;
         }
 
     rt::video_write_string(0, 7, 20, "Hello", 5, 0x4F);
-    EXPECT_EQ(m().screen_line(7).substr(19, 7), "xHellox");
-    for (int col = 20; col < 25; col++) EXPECT_EQ(m().cell(7, col).attr, 0x4F) << col;
-    EXPECT_EQ(m().cell(7, 25).attr, 0x07);
+    EXPECT_EQ(machine().screen_line(7).substr(19, 7), "xHellox");
+    for (int col = 20; col < 25; col++) EXPECT_EQ(machine().cell(7, col).attr, 0x4F) << col;
+    EXPECT_EQ(machine().cell(7, 25).attr, 0x07);
     at = rt::video_cursor();
     EXPECT_EQ(at.row, 5);
     EXPECT_EQ(at.column, 10);
 
     rt::video_set_cursor_shape(0x0C0D);
-    EXPECT_EQ(m().cursor_shape(), 0x0C0D);
+    EXPECT_EQ(machine().cursor_shape(), 0x0C0D);
     rt::video_set_cursor_shape(0x2000);
-    EXPECT_EQ(m().cursor_shape(), 0x2000);
+    EXPECT_EQ(machine().cursor_shape(), 0x2000);
 }
 
 // Where the simulated BIOS keeps its fields, read at the offsets every PC
@@ -302,10 +303,10 @@ TEST_F(NamedHardwareTest, BiosDataAreaFieldsAreAtTheirPcOffsets) {
     r.ah = 0x01;
     r.cx = 0x0C0D;
     pc::intcall(0x10, &r, &r);
-    m().type_key(sim::key::A);
-    m().press(sim::key::LSHIFT);
-    m().press(sim::key::ALT);
-    m().advance_ticks(5);
+    machine().type_key(sim::key::A);
+    machine().press(sim::key::LSHIFT);
+    machine().press(sim::key::ALT);
+    machine().advance_ticks(5);
     const struct {
         const char* what;
         uint16_t name, offset;
@@ -337,7 +338,7 @@ TEST_F(NamedHardwareTest, BiosDataAreaFieldsAreAtTheirPcOffsets) {
     EXPECT_EQ(pc::BDA_SEG, 0x40);
     EXPECT_EQ(pc::BDA_KBD_BUFFER_END, 0x3E);
     uint32_t before = pc::peek32(0x40, 0x6C);
-    m().advance_ticks(3);
+    machine().advance_ticks(3);
     EXPECT_EQ(pc::peek32(pc::BDA_SEG, pc::BDA_TICKS), before + 3);
 }
 

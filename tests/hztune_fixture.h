@@ -212,7 +212,7 @@ private:
         take_shot();
         MenuStep& s = steps_[next_++];
         if (s.before) s.before();
-        // The hand, too, moves once the program looks: first a moment with
+        // The mouse, too, moves once the program looks: first a moment with
         // no button down, so that a program that waits for the buttons to
         // be let go before it looks for a click (a test picture, the DDC
         // page) sees the click as a fresh one.

@@ -1,4 +1,4 @@
-// HZTUNE's menu run as a whole: the main menu bar's results, the roads out
+// HZTUNE's menu run as a whole: the main menu bar's results, the paths out
 // of the menus (Esc and the Exit item save alike, nothing else saves), the
 // summary after leaving, and the bar's labels.
 
@@ -179,7 +179,7 @@ bool same(pc::Far a, pc::Far b) { return a.seg == b.seg && a.off == b.off; }
 // and on a test picture, with the user's BREAK ON: DOS does not end
 // HZTUNE, no "^C" reaches the screen, the keys are ignored (the picture
 // takes one as its key).  While the menus run int 23h leads to HZTUNE's
-// handler; every road out gives back the vector and BREAK.
+// handler; every path out gives back the vector and BREAK.
 TEST_F(MenuRunTest, CtrlCAndCtrlBreakInsideTheMenus) {
     auto ctrl_c = [this] { machine().type_key("Ctrl+C"); };
     auto ctrl_break = [this] { machine().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL); };
@@ -188,7 +188,7 @@ TEST_F(MenuRunTest, CtrlCAndCtrlBreakInsideTheMenus) {
         std::vector<MenuStep> leave;
         std::string output;
         bool saved;
-    } roads[] = {
+    } paths[] = {
         {"Esc", {{ESC}}, SUMMARY_56K_THEN_CUSTOM, true},
         // The Test list's first picture, the profile gone before it ends:
         // the message at the title panel, Ctrl-C as the key that ends the
@@ -198,8 +198,8 @@ TEST_F(MenuRunTest, CtrlCAndCtrlBreakInsideTheMenus) {
           {"", {}, [this] { machine().type_key("Ctrl+C"); }}, {"\x03"}},
          "", false},
     };
-    for (const auto& road : roads) {
-        SCOPED_TRACE(road.what);
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.what);
         profile(PROFILE);
         pc::Far dos_handler = machine().vector(0x23);
         native([] { dos_call(0x3301, 1); });  // BREAK ON
@@ -209,11 +209,11 @@ TEST_F(MenuRunTest, CtrlCAndCtrlBreakInsideTheMenus) {
                                        {"", {}, ctrl_c},          {PICK_56K, {}, look}, {OPEN_CUSTOM_FROM_MONITOR},
                                        {"", {}, ctrl_break},      {UP + UP + ENTER},    {"", {}, ctrl_c},
                                        {ESC, {}, look}};
-        for (const auto& s : road.leave) steps.push_back(s);
+        for (const auto& s : path.leave) steps.push_back(s);
         EXPECT_EQ(run_menus(steps), 0);
         EXPECT_EQ(steps_taken(), steps.size());
-        EXPECT_EQ(output(), road.output);
-        if (road.saved) {
+        EXPECT_EQ(output(), path.output);
+        if (path.saved) {
             EXPECT_EQ(saved_profile(), SAVED_56K_THEN_CUSTOM);
         }
         ASSERT_EQ(during.size(), 2u);

@@ -674,7 +674,7 @@ TEST_F(DdcScreenTest, WaitDismiss) {
     struct {
         const char* what;
         std::string waiting;  // keys typed before the page
-        std::vector<sim::MouseStep> held;  // the hand before the page
+        std::vector<sim::MouseStep> held;  // the mouse before the page
         std::vector<MenuStep> steps;
         size_t steps_taken;
     } rows[] = {

@@ -218,7 +218,7 @@ TEST_F(HztuneTest, FirstRunMarksTheProfileAndSavesTheChoices) {
         keys("\x1b");
         EXPECT_EQ(hztune(), 0);
         EXPECT_EQ(get("UTIL/HZTUNE.CFG"), c.after);
-        EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu road
+        EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu path
     }
     // With 1 MB the 1280x1024 choice is written as 0.
     attach_q7(0xD1, 0x00, true);
@@ -260,7 +260,7 @@ std::string lf(std::string s) {
 }
 
 // The profile writer when the disk lets it down: what stays on disk, what
-// the user is told, the exit code.  HZTUNE /C takes the menu road, Esc
+// the user is told, the exit code.  HZTUNE /C takes the menu path, Esc
 // leaves it at once and the settings are saved on the way out.
 TEST_F(HztuneTest, ProfileWriteFaults) {
     // [Init] first and a long tail, so that the first 512 bytes read hold
@@ -367,7 +367,7 @@ TEST_F(HztuneTest, AProfileEndingInAnOpenHeaderIsMarkedOnce) {
     profile("[Monitor]\r\nType=2\r\n[Init");
     keys("\x1b");
     EXPECT_EQ(hztune(), 0);
-    EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu road
+    EXPECT_EQ(output().find(USE_C), std::string::npos);  // the menu path
     EXPECT_NE(get("UTIL/HZTUNE.CFG").find("[Init]\r\nIsInit=1\r\n"), std::string::npos);
     EXPECT_EQ(hztune(), 0);
     EXPECT_NE(output().find(USE_C), std::string::npos) << output();  // marked: no menus
@@ -617,9 +617,9 @@ std::string built_font_file() {
 }  // namespace
 
 // HZTUNE registers its fonts into DOS blocks at the start of every run; the
-// roads that never reach the graphics screen give them back before the end
+// paths that never reach the graphics screen give them back before the end
 // too, not only DOS's clean-up after it.
-TEST_F(HztuneTest, EveryRoadGivesTheFontBlocksBack) {
+TEST_F(HztuneTest, EveryPathGivesTheFontBlocksBack) {
     std::string fonts = built_font_file();
     ASSERT_FALSE(fonts.empty());
     put("UTIL/HZTUNE.INI", fonts);

@@ -518,23 +518,6 @@ TEST_F(InstallFaultsTest, SettingsEditUnderFaults) {
 // is not whole is removed and reported; a configuration file that stays is
 // the entry's failure; one that is not there is no error.
 TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
-    const std::string acad_batch =
-        "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
-        "SET RCPADI=%DSPADI%\r\n"
-        "SET RDPADI=%DSPADI%\r\n"
-        "SET ACAD=C:\\ACADR12;C:\\ACADR12\\SUPPORT;C:\\ACADR12\\FONTS;C:\\ACADR12\\ADS\r\n"
-        "SET ACADCFG=C:\\ACADR12\r\n"
-        "SET ACADDRV=C:\\MORVIK;C:\\ACADR12\\DRV\r\n"
-        "C:\r\n"
-        "CD C:\\ACADR12\r\n"
-        "ACAD\r\n";
-    const std::string studio_batch =
-        "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
-        "SET RCPADI=%DSPADI%\r\n"
-        "SET RDPADI=%DSPADI%\r\n"
-        "C:\r\n"
-        "CD C:\\3DS\r\n"
-        "3DS\r\n";
     // A settings file that the edit leaves as long as it was.
     const std::string settings = "DEFAULT-DISPLAY = RCPADI\r\n";
     const std::string old_batch = "old batch\r\n";
@@ -556,8 +539,8 @@ TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
         std::vector<std::string> told;
         std::string last;  // the status line at the end
     } rows[] = {
-        {"R12 installed", 10, Fault::NONE, {}, AS_IS, " ", 1, acad_batch, false, {blank()}, blank()},
-        {"R12 without ACAD.CFG", 10, Fault::NONE, {}, NO_CFG, " ", 1, acad_batch, false, {blank()}, blank()},
+        {"R12 installed", 10, Fault::NONE, {}, AS_IS, " ", 1, ACAD_R12_BATCH, false, {blank()}, blank()},
+        {"R12 without ACAD.CFG", 10, Fault::NONE, {}, NO_CFG, " ", 1, ACAD_R12_BATCH, false, {blank()}, blank()},
         {"R12, disk full at the batch file", 10, Fault::DISK_FULL, {"", "", 0, adi + 50, 0}, AS_IS, " ", 0, ABSENT,
          true, {failure("Fail to create C:\\ACADR12\\ACADQ7.BAT")}, failure("Fail to create C:\\ACADR12\\ACADQ7.BAT")},
         {"R12, write error on the batch file", 10, Fault::WRITE_ERROR, {"C:\\ACADR12\\ACADQ7.BAT", "", 0, 0, 0}, AS_IS,
@@ -571,23 +554,23 @@ TEST_F(InstallFaultsTest, LaunchBatchUnderFaults) {
          failure(adi_copy_failed)},
         {"R12, source disk not ready", 10, Fault::NOT_READY, {"", "", 0, 0, 'A'}, AS_IS, " ", 0, ABSENT, true,
          {failure("Fail to open A:\\ADI42\\RCP_Q7.E_P")}, failure("Fail to open A:\\ADI42\\RCP_Q7.E_P")},
-        {"R12, read-only ACAD.CFG", 10, Fault::NONE, {}, CFG_READ_ONLY, " ", 0, acad_batch, true,
+        {"R12, read-only ACAD.CFG", 10, Fault::NONE, {}, CFG_READ_ONLY, " ", 0, ACAD_R12_BATCH, true,
          {failure("Fail to delete C:\\ACADR12\\ACAD.CFG")}, failure("Fail to delete C:\\ACADR12\\ACAD.CFG")},
         // Not made at all: the entry ends without a word (the "Create"
         // line stays until the screen is drawn again).
         {"R12, read-only batch file", 10, Fault::NONE, {}, BATCH_READ_ONLY, "", 0, old_batch, true, {},
          shown("Create C:\\ACADR12\\ACADQ7.BAT")},
-        {"3DS installed", 13, Fault::NONE, {}, AS_IS, " ", 1, studio_batch, false, {blank()}, blank()},
+        {"3DS installed", 13, Fault::NONE, {}, AS_IS, " ", 1, STUDIO_BATCH, false, {blank()}, blank()},
         {"3DS, disk full at the batch file", 13, Fault::DISK_FULL, {"", "", 0, adi + (int64_t)settings.size() + 10, 0},
          AS_IS, " ", 0, ABSENT, true, {failure("Fail to create C:\\3DS\\3DSQ7.BAT")},
          failure("Fail to create C:\\3DS\\3DSQ7.BAT")},
         {"3DS, write error on the batch file", 13, Fault::WRITE_ERROR, {"C:\\3DS\\3DSQ7.BAT", "", 0, 0, 0}, AS_IS, " ",
          0, ABSENT, true, {failure("Fail to create C:\\3DS\\3DSQ7.BAT")}, failure("Fail to create C:\\3DS\\3DSQ7.BAT")},
-        {"3DS, read-only 3DADI.CFG", 13, Fault::NONE, {}, CFG_READ_ONLY, " ", 0, studio_batch, true,
+        {"3DS, read-only 3DADI.CFG", 13, Fault::NONE, {}, CFG_READ_ONLY, " ", 0, STUDIO_BATCH, true,
          {failure("Fail to delete C:\\3DS\\3DADI.CFG")}, failure("Fail to delete C:\\3DS\\3DADI.CFG")},
         // The edit fails, the batch file is still written and its box
         // shown; the entry fails.
-        {"3DS, read-only settings", 13, Fault::NONE, {}, SETTINGS_READ_ONLY, "  ", 0, studio_batch, false,
+        {"3DS, read-only settings", 13, Fault::NONE, {}, SETTINGS_READ_ONLY, "  ", 0, STUDIO_BATCH, false,
          {failure("Fail to modify 3DS.SET."), blank()}, blank()},
         // The same with no batch file made after it: the failed edit's
         // prompt is the last one.

@@ -146,6 +146,27 @@ protected:
     size_t fed_ = 0;
 };
 
+// The launch batch files that entries 10 (AutoCAD R12 into C:\ACADR12) and
+// 13 (3D Studio into C:\3DS) write when installed into the directories
+// they offer.
+const std::string ACAD_R12_BATCH =
+    "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
+    "SET RCPADI=%DSPADI%\r\n"
+    "SET RDPADI=%DSPADI%\r\n"
+    "SET ACAD=C:\\ACADR12;C:\\ACADR12\\SUPPORT;C:\\ACADR12\\FONTS;C:\\ACADR12\\ADS\r\n"
+    "SET ACADCFG=C:\\ACADR12\r\n"
+    "SET ACADDRV=C:\\MORVIK;C:\\ACADR12\\DRV\r\n"
+    "C:\r\n"
+    "CD C:\\ACADR12\r\n"
+    "ACAD\r\n";
+const std::string STUDIO_BATCH =
+    "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
+    "SET RCPADI=%DSPADI%\r\n"
+    "SET RDPADI=%DSPADI%\r\n"
+    "C:\r\n"
+    "CD C:\\3DS\r\n"
+    "3DS\r\n";
+
 // Screen layout of the installer.
 namespace layout {
 constexpr int MENU_LEFT = 1, MENU_TOP = 3, MENU_RIGHT = 39, MENU_BOTTOM = 19;

@@ -420,16 +420,7 @@ TEST_F(InstallWorkTest, AutoCadR12GetsItsBatchFileAndLosesItsConfiguration) {
     EXPECT_EQ(install(), 0);
     ASSERT_EQ(reads(), fed());
     for (const auto& f : ADI_FILES) expect_expanded(std::string("ADI42/") + f[0], std::string("MORVIK/") + f[1]);
-    EXPECT_EQ(get("ACADR12/ACADQ7.BAT"),
-              "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
-              "SET RCPADI=%DSPADI%\r\n"
-              "SET RDPADI=%DSPADI%\r\n"
-              "SET ACAD=C:\\ACADR12;C:\\ACADR12\\SUPPORT;C:\\ACADR12\\FONTS;C:\\ACADR12\\ADS\r\n"
-              "SET ACADCFG=C:\\ACADR12\r\n"
-              "SET ACADDRV=C:\\MORVIK;C:\\ACADR12\\DRV\r\n"
-              "C:\r\n"
-              "CD C:\\ACADR12\r\n"
-              "ACAD\r\n");
+    EXPECT_EQ(get("ACADR12/ACADQ7.BAT"), ACAD_R12_BATCH);
     EXPECT_FALSE(exists("ACADR12/ACAD.CFG"));
     const Shot& box = at(go(10).size());
     expect_box(box, {"", "║      ACADQ7.BAT was created to run AutoCAD.     ║", "",
@@ -512,13 +503,7 @@ TEST_F(InstallWorkTest, ThreeDStudioHasItsSettingsRewritten) {
                   std::string(255, 'x') + "\r\n" + std::string(45, 'x') + "\r\nLAST\r\n");
     EXPECT_FALSE(exists("3DS/~TEMP.$$$"));
     EXPECT_FALSE(exists("3DS/3DADI.CFG"));
-    EXPECT_EQ(get("3DS/3DSQ7.BAT"),
-              "SET DSPADI=C:\\MORVIK\\RCP_Q7.EXP\r\n"
-              "SET RCPADI=%DSPADI%\r\n"
-              "SET RDPADI=%DSPADI%\r\n"
-              "C:\r\n"
-              "CD C:\\3DS\r\n"
-              "3DS\r\n");
+    EXPECT_EQ(get("3DS/3DSQ7.BAT"), STUDIO_BATCH);
     expect_box(at(go(13).size()), {"", "║      3DSQ7.BAT was created to run 3D Studio.    ║", "",
                                    "║            Press any key to continue.           ║", ""});
     EXPECT_TRUE(completion_shown());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/pc_fixture.h"
+#include "tests/scratch_dir.h"
 #include "tools/pakr/pakr.h"
 
 namespace {
@@ -382,12 +383,6 @@ TEST(Pakr, CompressedNames) {
 
 class PakrCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pakrtest-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& rel) const { return dir_ + "/" + rel; }
     // pakr with the given arguments (already quoted); its exit code.
     int pakr(const std::string& args, const std::string& prefix = "") {
@@ -399,7 +394,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string dir_, output_;
+    ScratchDir scratch_{"pakrtest"};
+    const std::string dir_ = scratch_.path();
+    std::string output_;
 };
 
 TEST_F(PakrCommand, WritesTheCompressedNameBesideTheSource) {

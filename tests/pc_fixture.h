@@ -1,5 +1,17 @@
-// A simulated PC for program-level tests: drive C: on a fresh host
-// directory, the suite's programs registered, helpers to put and get files.
+// The simulated PC for tests, one fixture family:
+//
+//   PcTest      a machine as at power-on, drive C: on the test's scratch
+//               directory (current), the suite's programs and COMMAND.COM
+//               registered under their DOS names;
+//   BarePcTest  the same machine as sim/ alone makes it: no program
+//               registered (the simulated PC's own tests register what
+//               they run);
+//   Q7Test and BareQ7Test (tests/q7_fixture.h): the same with the Q7
+//               adapter, and for Q7Test a mouse driver.
+//
+// The helpers: files of C: by their path relative to the scratch
+// directory (put, get, exists, ...), a program run by name (run, output),
+// program code run in a fresh process (native), DOS's faults.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,37 +30,34 @@
 #include "pc/pc.h"
 #include "rt/start.h"
 #include "sim/machine.h"
+#include "tests/scratch_dir.h"
 #include "tools/q7pc/programs.h"
 
 class PcTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/q7test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        new_machine();
-    }
+    // What a machine has besides drive C:.  SUITE: the suite's programs
+    // (and on a Q7Test a mouse driver); BARE: nothing more.
+    enum class Setup { SUITE, BARE };
+    explicit PcTest(Setup setup = Setup::SUITE) : setup_(setup) {}
+    bool bare() const { return setup_ == Setup::BARE; }
+
+    void SetUp() override { new_machine(); }
     // A machine as at power-on, drive C: on the test's directory.
     void new_machine() {
         m_.reset();
         m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
+        m_->mount('C', scratch_.path());
         m_->set_current_drive('C');
-        register_programs(*m_);
+        if (!bare()) register_programs(*m_);
     }
-    void TearDown() override {
-        m_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { m_.reset(); }
 
     sim::Machine& machine() { return *m_; }
-    const std::string& dir() const { return dir_; }
-    std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
+    const std::string& dir() const { return scratch_.path(); }
+    std::string host(const std::string& rel) const { return scratch_.at(rel); }
 
-    void put(const std::string& rel, const std::string& data) {
-        std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
-        f << data;
-    }
+    // Writes a file of C: (its directories made as needed).
+    void put(const std::string& rel, const std::string& data) { scratch_.write(rel, data); }
     static std::string read_host(const std::string& path) {
         std::ifstream f(path, std::ios::binary);
         std::stringstream ss;
@@ -76,17 +85,26 @@ protected:
     }
     std::string output() const { return m_->output(); }
 
-    // Program code run directly inside a fresh process started as C:\TEST.EXE.
-    // Counts the file handles the body left open.
-    int native(std::function<void()> body) {
+    // Program code run directly inside a fresh process started as C:\TEST.EXE
+    // with the command tail `tail`; its exit code.  output() then holds what
+    // it printed.  On a PcTest the fixture then counts the file handles the
+    // body left open; on a bare machine the process makes no DOS call but
+    // the body's.
+    int native(std::function<void()> body, const std::string& tail = "") {
         m_->clear_output();
         open_after_ = 0;
-        return m_->run_native("C:\\TEST.EXE", "", [&] {
+        return m_->run_native("C:\\TEST.EXE", tail, [&] {
             body();
-            open_after_ = count_open_handles();
+            if (!bare()) open_after_ = count_open_handles();
         });
     }
-    int open_handles_after_last_run() const { return open_after_; }
+    int open_handles_after_last_run() const {
+        if (bare()) {
+            ADD_FAILURE() << "a bare machine's native() counts no handles";
+            return -1;
+        }
+        return open_after_;
+    }
 
     // A program whose main is `fn`, registered under `name`.
     void register_test_program(const std::string& name, int (*fn)(int, char**)) {
@@ -144,8 +162,14 @@ private:
         return n;
     }
 
-    std::string dir_;
+    Setup setup_;
+    ScratchDir scratch_;
     std::unique_ptr<sim::Machine> m_;
     int open_after_ = 0;
     static inline int (*test_main_)(int, char**) = nullptr;
+};
+
+class BarePcTest : public PcTest {
+protected:
+    BarePcTest() : PcTest(Setup::BARE) {}
 };

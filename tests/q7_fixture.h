@@ -1,4 +1,7 @@
-// A simulated PC with the Q7 adapter and a mouse driver, for HZTUNE's tests.
+// The simulated PC of tests/pc_fixture.h with the Q7 adapter: Q7Test has the
+// 2 MB board, the suite's programs and a mouse driver (HZTUNE's, VMSEL's and
+// the graphics layer's tests); BareQ7Test the same board on a bare machine,
+// no mouse driver (the simulated adapter's own tests).
 #pragma once
 
 #include <array>
@@ -11,24 +14,31 @@
 
 class Q7Test : public PcTest {
 protected:
+    explicit Q7Test(Setup setup = Setup::SUITE) : PcTest(setup) {}
+
     void SetUp() override {
         PcTest::SetUp();
-        attach_q7(0xD1, 0x00, false);
+        attach_q7(sim::Q7Config::q7_2mb());
     }
 
-    // A fresh machine with an adapter of this chip ID (CR30), extended ID
-    // (CR2E), 1 or 2 MB, with or without the board signature.
-    void attach_q7(int chip, int ext, bool one_mb, bool signature = true) {
+    // A fresh machine with this adapter (new_machine(): one without).
+    void attach_q7(const sim::Q7Config& c) {
         new_machine();
+        machine().attach_q7(c);
+        if (!bare()) machine().attach_mouse();
+    }
+    // The same with an adapter of this chip ID (CR30), extended ID (CR2E),
+    // 1 or 2 MB, with or without the board signature.
+    void attach_q7(int chip, int ext, bool one_mb, bool signature = true) {
         sim::Q7Config c;
         c.chip_id = (uint8_t)chip;
         c.ext_chip_id = (uint8_t)ext;
         c.memory_kb = one_mb ? 1024 : 2048;
         c.signature = signature ? sim::Q7_DEFAULT_SIGNATURE : "";
-        machine().attach_q7(c);
-        machine().attach_mouse();
+        attach_q7(c);
     }
 
+    // The adapter (none after new_machine()).
     sim::Q7& q7() { return *machine().q7(); }
     uint8_t crtc(uint8_t index) { return q7().crtc(index); }
     void write_crtc(uint8_t index, uint8_t v) { q7().set_crtc(index, v); }
@@ -60,4 +70,9 @@ protected:
     size_t mouse_polls_left() { return machine().mouse()->steps_left(); }
     // A picture ends with a click: released, pressed, released.
     void end_with_click() { mouse_script({0, 1, 0}); }
+};
+
+class BareQ7Test : public Q7Test {
+protected:
+    BareQ7Test() : Q7Test(Setup::BARE) {}
 };

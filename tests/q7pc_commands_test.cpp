@@ -5,6 +5,8 @@
 
 #include "sim/hardware/q7.h"
 #include "sim/shell/shell.h"
+#include "tests/pc_fixture.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/commands.h"
 
@@ -12,52 +14,52 @@ namespace {
 
 using namespace simtest;
 
-class Q7pcCommandsTest : public SimQ7Fixture {};
+class Q7pcCommandsTest : public BareQ7Test {};
 
 TEST_F(Q7pcCommandsTest, Q7regsShowsTheFlagRegistersAndRates) {
     {
         // A shell goes before the machine it works on.
-        sim::Shell shell(m());
+        sim::Shell shell(machine());
         shell.set_machine_commands(q7pc::machine_command);
         q7().set_crtc(0x52, 0xA0);
         q7().set_crtc(0x5B, 0xB1);
-        m().clear_output();
+        machine().clear_output();
         shell.run_line("q7regs");
-        EXPECT_EQ(m().output(),
+        EXPECT_EQ(machine().output(),
                   "CR52 = A0h  CR5B = B1h\r\n"
                   "  640x480    75 Hz\r\n"
                   "  800x600    75 Hz\r\n"
                   "  1024x768   75 Hz\r\n"
                   "  1280x1024  72 Hz\r\n");
     }
-    fresh(nullptr);
-    sim::Shell bare(m());
+    new_machine();
+    sim::Shell bare(machine());
     bare.set_machine_commands(q7pc::machine_command);
-    m().clear_output();
+    machine().clear_output();
     bare.run_line("Q7REGS");
-    EXPECT_EQ(m().output(), "No Q7 display adapter in this PC\r\n");
+    EXPECT_EQ(machine().output(), "No Q7 display adapter in this PC\r\n");
 }
 
 // Q7REGS answers on the standard output of the interpreter that runs it:
 // in a batch file, and in a child COMMAND.COM, whose output may go to a
 // file.
 TEST_F(Q7pcCommandsTest, Q7regsInBatchFilesAndChildShells) {
-    sim::Shell shell(m());
+    sim::Shell shell(machine());
     shell.set_machine_commands(q7pc::machine_command);
-    sim::register_command_com(m(), q7pc::machine_command);
+    sim::register_command_com(machine(), q7pc::machine_command);
     std::string error;
-    ASSERT_TRUE(sim::install_command_com_file(m(), 'C', &error)) << error;
+    ASSERT_TRUE(sim::install_command_com_file(machine(), 'C', &error)) << error;
     q7().set_crtc(0x52, 0xA0);
     const std::string regs = "CR52 = A0h  CR5B = 00h\r\n";
-    put_file("R.BAT", "@ECHO OFF\r\nQ7REGS\r\nECHO done\r\n");
-    m().clear_output();
+    put("R.BAT", "@ECHO OFF\r\nQ7REGS\r\nECHO done\r\n");
+    machine().clear_output();
     shell.run_line("R");
-    EXPECT_EQ(m().output().rfind(regs, 0), 0u) << m().output();
-    EXPECT_NE(m().output().find("done\r\n"), std::string::npos) << m().output();
-    m().clear_output();
+    EXPECT_EQ(machine().output().rfind(regs, 0), 0u) << machine().output();
+    EXPECT_NE(machine().output().find("done\r\n"), std::string::npos) << machine().output();
+    machine().clear_output();
     shell.run_line("COMMAND /C Q7REGS > REGS.TXT");
-    EXPECT_EQ(m().output(), "");
-    EXPECT_EQ(get_file("REGS.TXT").rfind(regs, 0), 0u) << get_file("REGS.TXT");
+    EXPECT_EQ(machine().output(), "");
+    EXPECT_EQ(get("REGS.TXT").rfind(regs, 0), 0u) << get("REGS.TXT");
 }
 
 // Every row is found by its name in any case, with the rest of the line
@@ -81,10 +83,10 @@ TEST(Q7pcCommandTable, EachRowByItsName) {
 // At q7pc's prompt the screen shows the line and the answer of a command
 // that answers through the interpreter (Q7REGS), as of DOS's commands, and
 // neither of one that answers on q7pc's output (WAIT).
-class Q7pcPromptTest : public SimTest {};
+class Q7pcPromptTest : public BarePcTest {};
 
 TEST_F(Q7pcPromptTest, TheScreenShowsWhatAnswersThroughTheInterpreter) {
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "WAIT 1\nQ7REGS\nSCREEN\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "WAIT 1\nQ7REGS\nSCREEN\n");
     EXPECT_EQ(r.status, 0) << r.out;
     size_t screen = r.out.find("\n----");
     ASSERT_NE(screen, std::string::npos) << r.out;
@@ -114,7 +116,7 @@ TEST_F(Q7pcPromptTest, PipedRunsStartTheClockAtAFixedTime) {
         std::string outs[2];
         for (std::string& out : outs) {
             std::filesystem::remove_all(host("SUB"));
-            Q7pcRun r = run_q7pc("--drive C=" + dir_ + c.option, "ECHO x > A.TXT\nMD SUB\nDIR\nWAIT 1T\n");
+            Q7pcRun r = run_q7pc("--drive C=" + dir() + c.option, "ECHO x > A.TXT\nMD SUB\nDIR\nWAIT 1T\n");
             EXPECT_EQ(r.status, 0) << r.out;
             out = r.out;
         }
@@ -134,7 +136,7 @@ TEST_F(Q7pcPromptTest, BadClockValuesAreRefused) {
                          "--clock 2024-1-31T09:30",  "--clock 2024-01-31_09:30", "--clock-rate 0",
                          "--clock-rate x",           "--clock-rate 10000"};
     for (const char* option : bad) {
-        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + option, "EXIT\n");
+        Q7pcRun r = run_q7pc("--drive C=" + dir() + " " + option, "EXIT\n");
         EXPECT_EQ(r.status, 2) << option << r.out;
         std::string name = std::string(option).substr(0, std::string(option).find(' '));
         EXPECT_NE(r.out.find("q7pc: " + name + " wants"), std::string::npos) << option << r.out;

@@ -19,6 +19,7 @@
 #include "sim/machine.h"
 #include "sim/hardware/monitor.h"
 #include "sim/hardware/q7.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/monitor_option.h"
 
@@ -31,12 +32,6 @@ using simtest::run_q7pc;
 
 class MonitorFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/q7mon-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string file(const std::string& name, const std::string& data) {
         std::string p = dir_ + "/" + name;
         std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -59,7 +54,8 @@ protected:
         }
         return s;
     }
-    std::string dir_;
+    ScratchDir scratch_{"q7mon"};
+    const std::string dir_ = scratch_.path();
 };
 
 Bytes two_blocks() {

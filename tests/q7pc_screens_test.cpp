@@ -1,7 +1,7 @@
 // q7pc and the PC's graphics screens without a window: piped mouse and
 // snapshot escapes reaching a program in order, the PNG files of screens
 // that wait for input, the list of the graphics layer's texts; and the
-// pieces of it on their own: the decoding of piped lines, the hand on the
+// pieces of it on their own: the decoding of piped lines, the input on the
 // mouse, the window's key and screen mapping.
 #include <SDL_scancode.h>
 
@@ -13,6 +13,7 @@
 #include "sim/bios/screen.h"
 #include "sim/hardware/mouse.h"
 #include "tests/png_read.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/mouse_input.h"
 #include "tools/q7pc/piped.h"
@@ -120,16 +121,16 @@ TEST(Q7pcPipedLines, BadEscapesAddNothing) {
     EXPECT_TRUE(q7pc::valid_shot_name(std::string(64, 'a')));
 }
 
-// --- The hand on the mouse --------------------------------------------------------
+// --- The input on the mouse -------------------------------------------------------
 
-class Q7pcHandTest : public SimTest {};
+class Q7pcMouseInputTest : public BarePcTest {};
 
 // A press and its release before the program polls: the poll sees the
 // button held, the one after it released; a press seen already is let go
 // at once.
-TEST_F(Q7pcHandTest, EveryPressIsSeenHeld) {
-    sim::Mouse& ms = m().attach_mouse(3);
-    q7pc::MouseInput hand;
+TEST_F(Q7pcMouseInputTest, EveryPressIsSeenHeld) {
+    sim::Mouse& ms = machine().attach_mouse(3);
+    q7pc::MouseInput input;
     enum Op { PRESS, RELEASE, POLL, POLL_BEGINS, POLL_ENDS, FINISH };
     struct Step {
         Op op;
@@ -159,22 +160,22 @@ TEST_F(Q7pcHandTest, EveryPressIsSeenHeld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ms.set_buttons(0);
-        hand.release_all(ms);
+        input.release_all(ms);
         for (const Step& s : c.steps) {
             SCOPED_TRACE(&s - c.steps.data());
             switch (s.op) {
-            case PRESS: hand.press(ms, s.button); break;
-            case RELEASE: hand.release(ms, s.button); break;
+            case PRESS: input.press(ms, s.button); break;
+            case RELEASE: input.release(ms, s.button); break;
             case POLL:
-                hand.poll_begins(ms);
-                hand.poll_ends();
+                input.poll_begins(ms);
+                input.poll_ends();
                 break;
-            case POLL_BEGINS: hand.poll_begins(ms); break;
-            case POLL_ENDS: hand.poll_ends(); break;
-            case FINISH: hand.finish(ms); break;
+            case POLL_BEGINS: input.poll_begins(ms); break;
+            case POLL_ENDS: input.poll_ends(); break;
+            case FINISH: input.finish(ms); break;
             }
             EXPECT_EQ(ms.buttons(), s.held);
-            EXPECT_EQ(hand.busy(), s.busy);
+            EXPECT_EQ(input.busy(), s.busy);
         }
     }
 }
@@ -258,13 +259,13 @@ TEST(Q7pcWindowMap, TheScreenFitsTheWindowWithSquarePixels) {
 
 // --- Screen files -------------------------------------------------------------------
 
-class Q7pcScreenFilesTest : public SimQ7Fixture {};
+class Q7pcScreenFilesTest : public BareQ7Test {};
 
 // A waiting screen is written once: the same screen again gives no file,
 // another one the next number; numbers go on after the files there.
 TEST_F(Q7pcScreenFilesTest, EachDistinctWaitingScreenOnce) {
-    put_file("shots/screen-007.png", "an earlier run's");
-    put_file("shots/screen-x.png", "not numbered");
+    put("shots/screen-007.png", "an earlier run's");
+    put("shots/screen-x.png", "not numbered");
     q7pc::ScreenFiles files(host("shots"));
     pc::Regs r = regs();
     r.ax = 0x0012;
@@ -277,37 +278,37 @@ TEST_F(Q7pcScreenFilesTest, EachDistinctWaitingScreenOnce) {
         SCOPED_TRACE(w.file);
         if (w.poke) pc::poke8(0xA000, 0, w.poke);
         std::string path, error;
-        bool wrote = files.waiting(m(), path, error);
+        bool wrote = files.waiting(machine(), path, error);
         EXPECT_EQ(error, "");
         EXPECT_EQ(wrote, *w.file != 0);
         if (wrote) {
             EXPECT_EQ(path, host("shots/") + w.file);
             PngPicture png = read_png(path);
             ASSERT_EQ(png.error, "");
-            EXPECT_TRUE(png.rgb == sim::render_screen(m()).rgb);
+            EXPECT_TRUE(png.rgb == sim::render_screen(machine()).rgb);
         }
     }
-    EXPECT_EQ(get_file("shots/screen-007.png"), "an earlier run's");
+    EXPECT_EQ(get("shots/screen-007.png"), "an earlier run's");
     // A directory that cannot be made: the reason, no crash.
-    put_file("plain", "a file");
+    put("plain", "a file");
     q7pc::ScreenFiles bad(host("plain/shots"));
     std::string path, error;
-    EXPECT_FALSE(bad.waiting(m(), path, error));
+    EXPECT_FALSE(bad.waiting(machine(), path, error));
     EXPECT_NE(error.find("cannot make the screen directory"), std::string::npos) << error;
-    EXPECT_FALSE(bad.snapshot(m(), "x", path, error));
+    EXPECT_FALSE(bad.snapshot(machine(), "x", path, error));
     EXPECT_NE(error.find("cannot make the screen directory"), std::string::npos) << error;
 }
 
 // --- q7pc with piped input -----------------------------------------------------------
 
-class Q7pcScreensTest : public SimTest {
+class Q7pcScreensTest : public BarePcTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
-        put_file("INPUTS.EXE", "");
+        BarePcTest::SetUp();
+        put("INPUTS.EXE", "");
     }
     Q7pcRun run(const std::string& args, const std::string& script) {
-        return run_q7pc("--window off --drive C=" + dir_ + " --shots " + host("shots") + " " + args, script, "q7pc-test");
+        return run_q7pc("--window off --drive C=" + dir() + " --shots " + host("shots") + " " + args, script, "q7pc-test");
     }
 };
 
@@ -319,8 +320,8 @@ protected:
 TEST_F(Q7pcScreensTest, KeysAfterAScreenThatDropsWaitingKeysReachIt) {
     fs::create_directories(host("UTIL"));
     fs::copy_file(std::string(Q7_OUT_DIR) + "/HZTUNE.INI", host("UTIL/HZTUNE.INI"));
-    put_file("UTIL/HZTUNE.EXE", "");
-    put_file("UTIL/HZTUNE.CFG", "[Monitor]\r\nType=3\r\n[Init]\r\nIsInit=1\r\n");
+    put("UTIL/HZTUNE.EXE", "");
+    put("UTIL/HZTUNE.CFG", "[Monitor]\r\nType=3\r\n[Init]\r\nIsInit=1\r\n");
     // Test, its list's first item (1152x864), Esc on the picture, Esc on the bar.
     Q7pcRun r = run("", "C:\\UTIL\\HZTUNE /C\n{RIGHT}{RIGHT}{ENTER}{ENTER}{ESC}{ESC}\nEXIT\n");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -378,14 +379,14 @@ TEST_F(Q7pcScreensTest, BadPipedLinesAreReportedAndSkipped) {
     EXPECT_EQ(no_mouse.status, 0) << no_mouse.out;
     EXPECT_NE(unwrapped(no_mouse.out).find("q7pc: the PC has no mouse driver (--mouse off)"), std::string::npos) << no_mouse.out;
     EXPECT_NE(no_mouse.out.find("INPUTS:\nkey 1E61\nkey 011B\n"), std::string::npos) << no_mouse.out;
-    put_file("taken", "a file");
-    Q7pcRun bad = run_q7pc("--window off --drive C=" + dir_ + " --shots " + host("taken/shots"),
+    put("taken", "a file");
+    Q7pcRun bad = run_q7pc("--window off --drive C=" + dir() + " --shots " + host("taken/shots"),
                            "INPUTS\n{SHOT x}{ESC}\n", "q7pc-test");
     EXPECT_EQ(bad.status, 0) << bad.out;
     EXPECT_NE(unwrapped(bad.out).find("q7pc: {SHOT x}: cannot make the screen directory " + host("taken/shots")),
               std::string::npos)
         << bad.out;
-    EXPECT_EQ(get_file("taken"), "a file");
+    EXPECT_EQ(get("taken"), "a file");
 }
 
 // At the prompt a line of {SHOT name} writes the text screen; a text-mode
@@ -428,9 +429,9 @@ TEST_F(Q7pcScreensTest, AScreenWaitingAtTheEndOfTheInputIsWritten) {
 // screens as files, as without a display.
 TEST_F(Q7pcScreensTest, ADisplayThatCannotBeOpenedGivesFiles) {
     std::string script = host("script.txt");
-    put_file("script.txt", "INPUTS\n{CLICK 50 60}\n");
+    put("script.txt", "INPUTS\n{CLICK 50 60}\n");
     Q7pcRun r = run_host_command("env -u WAYLAND_DISPLAY DISPLAY=:32767 " + std::string(Q7_OUT_DIR) +
-                                 "/q7pc-test --drive C=" + dir_ + " --shots " + host("shots") + " < " + script +
+                                 "/q7pc-test --drive C=" + dir() + " --shots " + host("shots") + " < " + script +
                                  " 2>&1");
     std::string says = "q7pc: no window for the graphics screen (";
     std::string out = unwrapped(r.out);
@@ -448,7 +449,7 @@ TEST_F(Q7pcScreensTest, ADisplayThatCannotBeOpenedGivesFiles) {
 TEST_F(Q7pcScreensTest, TraceTextListsEveryText) {
     Q7pcRun r = run("--trace-text " + host("trace.txt"), "INPUTS\n{ESC}\nINPUTS\n{ESC}\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(get_file("trace.txt"), "16 16 15 16 8 INPUTS\n16 40 14 12 6 a\\x09b\\x5Cc\n"
+    EXPECT_EQ(get("trace.txt"), "16 16 15 16 8 INPUTS\n16 40 14 12 6 a\\x09b\\x5Cc\n"
                                      "16 16 15 16 8 INPUTS\n16 40 14 12 6 a\\x09b\\x5Cc\n");
     Q7pcRun bad = run("--trace-text " + host("no/such/dir/trace.txt"), "");
     EXPECT_EQ(bad.status, 2);
@@ -466,7 +467,7 @@ TEST_F(Q7pcScreensTest, TheScreenOptions) {
         {"--trace-text=", "--trace-text wants a file"},
     };
     for (const auto& c : bad) {
-        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + c.args, "");
+        Q7pcRun r = run_q7pc("--drive C=" + dir() + " " + c.args, "");
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/png_read.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace fs = std::filesystem;
@@ -244,12 +245,6 @@ private:
 
 class Q7pcTerminalTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/q7pty-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     void file(const std::string& rel, const std::string& data) {
         fs::create_directories(fs::path(dir_ + "/" + rel).parent_path());
         std::ofstream(dir_ + "/" + rel, std::ios::binary) << data;
@@ -264,7 +259,8 @@ protected:
     void need_disk() {
         if (!fs::exists(DISK + "/INSTALL.EXE")) GTEST_SKIP() << "no disk tree in " << DISK << ": run make disk";
     }
-    std::string dir_;
+    ScratchDir scratch_{"q7pty"};
+    const std::string dir_ = scratch_.path();
 };
 
 const std::string UP = "\x1b[A", DOWN = "\x1b[B", F1 = "\x1bOP", F3 = "\x1bOR", ESC = "\x1b", ALT_P = "\x1bp";

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/png_read.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace fs = std::filesystem;
@@ -221,9 +222,6 @@ const std::array<uint8_t, 3> YELLOW{255, 255, 85};
 class Q7pcWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/q7win-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         fs::create_directories(dir_ + "/c");
         fs::create_directories(dir_ + "/fb");
         std::ofstream(dir_ + "/c/INPUTS.EXE");
@@ -232,7 +230,6 @@ protected:
     void TearDown() override {
         q_.reset();
         x_.reset();
-        fs::remove_all(dir_);
     }
     std::string xdotool(const std::string& args) {
         return run_host_command("DISPLAY=" + x_->display() + " xdotool " + args + " 2>&1").out;
@@ -276,7 +273,8 @@ protected:
         return q_->output();
     }
 
-    std::string dir_;
+    ScratchDir scratch_{"q7win"};
+    const std::string dir_ = scratch_.path();
     std::unique_ptr<Xvfb> x_;
     std::unique_ptr<Q7pcOnDisplay> q_;
     std::string window_;

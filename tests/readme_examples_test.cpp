@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace fs = std::filesystem;
@@ -39,15 +40,9 @@ Ran run_from_root(std::string command) {
     // This build's q7pc in place of the one the README names.
     const std::string named = "build/host/q7pc";
     command.replace(command.find(named), named.size(), std::string(Q7_OUT_DIR) + "/q7pc");
-    char tmpl[] = "/tmp/q7readme-XXXXXX";
-    int fd = mkstemp(tmpl);
-    EXPECT_GE(fd, 0);
-    std::string script = "cd '" + ROOT + "' || exit 99\n" + command + "\n";
-    EXPECT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
-    close(fd);
-    Ran r = simtest::run_host_command("sh " + std::string(tmpl) + " </dev/null 2>&1");
-    unlink(tmpl);
-    return r;
+    ScratchDir scratch("q7readme");
+    std::string script = scratch.write("example.sh", "cd '" + ROOT + "' || exit 99\n" + command + "\n");
+    return simtest::run_host_command("sh " + script + " </dev/null 2>&1");
 }
 
 TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {

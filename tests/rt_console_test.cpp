@@ -2,7 +2,7 @@
 // (console_key_ready/console_read_key) and the int 23h handler that keeps
 // DOS from ending a program (ignore_break/restore_break), on the simulated
 // DOS: keys as they come, no echo, the vector and DOS's BREAK setting saved
-// and given back on every road out.
+// and given back on every path out.
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,7 +235,7 @@ int exits_ignoring(int, char**) {
 
 int never_ignores(int, char**) { return 5; }
 
-TEST_F(RtConsoleTest, EveryRoadOutGivesBackTheVectorAndBreak) {
+TEST_F(RtConsoleTest, EveryPathOutGivesBackTheVectorAndBreak) {
     struct Seen {
         bool at_exit = false;
         pc::Far vector{0, 0};
@@ -267,8 +267,8 @@ TEST_F(RtConsoleTest, EveryRoadOutGivesBackTheVectorAndBreak) {
         SCOPED_TRACE(row.name);
         native([] { set_break(true); });
         seen = Seen{};
-        register_test_program("ROAD", row.main);
-        EXPECT_EQ(run("ROAD", ""), row.code);
+        register_test_program("LEAVE", row.main);
+        EXPECT_EQ(run("LEAVE", ""), row.code);
         EXPECT_TRUE(seen.at_exit);
         EXPECT_TRUE(same(seen.vector, dos_handler));
         EXPECT_TRUE(seen.break_on);

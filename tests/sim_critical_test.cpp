@@ -4,13 +4,15 @@
 #include <filesystem>
 
 #include "pc/pc.h"
+#include "tests/pc_fixture.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class SimCritical : public SimTest {
+class SimCritical : public BarePcTest {
 protected:
     // Find-first of A:\*.* from a program; CF and AX afterwards.
     struct Result {
@@ -21,12 +23,12 @@ protected:
     };
     Result probe(int answer) {
         Result res{false, 0, false, -1};
-        res.exit = m().run_native("C:\\PROBE.EXE", "", [&]() {
+        res.exit = machine().run_native("C:\\PROBE.EXE", "", [&]() {
             if (answer >= 0) {
                 EXPECT_TRUE(pc::set_critical_error_answer(static_cast<uint8_t>(answer)));
             }
             pc::Far x = pc::xfer();
-            m().write_asciz(x.seg, x.off, "A:\\*.*");
+            machine().write_asciz(x.seg, x.off, "A:\\*.*");
             pc::Regs r;
             pc::initregs(&r);
             r.ah = 0x4E;
@@ -62,12 +64,12 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         {-1, "rRf", true, 0x53, 3, true, "R\r\n\r\nNot ready reading drive A\r\nAbort, Retry, Fail?R\r\n"},
         {-1, "a", false, 0, 1, true, "A\r\n"},  // abort: the program ends
     };
-    m().dos().set_drive_ready('A', false);
-    pc::Far before = m().vector(0x24);
+    machine().dos().set_drive_ready('A', false);
+    pc::Far before = machine().vector(0x24);
     for (auto& c : cases) {
-        m().clear_output();
-        m().feed_input(c.keys);
-        unsigned asked = m().dos().critical_errors();
+        machine().clear_output();
+        machine().feed_input(c.keys);
+        unsigned asked = machine().dos().critical_errors();
         Result r = probe(c.answer);
         EXPECT_EQ(r.went_on, c.went_on) << c.answer;
         if (c.went_on) {
@@ -76,48 +78,46 @@ TEST_F(SimCritical, TheProgramsAnswerDecides) {
         } else {
             EXPECT_EQ(r.exit, 0);
         }
-        EXPECT_EQ(m().dos().critical_errors() - asked, c.asked) << c.answer;
-        bool prompt = m().output().find("Not ready reading drive A\r\nAbort, Retry, Fail?") != std::string::npos;
-        EXPECT_EQ(prompt, c.dos_prompt) << c.answer << ": " << m().output();
+        EXPECT_EQ(machine().dos().critical_errors() - asked, c.asked) << c.answer;
+        bool prompt = machine().output().find("Not ready reading drive A\r\nAbort, Retry, Fail?") != std::string::npos;
+        EXPECT_EQ(prompt, c.dos_prompt) << c.answer << ": " << machine().output();
         if (c.dos_prompt) {
-            std::string out = m().output();
+            std::string out = machine().output();
             std::string q = "Abort, Retry, Fail?";
             EXPECT_EQ(out.substr(out.find(q) + q.size(), std::strlen(c.echo)), c.echo) << c.keys << ": " << out;
-            EXPECT_FALSE(m().dos().console_input_ready()) << c.keys;  // every key typed was read
+            EXPECT_FALSE(machine().dos().console_input_ready()) << c.keys;  // every key typed was read
         }
         // The handler was the program's alone: the vector is back and the
         // routine gone.
-        pc::Far after = m().vector(0x24);
+        pc::Far after = machine().vector(0x24);
         EXPECT_EQ(after.seg, before.seg);
         EXPECT_EQ(after.off, before.off);
     }
 }
 
 TEST_F(SimCritical, AReadyDriveAndOtherDrivesRaiseNothing) {
-    m().dos().set_drive_ready('A', false);
-    m().dos().set_drive_ready('A', true);
+    machine().dos().set_drive_ready('A', false);
+    machine().dos().set_drive_ready('A', true);
     Result r = probe(3);
     // A: is ready but has nothing mounted: no such path, and no critical error.
     EXPECT_TRUE(r.cf);
     EXPECT_EQ(r.ax, 0x03);
-    EXPECT_EQ(m().dos().critical_errors(), 0u);
+    EXPECT_EQ(machine().dos().critical_errors(), 0u);
     // A mounted drive made not ready, then ready again.
-    m().dos().set_drive_ready('C', false);
-    m().dos().clear_faults();
-    EXPECT_TRUE(m().dos().drive_ready('C'));
+    machine().dos().set_drive_ready('C', false);
+    machine().dos().clear_faults();
+    EXPECT_TRUE(machine().dos().drive_ready('C'));
 }
 
 TEST(SimCriticalInstall, ASourceDiskNotReadyIsReportedWithoutDosAsking) {
-    char tmpl[] = "/tmp/q7crit-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
+    ScratchDir scratch("q7crit");
+    const std::string& dir = scratch.path();
     put_program_file(dir + "/INSTALL.EXE");
     // Utilities, then the offered source path A:\ taken as it is.
     Q7pcRun r = run_q7pc("--drive C=" + dir + " --no-disk A --dump-screen", "INSTALL\n{ENTER}\n{ENTER}\n");
     EXPECT_NE(r.out.find("Cannot find Utilities & Drivers Disk"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Abort, Retry, Fail?"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Not ready"), std::string::npos) << r.out;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

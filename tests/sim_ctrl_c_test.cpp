@@ -15,22 +15,22 @@ namespace {
 
 using namespace simtest;
 
-class SimCtrlCTest : public SimTest {
+class SimCtrlCTest : public BarePcTest {
 protected:
     // A program handler on int 23h, as a program sets one with 21h/25h: a
     // host routine at PSP:0048 (holding an IRET).  `set_carry` asks DOS to
     // end the program.
     void own_handler(bool set_carry) {
-        uint16_t psp = m().dos().current_psp();
+        uint16_t psp = machine().dos().current_psp();
         pc::Far at{0x0048, psp};
-        m().host_pointer(psp, 0x0048, 1)[0] = 0xCF;
-        m().set_callback(at, [this, set_carry](pc::Regs& r) {
+        machine().host_pointer(psp, 0x0048, 1)[0] = 0xCF;
+        machine().set_callback(at, [this, set_carry](pc::Regs& r) {
             ++handler_calls_;
             if (set_carry) r.flags |= pc::FLAG_CF;
         });
         set_vector(0x23, at);
     }
-    void ctrl_c() { m().type_key("Ctrl+C"); }
+    void ctrl_c() { machine().type_key("Ctrl+C"); }
 
     int handler_calls_ = 0;
 };
@@ -61,7 +61,7 @@ void string_call() {
     pc::Regs r = regs();
     r.ah = 0x09;
     r.ds = pc::xfer().seg;
-    r.dx = put("text$");
+    r.dx = put_xfer("text$");
     call(r);
 }
 
@@ -91,11 +91,11 @@ const std::vector<ConsoleCall>& console_calls() {
 TEST_F(SimCtrlCTest, EveryCheckingConsoleFunctionEndsTheProgram) {
     for (const ConsoleCall& c : console_calls()) {
         SCOPED_TRACE(c.name);
-        m().clear_output();
+        machine().clear_output();
         bool flushes = std::string(c.name).find("0Ch") == 0;
         int code = native([&] {
             if (flushes)
-                m().keyboard().queue({sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
+                machine().keyboard().queue({sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
             else
                 ctrl_c();
             c.body();
@@ -103,8 +103,8 @@ TEST_F(SimCtrlCTest, EveryCheckingConsoleFunctionEndsTheProgram) {
         });
         EXPECT_EQ(code, 0);
         EXPECT_EQ(last_end(), 0x0100);
-        EXPECT_EQ(m().output(), "^C\r\n");
-        EXPECT_TRUE(m().keyboard().buffer().empty());
+        EXPECT_EQ(machine().output(), "^C\r\n");
+        EXPECT_TRUE(machine().keyboard().buffer().empty());
     }
 }
 
@@ -112,15 +112,15 @@ TEST_F(SimCtrlCTest, EveryCheckingConsoleFunctionEndsTheProgram) {
 TEST_F(SimCtrlCTest, CtrlCFromTheScriptEndsTheProgram) {
     for (uint8_t ah : {0x08, 0x0B}) {
         SCOPED_TRACE(ah);
-        m().clear_output();
-        m().feed_input("\x03");
+        machine().clear_output();
+        machine().feed_input("\x03");
         EXPECT_EQ(native([&] {
                       ah_call(ah);
                       exit_with(9);
                   }),
                   0);
         EXPECT_EQ(last_end(), 0x0100);
-        EXPECT_EQ(m().output(), "^C\r\n");
+        EXPECT_EQ(machine().output(), "^C\r\n");
     }
 }
 
@@ -139,11 +139,11 @@ TEST_F(SimCtrlCTest, DirectInputGivesTheCharacter) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "AH " << int(row.ah) << (row.ctrl_break ? " Ctrl+Break" : " Ctrl+C")
                                         << (row.break_on ? " BREAK ON" : ""));
-        m().clear_output();
+        machine().clear_output();
         EXPECT_EQ(native([&] {
                       set_break(row.break_on);
                       if (row.ctrl_break)
-                          m().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
+                          machine().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
                       else
                           ctrl_c();
                       pc::Regs r = regs();
@@ -151,13 +151,13 @@ TEST_F(SimCtrlCTest, DirectInputGivesTheCharacter) {
                       r.dl = 0xFF;
                       call(r);
                       EXPECT_EQ(r.al, 0x03);
-                      EXPECT_TRUE(m().keyboard().buffer().empty());
+                      EXPECT_TRUE(machine().keyboard().buffer().empty());
                       set_break(false);
                       exit_with(4);
                   }),
                   4);
         EXPECT_EQ(last_end(), 0x0004);
-        EXPECT_EQ(m().output(), "");
+        EXPECT_EQ(machine().output(), "");
     }
 }
 
@@ -187,21 +187,21 @@ TEST_F(SimCtrlCTest, BreakOnChecksTheOtherFunctions) {
     for (bool on : {true, false}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::Message() << row.name << (on ? " BREAK ON" : " BREAK OFF"));
-            m().clear_output();
+            machine().clear_output();
             bool ends = on && row.checks;
             int code = native([&] {
                 if (row.needs_file) h = dos_create("C:\\OUT.TXT");
                 set_break(on);
                 ctrl_c();
                 row.body();
-                EXPECT_EQ(m().keyboard().buffer(), std::vector<uint16_t>{0x2E03});
-                m().keyboard().clear_buffer();
+                EXPECT_EQ(machine().keyboard().buffer(), std::vector<uint16_t>{0x2E03});
+                machine().keyboard().clear_buffer();
                 set_break(false);
                 exit_with(4);
             });
             EXPECT_EQ(code, ends ? 0 : 4);
             EXPECT_EQ(last_end(), ends ? 0x0100 : 0x0004);
-            EXPECT_EQ(m().output(), ends ? "^C\r\n" : "");
+            EXPECT_EQ(machine().output(), ends ? "^C\r\n" : "");
             set_break(false);
         }
     }
@@ -263,38 +263,38 @@ TEST_F(SimCtrlCTest, HandlerThatOnlyReturnsKeepsTheProgramAtEveryCheck) {
              dos_close(static_cast<uint16_t>(h));
          }, ""},
     };
-    pc::Far dos_handler = m().vector(0x23);
+    pc::Far dos_handler = machine().vector(0x23);
     for (bool ctrl_break : {false, true}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::Message() << row.name << (ctrl_break ? ", Ctrl+Break" : ", Ctrl+C"));
-            m().clear_output();
+            machine().clear_output();
             bool flushes = std::string(row.name).find("0Ch") == 0;
             int code = native([&] {
                 set_vector(0x23, pc::interrupt_return());
                 // 0Ch empties the buffer first: its keys are typed later.
                 if (flushes) {
-                    m().keyboard().queue({ctrl_break ? sim::KeyStroke{sim::key::SCROLLLOCK, sim::MOD_CTRL}
+                    machine().keyboard().queue({ctrl_break ? sim::KeyStroke{sim::key::SCROLLLOCK, sim::MOD_CTRL}
                                                      : sim::KeyStroke{sim::key::C, sim::MOD_CTRL},
                                           sim::KeyStroke{sim::key::X, 0}});
                 } else {
                     if (ctrl_break)
-                        m().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
+                        machine().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
                     else
                         ctrl_c();
-                    m().type_text("x\r");
+                    machine().type_text("x\r");
                 }
                 row.body();
-                m().keyboard().clear_buffer();
+                machine().keyboard().clear_buffer();
                 exit_with(7);
             });
             EXPECT_EQ(code, 7);
             EXPECT_EQ(last_end(), 0x0007);
-            EXPECT_EQ(m().output(), std::string("^C\r\n") + row.after);
-            EXPECT_EQ(m().vector(0x23).seg, dos_handler.seg);
-            EXPECT_EQ(m().vector(0x23).off, dos_handler.off);
+            EXPECT_EQ(machine().output(), std::string("^C\r\n") + row.after);
+            EXPECT_EQ(machine().vector(0x23).seg, dos_handler.seg);
+            EXPECT_EQ(machine().vector(0x23).off, dos_handler.off);
         }
     }
-    EXPECT_EQ(get_file("OUT.TXT"), "data");
+    EXPECT_EQ(get("OUT.TXT"), "data");
 }
 
 // With DOS's handler put back (21h/25h with the vector saved by 35h), the
@@ -315,26 +315,26 @@ TEST_F(SimCtrlCTest, HandlerGivenBackLetsDosEndTheProgram) {
               0);
     EXPECT_TRUE(survived);
     EXPECT_EQ(last_end(), 0x0100);
-    EXPECT_EQ(m().output(), "^C\r\n^C\r\n");
+    EXPECT_EQ(machine().output(), "^C\r\n^C\r\n");
 }
 
 // A program's own handler that returns with CF clear: the function starts
 // again and gets the next key; the program runs on.  When it ends, DOS
 // gives its own handler back.
 TEST_F(SimCtrlCTest, ProgramHandlerKeepsTheProgramRunning) {
-    pc::Far dos_handler = m().vector(0x23);
+    pc::Far dos_handler = machine().vector(0x23);
     int code = native([&] {
         own_handler(false);
         ctrl_c();
-        m().type_text("x");
+        machine().type_text("x");
         pc::Regs r = regs();
         r.ah = 0x08;
         call(r);
         EXPECT_EQ(r.al, 'x');
         // 0Ah starts again with an empty line.
-        m().type_text("ab");
+        machine().type_text("ab");
         ctrl_c();
-        m().type_text("cd\r");
+        machine().type_text("cd\r");
         r = regs();
         r.ah = 0x0A;
         r.ds = pc::xfer().seg;
@@ -354,8 +354,8 @@ TEST_F(SimCtrlCTest, ProgramHandlerKeepsTheProgramRunning) {
     EXPECT_EQ(code, 5);
     EXPECT_EQ(last_end(), 0x0005);
     EXPECT_EQ(handler_calls_, 3);
-    EXPECT_EQ(m().output(), "^C\r\nab^C\r\ncd\r^C\r\n");
-    pc::Far now = m().vector(0x23);
+    EXPECT_EQ(machine().output(), "^C\r\nab^C\r\ncd\r^C\r\n");
+    pc::Far now = machine().vector(0x23);
     EXPECT_EQ(now.seg, dos_handler.seg);
     EXPECT_EQ(now.off, dos_handler.off);
 }
@@ -375,13 +375,13 @@ TEST_F(SimCtrlCTest, ProgramHandlerWithCarryEndsTheProgram) {
 
 // Ctrl-C ends the program that runs, not its parent.
 TEST_F(SimCtrlCTest, OnlyTheRunningProgramEnds) {
-    m().register_program("CHILD", [] {
+    machine().register_program("CHILD", [] {
         ah_call(0x08);
         exit_with(9);
     });
     EXPECT_EQ(native([&] {
                   ctrl_c();
-                  m().exec("CHILD", "");
+                  machine().exec("CHILD", "");
                   EXPECT_EQ(last_end(), 0x0100);
                   exit_with(6);
               }),
@@ -393,15 +393,15 @@ TEST_F(SimCtrlCTest, OnlyTheRunningProgramEnds) {
 TEST_F(SimCtrlCTest, CtrlBreakEndsTheProgramAtTheNextCheck) {
     int breaks = 0;
     pc::Far at{0x0000, 0x0064};
-    m().set_callback(at, [&](pc::Regs&) { ++breaks; });
-    m().set_vector(0x1B, at);
+    machine().set_callback(at, [&](pc::Regs&) { ++breaks; });
+    machine().set_vector(0x1B, at);
     bool checked = false;
     EXPECT_EQ(native([&] {
-                  m().type_text("ab");
-                  m().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
+                  machine().type_text("ab");
+                  machine().type_key(sim::key::SCROLLLOCK, sim::MOD_CTRL);
                   EXPECT_EQ(breaks, 1);
                   EXPECT_EQ(pc::peek8(0x40, 0x71) & 0x80, 0x80);
-                  EXPECT_EQ(m().keyboard().buffer(), std::vector<uint16_t>{0x0000});
+                  EXPECT_EQ(machine().keyboard().buffer(), std::vector<uint16_t>{0x0000});
                   checked = true;
                   ah_call(0x0B);
                   exit_with(9);
@@ -409,14 +409,14 @@ TEST_F(SimCtrlCTest, CtrlBreakEndsTheProgramAtTheNextCheck) {
               0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(last_end(), 0x0100);
-    EXPECT_EQ(m().output(), "^C\r\n");
+    EXPECT_EQ(machine().output(), "^C\r\n");
 }
 
 // 0Ah echoes each character as it is typed; Backspace takes one back on the
 // screen; a character with no room beeps; Enter echoes CR.
 TEST_F(SimCtrlCTest, LineInputEchoesAsTyped) {
     native([&] {
-        m().type_text("ab\bcdef\r");
+        machine().type_text("ab\bcdef\r");
         pc::Regs r = regs();
         r.ah = 0x0A;
         r.ds = pc::xfer().seg;
@@ -428,7 +428,7 @@ TEST_F(SimCtrlCTest, LineInputEchoesAsTyped) {
         for (int i = 0; i < 4; ++i) got += static_cast<char>(pc::peek8(r.ds, static_cast<uint16_t>(r.dx + 2 + i)));
         EXPECT_EQ(got, "acd\r");
     });
-    EXPECT_EQ(m().output(), "ab\b \bcd\a\a\r");
+    EXPECT_EQ(machine().output(), "ab\b \bcd\a\a\r");
 }
 
 // INSTALL sets a critical-error handler but none for Ctrl-C: a Ctrl-C typed

@@ -7,28 +7,29 @@
 
 #include "sim/hardware/keyboard.h"
 #include "sim/shell/shell.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class DosCommands : public SimTest {
+class DosCommands : public BarePcTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
-        shell_ = std::make_unique<sim::Shell>(m());
+        BarePcTest::SetUp();
+        shell_ = std::make_unique<sim::Shell>(machine());
     }
     void TearDown() override {
         shell_.reset();
-        SimTest::TearDown();
+        BarePcTest::TearDown();
     }
     // One line's output; `keys` typed ahead for what it reads.
     std::string run(const std::string& line, const std::string& keys = "") {
-        m().clear_output();
-        if (!keys.empty()) m().keyboard().queue_text(keys);
+        machine().clear_output();
+        if (!keys.empty()) machine().keyboard().queue_text(keys);
         shell_->run_line(line);
-        return m().output();
+        return machine().output();
     }
     struct Case {
         const char* line;
@@ -38,12 +39,12 @@ protected:
         for (const Case& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
     }
     void filters() {
-        sim::register_filters(m());
+        sim::register_filters(machine());
         std::string error;
-        ASSERT_TRUE(sim::install_filter_files(m(), 'C', &error)) << error;
+        ASSERT_TRUE(sim::install_filter_files(machine(), 'C', &error)) << error;
     }
     std::string clock_text() {
-        sim::DateTime t = m().clock();
+        sim::DateTime t = machine().clock();
         char buf[64];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
                       t.second, t.hundredths);
@@ -55,7 +56,7 @@ protected:
 // DATE and TIME show DOS's clock and set it, from the command line or
 // from the answer to their question; what DOS refuses asks again.
 TEST_F(DosCommands, DateAndTimeShowAndSetDosClock) {
-    m().set_clock_time(sim::DateTime{1996, 3, 15, 14, 7, 33, 45});
+    machine().set_clock_time(sim::DateTime{1996, 3, 15, 14, 7, 33, 45});
     struct {
         const char* line;
         const char* keys;
@@ -99,18 +100,18 @@ TEST_F(DosCommands, DateAndTimeShowAndSetDosClock) {
     run("date 6-1-98");
     run("echo x > stamped.txt");
     EXPECT_NE(run("dir stamped.txt").find("STAMPED  TXT          4 06-01-98   9:41a"), std::string::npos)
-        << m().output();
+        << machine().output();
 }
 
 // FOR at the prompt (%V) and in batch files (%%V): each item of the set,
 // wildcards standing for the files they match; each command shown as it
 // runs while ECHO is on.
 TEST_F(DosCommands, ForRunsTheCommandForEachItem) {
-    put_file("A.TXT", "aa\r\n");
-    put_file("B.TXT", "bb\r\n");
-    put_file("SUB/C.TXT", "cc\r\n");
-    put_file("LOOP.BAT", "@echo off\r\nfor %%f in (%1 two,three;four) do echo [%%f]\r\nFOR %%X IN (*.TXT) DO TYPE %%X\r\n");
-    put_file("SHOWN.BAT", "for %%a in (1 2) do echo %%a\r\n");
+    put("A.TXT", "aa\r\n");
+    put("B.TXT", "bb\r\n");
+    put("SUB/C.TXT", "cc\r\n");
+    put("LOOP.BAT", "@echo off\r\nfor %%f in (%1 two,three;four) do echo [%%f]\r\nFOR %%X IN (*.TXT) DO TYPE %%X\r\n");
+    put("SHOWN.BAT", "for %%a in (1 2) do echo %%a\r\n");
     expect_all({
         {"for %a in (1 2) do echo %a", "\r\nC:\\>echo 1\r\n1\r\n\r\nC:\\>echo 2\r\n2\r\n"},
         {"for %a in (x) do @echo %a", "x\r\n"},
@@ -134,7 +135,7 @@ TEST_F(DosCommands, ForRunsTheCommandForEachItem) {
 
 TEST_F(DosCommands, BreakVerifyLoadhighAndTruename) {
     put_program_file(host("SHOW.EXE"));
-    m().register_program("SHOW", [] {
+    machine().register_program("SHOW", [] {
         print("[" + tail() + "]\r\n");
         exit_with(4);
     });
@@ -176,12 +177,12 @@ TEST_F(DosCommands, BreakVerifyLoadhighAndTruename) {
 }
 
 TEST_F(DosCommands, DirSwitches) {
-    put_file("ZED.TXT", "12345678");
-    put_file("ALPHA.DOC", "1");
-    put_file("MID.TXT", "1234");
-    put_file("SECRET.SYS", "123");
-    put_file("SUB/INNER.TXT", "12");
-    put_file("SUB/MORE/LAST.TXT", "1");
+    put("ZED.TXT", "12345678");
+    put("ALPHA.DOC", "1");
+    put("MID.TXT", "1234");
+    put("SECRET.SYS", "123");
+    put("SUB/INNER.TXT", "12");
+    put("SUB/MORE/LAST.TXT", "1");
     struct {
         const char* name;
         int hour;
@@ -256,9 +257,9 @@ TEST_F(DosCommands, DirSwitches) {
 // the filters at their ends.
 TEST_F(DosCommands, PipesThroughTheFilters) {
     filters();
-    put_file("F.TXT", "pear\r\nApple\r\nbanana\r\ncherry pie\r\n\x1A" "not text");
+    put("F.TXT", "pear\r\nApple\r\nbanana\r\ncherry pie\r\n\x1A" "not text");
     // Lists what TEMP's directory (or the root) holds while it runs.
-    m().register_program("PEEK", [] {
+    machine().register_program("PEEK", [] {
         std::string got;
         while (dos_read(0, 100, &got) > 0) {
         }
@@ -298,16 +299,16 @@ TEST_F(DosCommands, PipesThroughTheFilters) {
                 << e.path();
     // A disk that cannot hold the temporary file.
     run("set TEMP=");
-    m().dos().set_write_protected('C', true);
+    machine().dos().set_write_protected('C', true);
     EXPECT_EQ(run("echo x | sort"), "Intermediate file error during pipe\r\n");
-    m().dos().set_write_protected('C', false);
+    machine().dos().set_write_protected('C', false);
 }
 
 TEST_F(DosCommands, FindAndSortTakeFilesAndSwitches) {
     filters();
-    put_file("A.TXT", "one fish\r\ntwo Fish\r\nred\r\n");
-    put_file("B.TXT", "blue fish\nno newline at the end");
-    put_file("Q.TXT", "say \"hi\"\r\nsay hi\r\n");
+    put("A.TXT", "one fish\r\ntwo Fish\r\nred\r\n");
+    put("B.TXT", "blue fish\nno newline at the end");
+    put("Q.TXT", "say \"hi\"\r\nsay hi\r\n");
     struct {
         const char* line;
         std::string out;
@@ -345,9 +346,9 @@ TEST_F(DosCommands, MoreShowsAScreenfulAtATime) {
     std::string thirty, wide;
     for (int i = 1; i <= 30; ++i) thirty += std::to_string(i) + "\r\n";
     for (int i = 1; i <= 13; ++i) wide += std::string(100, 'w') + "\r\n";  // two rows each
-    put_file("THIRTY.TXT", thirty);
-    put_file("WIDE.TXT", wide);
-    put_file("SHORT.TXT", "just this\r\n");
+    put("THIRTY.TXT", thirty);
+    put("WIDE.TXT", wide);
+    put("SHORT.TXT", "just this\r\n");
     struct {
         const char* line;
         const char* keys;
@@ -374,10 +375,10 @@ TEST_F(DosCommands, MoreShowsAScreenfulAtATime) {
             // Nothing is lost: each line is there once.
             EXPECT_EQ(out.find("\r\n30\r\n") != std::string::npos, c.line[0] != 'm' || c.line[7] == 't') << out;
         }
-        EXPECT_FALSE(m().dos().console_input_ready()) << c.line;  // the key was read
+        EXPECT_FALSE(machine().dos().console_input_ready()) << c.line;  // the key was read
     }
     // Ctrl-C at the question ends MORE, and the shell goes on.
-    m().keyboard().queue({sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
+    machine().keyboard().queue({sim::KeyStroke{sim::key::C, sim::MOD_CTRL}});
     std::string out = run("more < thirty.txt");
     EXPECT_NE(out.find("-- More --^C\r\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("25\r\n"), std::string::npos) << out;
@@ -391,28 +392,28 @@ TEST_F(DosCommands, CopyFromDevices) {
         SCOPED_TRACE(dev);
         std::remove(host("E.TXT").c_str());
         EXPECT_EQ(run(std::string("copy ") + dev + " e.txt", "typed ahead\r"), "        1 file(s) copied\r\n");
-        EXPECT_TRUE(host_exists("E.TXT"));
-        EXPECT_EQ(get_file("E.TXT"), "");
-        EXPECT_TRUE(m().dos().console_input_ready());  // the keys are still there
-        m().keyboard().clear_queue();
-        m().keyboard().clear_buffer();
+        EXPECT_TRUE(exists("E.TXT"));
+        EXPECT_EQ(get("E.TXT"), "");
+        EXPECT_TRUE(machine().dos().console_input_ready());  // the keys are still there
+        machine().keyboard().clear_queue();
+        machine().keyboard().clear_buffer();
     }
     // Over an existing file: emptied.
-    put_file("OLD.TXT", "old text");
+    put("OLD.TXT", "old text");
     EXPECT_EQ(run("copy nul old.txt"), "        1 file(s) copied\r\n");
-    EXPECT_EQ(get_file("OLD.TXT"), "");
+    EXPECT_EQ(get("OLD.TXT"), "");
     // CON still takes the lines typed up to ^Z.
     EXPECT_EQ(run("copy con c.txt", "hello\r\x1A\r"), "hello\r\n^Z\r\n        1 file(s) copied\r\n");
-    EXPECT_EQ(get_file("C.TXT"), "hello\r\n\x1A");
+    EXPECT_EQ(get("C.TXT"), "hello\r\n\x1A");
 }
 
 // A batch file that CALLs itself: each level holds DOS memory, and when
 // there is none left every batch file stops with a message; the session
 // goes on, with all the memory back.
 TEST_F(DosCommands, ABatchFileCallingItselfRunsOutOfMemory) {
-    put_file("SELF.BAT", "@echo off\r\necho level\r\ncall self\r\necho never\r\n");
-    put_file("OUTER.BAT", "@echo off\r\ncall self\r\necho outer goes on\r\n");
-    uint16_t largest = m().dos().largest_free_block();
+    put("SELF.BAT", "@echo off\r\necho level\r\ncall self\r\necho never\r\n");
+    put("OUTER.BAT", "@echo off\r\ncall self\r\necho outer goes on\r\n");
+    uint16_t largest = machine().dos().largest_free_block();
     for (const char* first : {"self", "outer", "call self"}) {
         SCOPED_TRACE(first);
         std::string out = run(first);
@@ -423,7 +424,7 @@ TEST_F(DosCommands, ABatchFileCallingItselfRunsOutOfMemory) {
         EXPECT_EQ(out.substr(out.size() - 21), "Insufficient memory\r\n");
         EXPECT_EQ(out.find("never"), std::string::npos);
         EXPECT_EQ(out.find("outer goes on"), std::string::npos);
-        EXPECT_EQ(m().dos().largest_free_block(), largest);
+        EXPECT_EQ(machine().dos().largest_free_block(), largest);
         EXPECT_EQ(run("echo still here"), "still here\r\n");  // ECHO is on again
     }
 }
@@ -432,10 +433,10 @@ TEST_F(DosCommands, ABatchFileCallingItselfRunsOutOfMemory) {
 // started, asks "Terminate batch job (Y/N)?": Y stops every batch file
 // running, N goes on.  At the prompt it stops the command alone.
 TEST_F(DosCommands, CtrlCInABatchFileAsksToTerminate) {
-    put_file("P.BAT", "@echo off\r\necho one\r\npause\r\necho two\r\n");
-    put_file("R.BAT", "@echo off\r\nreadkey\r\necho after %1\r\n");
-    put_file("OUT.BAT", "@echo off\r\ncall p\r\necho outer\r\n");
-    m().register_program("READKEY", [] {
+    put("P.BAT", "@echo off\r\necho one\r\npause\r\necho two\r\n");
+    put("R.BAT", "@echo off\r\nreadkey\r\necho after %1\r\n");
+    put("OUT.BAT", "@echo off\r\ncall p\r\necho outer\r\n");
+    machine().register_program("READKEY", [] {
         pc::Regs r = regs();
         r.ah = 0x08;
         pc::intcall(0x21, &r, &r);
@@ -463,12 +464,12 @@ TEST_F(DosCommands, CtrlCInABatchFileAsksToTerminate) {
         {"readkey", ctrl_c, "", "^C\r\n"},
     };
     for (const auto& c : cases) {
-        m().clear_output();
-        m().keyboard().queue({c.key});
-        m().keyboard().queue_text(c.after);
+        machine().clear_output();
+        machine().keyboard().queue({c.key});
+        machine().keyboard().queue_text(c.after);
         EXPECT_TRUE(shell_->run_line(c.line));
-        EXPECT_EQ(m().output(), c.out) << c.line << " / " << c.after;
-        EXPECT_FALSE(m().dos().console_input_ready()) << c.line << " / " << c.after;
+        EXPECT_EQ(machine().output(), c.out) << c.line << " / " << c.after;
+        EXPECT_FALSE(machine().dos().console_input_ready()) << c.line << " / " << c.after;
         EXPECT_EQ(run("echo next"), "next\r\n") << c.line;
     }
 }

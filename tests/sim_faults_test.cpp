@@ -3,17 +3,18 @@
 
 #include <algorithm>
 
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class SimFaults : public SimTest {};
+class SimFaults : public BarePcTest {};
 
 TEST_F(SimFaults, DiskFullGivesShortWritesWithoutError) {
-    put_file("OLD.BIN", std::string(100, 'o'));
-    m().dos().set_drive_free_bytes('C', 10);
+    put("OLD.BIN", std::string(100, 'o'));
+    machine().dos().set_drive_free_bytes('C', 10);
     native([&] {
         int32_t h = dos_create("NEW.BIN");
         ASSERT_GE(h, 0);
@@ -34,8 +35,8 @@ TEST_F(SimFaults, DiskFullGivesShortWritesWithoutError) {
         call(r);
         EXPECT_EQ(r.bx, 0);
     });
-    EXPECT_EQ(get_file("NEW.BIN").size(), 110u);
-    m().dos().clear_faults();
+    EXPECT_EQ(get("NEW.BIN").size(), 110u);
+    machine().dos().clear_faults();
     native([&] {
         int32_t h = dos_open("NEW.BIN", 1);
         dos_seek(static_cast<uint16_t>(h), 2, 0);
@@ -48,29 +49,29 @@ TEST_F(SimFaults, WriteErrors) {
         int32_t bad = dos_create("BAD.TXT");
         int32_t good = dos_create("GOOD.TXT");
         ASSERT_GE(good, 0);
-        m().dos().fail_writes_to("c:\\bad.txt");
+        machine().dos().fail_writes_to("c:\\bad.txt");
         EXPECT_EQ(dos_write(static_cast<uint16_t>(bad), "x"), -0x1D);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(bad), "x"), -0x1D);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "ok"), 2);
-        m().dos().fail_next_write();
+        machine().dos().fail_next_write();
         EXPECT_EQ(dos_write(1, "console writes are no disk writes\r\n"), 35);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "no"), -0x1D);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(good), "ok"), 2);
         // 59h tells the last error.
-        m().dos().fail_next_write();
+        machine().dos().fail_next_write();
         dos_write(static_cast<uint16_t>(good), "x");
         pc::Regs r = regs();
         r.ah = 0x59;
         call(r);
         EXPECT_EQ(r.ax, 0x1D);
     });
-    EXPECT_EQ(get_file("GOOD.TXT"), "okok");
-    EXPECT_EQ(get_file("BAD.TXT"), "");
+    EXPECT_EQ(get("GOOD.TXT"), "okok");
+    EXPECT_EQ(get("BAD.TXT"), "");
 }
 
 TEST_F(SimFaults, ReadErrorAfterSomeBytes) {
-    put_file("DISK.DAT", std::string(100, 'd'));
-    m().dos().fail_reads_of("C:\\DISK.DAT", 50);
+    put("DISK.DAT", std::string(100, 'd'));
+    machine().dos().fail_reads_of("C:\\DISK.DAT", 50);
     native([&] {
         int32_t h = dos_open("disk.dat", 0);
         ASSERT_GE(h, 0);
@@ -85,9 +86,9 @@ TEST_F(SimFaults, ReadErrorAfterSomeBytes) {
 }
 
 TEST_F(SimFaults, WriteProtectedDisk) {
-    put_file("HERE.TXT", "here");
+    put("HERE.TXT", "here");
     std::filesystem::create_directories(host("DIR"));
-    m().dos().set_write_protected('C', true);
+    machine().dos().set_write_protected('C', true);
     native([&] {
         struct {
             const char* what;
@@ -107,8 +108,8 @@ TEST_F(SimFaults, WriteProtectedDisk) {
         EXPECT_EQ(dos_read(static_cast<uint16_t>(h), 10, &got), 4);
         EXPECT_EQ(dos_write(static_cast<uint16_t>(h), "x"), -0x13);
     });
-    EXPECT_EQ(get_file("HERE.TXT"), "here");
-    EXPECT_FALSE(host_exists("NEW.TXT"));
+    EXPECT_EQ(get("HERE.TXT"), "here");
+    EXPECT_FALSE(exists("NEW.TXT"));
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ TEST_F(SimFaults, WriteProtectedDisk) {
 // limit set for a fault wins over both.
 TEST_F(SimFaults, FreeSpaceFixedOrFromTheHost) {
     struct statvfs fs;
-    ASSERT_EQ(statvfs(dir_.c_str(), &fs), 0);
+    ASSERT_EQ(statvfs(dir().c_str(), &fs), 0);
     const uint64_t host = std::min<uint64_t>(static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / 32768, 0xFFFF) * 32768;
     const struct {
         bool host_free;
@@ -132,8 +133,8 @@ TEST_F(SimFaults, FreeSpaceFixedOrFromTheHost) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.host_free << " " << c.limit);
-        m().dos().set_host_free_space(c.host_free);
-        m().dos().set_drive_free_bytes('C', c.limit);
+        machine().dos().set_host_free_space(c.host_free);
+        machine().dos().set_drive_free_bytes('C', c.limit);
         native([&] {
             pc::Regs r = regs();
             r.ah = 0x36;

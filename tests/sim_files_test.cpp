@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tests/pc_fixture.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class SimFiles : public SimTest {};
+class SimFiles : public BarePcTest {};
 
 TEST_F(SimFiles, CreateWriteSeekReadClose) {
     native([&] {
@@ -34,13 +36,13 @@ TEST_F(SimFiles, CreateWriteSeekReadClose) {
         EXPECT_EQ(dos_close(h), -6);
     });
     // New names are upper case on the host.
-    EXPECT_TRUE(host_exists("NEW.TXT"));
-    EXPECT_FALSE(host_exists("new.txt"));
-    EXPECT_EQ(get_file("NEW.TXT"), "hello world");
+    EXPECT_TRUE(exists("NEW.TXT"));
+    EXPECT_FALSE(exists("new.txt"));
+    EXPECT_EQ(get("NEW.TXT"), "hello world");
 }
 
 TEST_F(SimFiles, WriteOfZeroBytesCutsTheFile) {
-    put_file("DATA.BIN", "0123456789");
+    put("DATA.BIN", "0123456789");
     native([&] {
         int32_t h = dos_open("DATA.BIN", 2);
         ASSERT_GE(h, 0);
@@ -49,13 +51,13 @@ TEST_F(SimFiles, WriteOfZeroBytesCutsTheFile) {
         EXPECT_EQ(dos_seek(h, 2, 0), 4);
         dos_close(static_cast<uint16_t>(h));
     });
-    EXPECT_EQ(get_file("DATA.BIN"), "0123");
+    EXPECT_EQ(get("DATA.BIN"), "0123");
 }
 
 TEST_F(SimFiles, NamesMatchHostEntriesWithoutRegardToCase) {
-    put_file("Mixed.Txt", "m");
-    put_file("Sub/Inner.dat", "i");
-    put_file("long-file-name.txt", "hidden from DOS");
+    put("Mixed.Txt", "m");
+    put("Sub/Inner.dat", "i");
+    put("long-file-name.txt", "hidden from DOS");
     native([&] {
         for (const char* name : {"mixed.txt", "MIXED.TXT", "C:/mixed.txt", "\\Mixed.TXT", "sub\\INNER.DAT",
                                  "C:\\SUB\\..\\MIXED.TXT", ".\\sub\\.\\inner.dat", "c:sub/inner.dat"}) {
@@ -73,15 +75,15 @@ TEST_F(SimFiles, NamesMatchHostEntriesWithoutRegardToCase) {
         // ".." above the root is no path.
         EXPECT_EQ(dos_open("..\\MIXED.TXT", 0), -3);
     });
-    EXPECT_TRUE(host_exists("LONGFILE.TEX"));
-    EXPECT_TRUE(host_exists("Mixed.Txt"));  // opening never renames
+    EXPECT_TRUE(exists("LONGFILE.TEX"));
+    EXPECT_TRUE(exists("Mixed.Txt"));  // opening never renames
 }
 
 TEST_F(SimFiles, ErrorCodesAreDosOnes) {
-    put_file("FILE.TXT", "x");
-    put_file("FULL/ONE.TXT", "1");
+    put("FILE.TXT", "x");
+    put("FULL/ONE.TXT", "1");
     std::filesystem::create_directories(host("EMPTY"));
-    sim::Machine& mm = m();
+    sim::Machine& mm = machine();
     native([&] {
         int32_t ro = dos_open("FILE.TXT", 0);
         int32_t wo = dos_open("FILE.TXT", 1);
@@ -144,8 +146,8 @@ TEST_F(SimFiles, ErrorCodesAreDosOnes) {
 // 60h works out the name from the drive's current directory alone: the
 // name need not exist, and a drive with no disk in it is not asked.
 TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
-    put_file("SUB/IN.TXT", "i");
-    m().dos().set_drive_ready('A', false);  // a floppy drive, empty
+    put("SUB/IN.TXT", "i");
+    machine().dos().set_drive_ready('A', false);  // a floppy drive, empty
     native([&] {
         ASSERT_EQ(dos_chdir("sub"), 0);
         struct {
@@ -180,12 +182,12 @@ TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
             pc::Regs r = regs();
             r.ah = 0x60;
             r.ds = r.es = x.seg;
-            r.si = put(c.in, 0);
+            r.si = put_xfer(c.in, 0);
             r.di = static_cast<uint16_t>(x.off + 512);
             int32_t e = status(r);
             EXPECT_EQ(e, -c.error) << c.in;
             if (!c.error) {
-                EXPECT_EQ(m().read_asciz(x.seg, r.di), c.want) << c.in;
+                EXPECT_EQ(machine().read_asciz(x.seg, r.di), c.want) << c.in;
             }
         }
         // A name that the current directory makes longer than 127
@@ -197,30 +199,28 @@ TEST_F(SimFiles, TruenameGivesTheCanonicalName) {
         pc::Regs r = regs();
         r.ah = 0x60;
         r.ds = r.es = x.seg;
-        r.si = put(name, 0);
+        r.si = put_xfer(name, 0);
         r.di = static_cast<uint16_t>(x.off + 512);
         EXPECT_EQ(status(r), -0x03);
     });
-    EXPECT_EQ(m().dos().critical_errors(), 0u);
+    EXPECT_EQ(machine().dos().critical_errors(), 0u);
 }
 
 TEST_F(SimFiles, RenameAcrossDrivesIsNotSameDevice) {
-    char tmpl[] = "/tmp/q7sim-d-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
-    put_file("FILE.TXT", "x");
+    ScratchDir d("q7sim-d");
+    machine().mount('D', d.path());
+    put("FILE.TXT", "x");
     native([&] {
         EXPECT_EQ(dos_rename("FILE.TXT", "D:\\FILE.TXT"), -0x11);
         EXPECT_EQ(dos_rename("C:\\FILE.TXT", "C:\\SUBDIR\\FILE.TXT"), -0x03);
         EXPECT_EQ(dos_mkdir("SUBDIR"), 0);
         EXPECT_EQ(dos_rename("C:\\FILE.TXT", "subdir\\moved.txt"), 0);
     });
-    EXPECT_TRUE(host_exists("SUBDIR/MOVED.TXT"));
-    std::filesystem::remove_all(tmpl);
+    EXPECT_TRUE(exists("SUBDIR/MOVED.TXT"));
 }
 
 TEST_F(SimFiles, TooManyOpenFilesIsError4) {
-    put_file("F.TXT", "x");
+    put("F.TXT", "x");
     native([&] {
         int opened = 0;
         int32_t last = 0;
@@ -272,7 +272,7 @@ TEST_F(SimFiles, DateAndTimeRoundTripWithTwoSecondSteps) {
 }
 
 TEST_F(SimFiles, WrittenFilesGetTheVirtualClockAtClose) {
-    m().set_clock(sim::DateTime{1999, 12, 31, 23, 59, 59, 0});
+    machine().set_clock(sim::DateTime{1999, 12, 31, 23, 59, 59, 0});
     native([&] {
         int32_t h = dos_create("NEW.TXT");
         dos_write(static_cast<uint16_t>(h), "x");
@@ -302,7 +302,7 @@ uint32_t found_stamp(const std::string& pattern) {
     r.ah = 0x4E;
     r.cx = 0x10;
     r.ds = pc::xfer().seg;
-    r.dx = put(pattern);
+    r.dx = put_xfer(pattern);
     EXPECT_EQ(call(r), r.ax) << pattern;
     uint8_t d[43];
     pc::copy_from_far(d, psp(), 0x80, 43);
@@ -318,12 +318,12 @@ constexpr uint32_t stamp(int y, int mo, int d, int h, int mi, int s) {
 // and keeps it while files are made, renamed and removed in it and other
 // directories come and go beside and below it.
 TEST_F(SimFiles, DirectoriesGetTheVirtualClockAndKeepIt) {
-    m().set_clock(sim::DateTime{1997, 6, 2, 8, 15, 20, 0});
+    machine().set_clock(sim::DateTime{1997, 6, 2, 8, 15, 20, 0});
     native([&] {
         ASSERT_EQ(dos_mkdir("SUB"), 0);
         EXPECT_EQ(found_stamp("SUB"), stamp(1997, 6, 2, 8, 15, 20));
     });
-    m().set_clock(sim::DateTime{2001, 1, 1, 12, 0, 0, 0});
+    machine().set_clock(sim::DateTime{2001, 1, 1, 12, 0, 0, 0});
     native([&] {
         int32_t h = dos_create("SUB\\A.TXT");
         ASSERT_GE(h, 0);
@@ -357,9 +357,9 @@ TEST_F(SimFiles, HostTimesAsLocalTimeOrUtc) {
     tm.tm_min = 30;
     time_t utc_0630 = timegm(&tm);
     struct timespec ts[2] = {{utc_0630, 0}, {utc_0630, 0}};
-    put_file("HOST.TXT", "h");
+    put("HOST.TXT", "h");
     ASSERT_EQ(utimensat(AT_FDCWD, host("HOST.TXT").c_str(), ts, 0), 0);
-    m().set_clock(sim::DateTime{2000, 5, 9, 10, 0, 0, 0});
+    machine().set_clock(sim::DateTime{2000, 5, 9, 10, 0, 0, 0});
     struct Case {
         bool local;
         uint32_t host_file;   // HOST.TXT as DOS sees it
@@ -369,7 +369,7 @@ TEST_F(SimFiles, HostTimesAsLocalTimeOrUtc) {
         {true, stamp(2000, 5, 9, 9, 30, 0), utc_0630 + 30 * 60},
     };
     for (const Case& c : cases) {
-        m().dos().set_host_times_local(c.local);
+        machine().dos().set_host_times_local(c.local);
         native([&] {
             EXPECT_EQ(found_stamp("HOST.TXT"), c.host_file) << c.local;
             int32_t h = dos_create("NEW.TXT");
@@ -390,9 +390,8 @@ TEST_F(SimFiles, HostTimesAsLocalTimeOrUtc) {
 }
 
 TEST_F(SimFiles, DirectoriesAndCurrentDirectory) {
-    char tmpl[] = "/tmp/q7sim-d-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
+    ScratchDir d("q7sim-d");
+    machine().mount('D', d.path());
     native([&] {
         EXPECT_EQ(dos_mkdir("sub"), 0);
         EXPECT_EQ(dos_mkdir("SUB\\Inner"), 0);
@@ -439,15 +438,14 @@ TEST_F(SimFiles, DirectoriesAndCurrentDirectory) {
         h = dos_create("ON_D.TXT");
         EXPECT_GE(h, 0);
     });
-    EXPECT_TRUE(std::filesystem::exists(std::string(tmpl) + "/ON_D.TXT"));
-    EXPECT_TRUE(host_exists("SUB"));
-    EXPECT_FALSE(host_exists("SUB/INNER"));
-    std::filesystem::remove_all(tmpl);
+    EXPECT_TRUE(std::filesystem::exists(d.at("ON_D.TXT")));
+    EXPECT_TRUE(exists("SUB"));
+    EXPECT_FALSE(exists("SUB/INNER"));
 }
 
 // --- Find first / next ----------------------------------------------------------
 
-class SimFind : public SimTest {
+class SimFind : public BarePcTest {
 protected:
     // Names find-first/next give for `pattern` with attributes `attr`, or the
     // error of find-first as "error N".
@@ -462,7 +460,7 @@ protected:
         r.ah = 0x4E;
         r.cx = attr;
         r.ds = x.seg;
-        r.dx = put(pattern);
+        r.dx = put_xfer(pattern);
         int32_t e = call(r);
         std::vector<std::string> names;
         if (e < 0) return {"error " + std::to_string(-e)};
@@ -482,14 +480,14 @@ protected:
 };
 
 TEST_F(SimFind, AttributesAndWildcards) {
-    put_file("A.TXT", "aa");
-    put_file("b.txt", "b");
-    put_file("C.DOC", "c");
-    put_file("NOEXT", "n");
-    put_file("HIDDEN.TXT", "h");
-    put_file("SYSTEM.TXT", "s");
-    put_file("SUB/INSIDE.TXT", "i");
-    put_file("not-an-8.3-name.text", "x");
+    put("A.TXT", "aa");
+    put("b.txt", "b");
+    put("C.DOC", "c");
+    put("NOEXT", "n");
+    put("HIDDEN.TXT", "h");
+    put("SYSTEM.TXT", "s");
+    put("SUB/INSIDE.TXT", "i");
+    put("not-an-8.3-name.text", "x");
     native([&] {
         ASSERT_EQ(dos_set_attr("HIDDEN.TXT", 0x02), 0);
         ASSERT_EQ(dos_set_attr("SYSTEM.TXT", 0x04), 0);
@@ -523,7 +521,7 @@ TEST_F(SimFind, AttributesAndWildcards) {
 }
 
 TEST_F(SimFind, RecordLayout) {
-    put_file("SIZED.BIN", std::string(70000, 'z'));
+    put("SIZED.BIN", std::string(70000, 'z'));
     struct tm tm = {};
     tm.tm_year = 94;
     tm.tm_mon = 1;
@@ -544,7 +542,7 @@ TEST_F(SimFind, RecordLayout) {
         r.ah = 0x4E;
         r.cx = 0;
         r.ds = pc::xfer().seg;
-        r.dx = put("sized.*");
+        r.dx = put_xfer("sized.*");
         ASSERT_EQ(call(r), r.ax);
         uint8_t d[43];
         pc::copy_from_far(d, psp(), 0x80, 43);
@@ -558,7 +556,7 @@ TEST_F(SimFind, RecordLayout) {
 }
 
 TEST_F(SimFind, FindNextGoesOnFromACopiedRecord) {
-    for (const char* n : {"ONE.DAT", "TWO.DAT", "THREE.DAT"}) put_file(n, "x");
+    for (const char* n : {"ONE.DAT", "TWO.DAT", "THREE.DAT"}) put(n, "x");
     native([&] {
         pc::Far x = pc::xfer();
         pc::Regs r = regs();
@@ -569,14 +567,14 @@ TEST_F(SimFind, FindNextGoesOnFromACopiedRecord) {
         r = regs();
         r.ah = 0x4E;
         r.ds = x.seg;
-        r.dx = put("*.DAT");
+        r.dx = put_xfer("*.DAT");
         ASSERT_GE(call(r), 0);
         // Keep the record, start another search, come back.
         pc::copy_far(x.seg, static_cast<uint16_t>(x.off + 1600), x.seg, static_cast<uint16_t>(x.off + 1500), 43);
         r = regs();
         r.ah = 0x4E;
         r.ds = x.seg;
-        r.dx = put("T*.DAT");
+        r.dx = put_xfer("T*.DAT");
         ASSERT_GE(call(r), 0);
         r = regs();
         r.ah = 0x1A;

@@ -1,6 +1,7 @@
-// Helpers for the simulated PC's tests: a machine with C: on a fresh host
-// directory, and DOS calls made through pc::intcall the way program code
-// makes them (names and buffers in the transfer buffer).
+// Helpers for the simulated PC's tests: DOS calls made through pc::intcall
+// the way program code makes them (names and buffers in the transfer
+// buffer), and q7pc run as a command.  The machine itself is a fixture of
+// tests/pc_fixture.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,15 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/pc.h"
-#include "sim/hardware/q7.h"
 #include "sim/machine.h"
+#include "tests/scratch_dir.h"
 
 namespace simtest {
 
@@ -57,7 +55,7 @@ inline pc::Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx
 }
 
 // Puts a NUL-ended string into the transfer buffer at `at`; returns its offset.
-inline uint16_t put(const std::string& s, uint16_t at = 0) {
+inline uint16_t put_xfer(const std::string& s, uint16_t at = 0) {
     pc::Far x = pc::xfer();
     pc::copy_to_far(x.seg, static_cast<uint16_t>(x.off + at), s.c_str(), static_cast<uint16_t>(s.size() + 1));
     return static_cast<uint16_t>(x.off + at);
@@ -74,7 +72,7 @@ inline int32_t path_call(uint16_t ax, const std::string& name, uint16_t cx = 0) 
     r.ax = ax;
     r.cx = cx;
     r.ds = pc::xfer().seg;
-    r.dx = put(name);
+    r.dx = put_xfer(name);
     return call(r);
 }
 
@@ -90,7 +88,7 @@ inline int32_t dos_get_attr(const std::string& name) {
     pc::Regs r = regs();
     r.ax = 0x4300;
     r.ds = pc::xfer().seg;
-    r.dx = put(name);
+    r.dx = put_xfer(name);
     int32_t e = call(r);
     return e < 0 ? e : r.cx;
 }
@@ -148,8 +146,8 @@ inline int32_t dos_rename(const std::string& from, const std::string& to) {
     pc::Regs r = regs();
     r.ah = 0x56;
     r.ds = r.es = pc::xfer().seg;
-    r.dx = put(from, 0);
-    r.di = put(to, 256);
+    r.dx = put_xfer(from, 0);
+    r.di = put_xfer(to, 256);
     return status(r);
 }
 
@@ -259,55 +257,10 @@ inline Q7pcRun run_host_command(const std::string& cmd) {
 // q7pc-test) with `script` as its standard input, and no display: graphics
 // screens go to files, never to a window that would wait for a user.
 inline Q7pcRun run_q7pc(const std::string& args, const std::string& script, const std::string& program = "q7pc") {
-    char tmpl[] = "/tmp/q7pc-in-XXXXXX";
-    int fd = mkstemp(tmpl);
-    EXPECT_GE(fd, 0);
-    FILE* f = fdopen(fd, "w");
-    fwrite(script.data(), 1, script.size(), f);
-    fclose(f);
-    Q7pcRun r = run_host_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(Q7_OUT_DIR) + "/" + program + " " +
-                                 args + " < " + tmpl + " 2>&1");
-    unlink(tmpl);
-    return r;
+    ScratchDir in("q7pc-in");
+    return run_host_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(Q7_OUT_DIR) + "/" + program + " " + args +
+                            " < " + in.write("script", script) + " 2>&1");
 }
-
-class SimTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/q7sim-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
-    }
-    void TearDown() override {
-        m_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    sim::Machine& m() { return *m_; }
-    std::string host(const std::string& rel) const { return dir_ + "/" + rel; }
-    void put_file(const std::string& rel, const std::string& data) {
-        std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
-        std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
-        f << data;
-    }
-    std::string get_file(const std::string& rel) const {
-        std::ifstream f(host(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    bool host_exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
-    // Body run as C:\TEST.EXE; returns its exit code.
-    int native(std::function<void()> body, const std::string& tail = "") {
-        return m_->run_native("C:\\TEST.EXE", tail, std::move(body));
-    }
-
-    std::string dir_;
-    std::unique_ptr<sim::Machine> m_;
-};
 
 // Owner/size/position of every block, for comparing chains.
 inline std::vector<std::string> chain_summary(sim::Machine& m) {
@@ -316,24 +269,5 @@ inline std::vector<std::string> chain_summary(sim::Machine& m) {
         out.push_back(std::to_string(b.mcb) + "/" + b.type + "/" + std::to_string(b.owner) + "/" + std::to_string(b.size));
     return out;
 }
-
-// SimTest with the 2 MB Q7 adapter attached; fresh() starts again with
-// another adapter (or none).
-class SimQ7Fixture : public SimTest {
-protected:
-    void SetUp() override {
-        SimTest::SetUp();
-        q7_ = &m().attach_q7(sim::Q7Config::q7_2mb());
-    }
-    void fresh(const sim::Q7Config* config) {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
-        q7_ = config ? &m_->attach_q7(*config) : nullptr;
-    }
-    sim::Q7& q7() { return *q7_; }
-    sim::Q7* q7_ = nullptr;
-};
 
 }  // namespace simtest

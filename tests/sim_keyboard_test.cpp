@@ -5,6 +5,7 @@
 #include "pc/bda.h"
 #include "pc/keys.h"
 #include "sim/hardware/keyboard.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -29,26 +30,26 @@ uint8_t dos_key(uint8_t ah = 0x08) {
     return r.al;
 }
 
-class SimKeyboardTest : public SimTest {
+class SimKeyboardTest : public BarePcTest {
 protected:
-    std::vector<uint16_t> buffer() { return m().bios_keyboard_buffer(); }
+    std::vector<uint16_t> buffer() { return machine().bios_keyboard_buffer(); }
     uint8_t flags() { return pc::peek8(0x40, 0x17); }
 
     // A handler on int 09h that chains to the BIOS first and then takes
     // out of the buffer every key whose character is `eat`, as a resident
     // hot-key handler does.
     void hook_int09(uint8_t eat) {
-        old09_ = m().vector(0x09);
+        old09_ = machine().vector(0x09);
         pc::Far at{0x0000, 0x0060};
-        m().set_callback(at, [this, eat](pc::Regs& r) {
-            m().call_far(old09_, r);
+        machine().set_callback(at, [this, eat](pc::Regs& r) {
+            machine().call_far(old09_, r);
             ++hook_calls_;
-            uint16_t tail = m().read16_bda(0x1C);
-            if (tail == m().read16_bda(0x1A)) return;
+            uint16_t tail = machine().read16_bda(0x1C);
+            if (tail == machine().read16_bda(0x1A)) return;
             uint16_t last = static_cast<uint16_t>(tail == 0x1E ? 0x3C : tail - 2);
-            if ((m().read16_bda(last) & 0xFF) == eat) m().write16_bda(0x1C, last);
+            if ((machine().read16_bda(last) & 0xFF) == eat) machine().write16_bda(0x1C, last);
         });
-        m().set_vector(0x09, at);
+        machine().set_vector(0x09, at);
     }
 
     pc::Far old09_{};
@@ -97,17 +98,17 @@ TEST_F(SimKeyboardTest, LayoutGivesTheBiosWords) {
         {key::KP_MINUS, 0, 0x4A2D},
     };
     for (auto& c : cases) {
-        m().keyboard().clear_buffer();
-        m().type_key(c.scan, c.mods);
+        machine().keyboard().clear_buffer();
+        machine().type_key(c.scan, c.mods);
         EXPECT_EQ(buffer(), std::vector<uint16_t>{c.word}) << std::hex << int(c.scan) << " mods " << int(c.mods);
         EXPECT_EQ(flags() & 0x0F, 0) << "modifiers released";
     }
     // Keys that store nothing: the modifiers alone, Ctrl with a digit that
     // has no control code, Ctrl+Alt+Del.
-    m().keyboard().clear_buffer();
-    m().type_key(key::LSHIFT);
-    m().type_key(key::D5, sim::MOD_CTRL);
-    m().type_key(key::DEL, sim::MOD_CTRL | sim::MOD_ALT);
+    machine().keyboard().clear_buffer();
+    machine().type_key(key::LSHIFT);
+    machine().type_key(key::D5, sim::MOD_CTRL);
+    machine().type_key(key::DEL, sim::MOD_CTRL | sim::MOD_ALT);
     EXPECT_TRUE(buffer().empty());
 }
 
@@ -122,90 +123,90 @@ TEST_F(SimKeyboardTest, NamesAndText) {
         {"F11", 0x8500},   {"Shift+Tab", 0x0F00}, {"Alt++", 0x8300}, {"PgDn", 0x5100}, {"Space", 0x3920},
     };
     for (auto& c : cases) {
-        m().keyboard().clear_buffer();
-        m().type_key(c.name);
+        machine().keyboard().clear_buffer();
+        machine().type_key(c.name);
         EXPECT_EQ(buffer(), std::vector<uint16_t>{c.word}) << c.name;
     }
     for (const char* bad : {"", "F0", "F13", "Hyper+A", "Alt+", "ab", "\xE9"}) {
         KeyStroke k;
         EXPECT_FALSE(sim::Keyboard::parse(bad, k)) << bad;
-        EXPECT_THROW(m().type_key(std::string(bad)), sim::Fault) << bad;
+        EXPECT_THROW(machine().type_key(std::string(bad)), sim::Fault) << bad;
     }
 
-    m().keyboard().clear_buffer();
-    m().type_text("Hi!\r\x1B\b\t");
+    machine().keyboard().clear_buffer();
+    machine().type_text("Hi!\r\x1B\b\t");
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x2348, 0x1769, 0x0221, 0x1C0D, 0x011B, 0x0E08, 0x0F09}));
-    EXPECT_THROW(m().type_text("\x82"), sim::Fault);
+    EXPECT_THROW(machine().type_text("\x82"), sim::Fault);
 }
 
 // Each press and release goes through port 60h and int 09h; the status
 // port shows a waiting code until 60h is read.
 TEST_F(SimKeyboardTest, ControllerPortsAndReleases) {
     std::vector<uint8_t> seen;
-    pc::Far old = m().vector(0x09);
+    pc::Far old = machine().vector(0x09);
     pc::Far at{0x0000, 0x0060};
-    m().set_callback(at, [&](pc::Regs& r) {
+    machine().set_callback(at, [&](pc::Regs& r) {
         EXPECT_EQ(pc::inb(0x64) & 1, 1);  // output buffer full
-        seen.push_back(m().keyboard().port60());
-        m().call_far(old, r);             // the BIOS reads 60h
+        seen.push_back(machine().keyboard().port60());
+        machine().call_far(old, r);             // the BIOS reads 60h
         EXPECT_EQ(pc::inb(0x64) & 1, 0);
     });
-    m().set_vector(0x09, at);
-    m().press(key::Q);
-    m().release(key::Q);
-    m().type_key(key::W, sim::MOD_SHIFT);
+    machine().set_vector(0x09, at);
+    machine().press(key::Q);
+    machine().release(key::Q);
+    machine().type_key(key::W, sim::MOD_SHIFT);
     EXPECT_EQ(seen, (std::vector<uint8_t>{0x10, 0x90, 0x2A, 0x11, 0x91, 0xAA}));
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1071, 0x1157}));
     EXPECT_EQ(pc::inb(0x60), 0xAA);
-    EXPECT_THROW(m().press(0), sim::Fault);
-    EXPECT_THROW(m().press(0x90), sim::Fault);
+    EXPECT_THROW(machine().press(0), sim::Fault);
+    EXPECT_THROW(machine().press(0x90), sim::Fault);
 }
 
 TEST_F(SimKeyboardTest, ShiftFlagsAndLocks) {
-    m().press(key::LSHIFT);
+    machine().press(key::LSHIFT);
     EXPECT_EQ(flags(), 0x02);
-    m().press(key::RSHIFT);
-    m().press(key::CTRL);
-    m().press(key::ALT);
+    machine().press(key::RSHIFT);
+    machine().press(key::CTRL);
+    machine().press(key::ALT);
     EXPECT_EQ(flags(), 0x0F);
     EXPECT_EQ(pc::peek8(0x40, 0x18) & 0x03, 0x03);
     EXPECT_EQ(int16(0x0200).al, 0x0F);
-    m().release(key::ALT);
-    m().release(key::CTRL);
-    m().release(key::LSHIFT);
+    machine().release(key::ALT);
+    machine().release(key::CTRL);
+    machine().release(key::LSHIFT);
     EXPECT_EQ(flags(), 0x01);
-    m().release(key::RSHIFT);
+    machine().release(key::RSHIFT);
     EXPECT_EQ(flags(), 0x00);
 
     // Caps Lock: letters only; Shift undoes it.  A held key's repeats do
     // not toggle again.
-    m().press(key::CAPSLOCK);
-    m().press(key::CAPSLOCK);
-    m().release(key::CAPSLOCK);
+    machine().press(key::CAPSLOCK);
+    machine().press(key::CAPSLOCK);
+    machine().release(key::CAPSLOCK);
     EXPECT_EQ(flags(), 0x40);
-    m().type_key(key::A);
-    m().type_key(key::A, sim::MOD_SHIFT);
-    m().type_key(key::D2);
+    machine().type_key(key::A);
+    machine().type_key(key::A, sim::MOD_SHIFT);
+    machine().type_key(key::D2);
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1E41, 0x1E61, 0x0332}));
-    m().type_key(key::CAPSLOCK);
+    machine().type_key(key::CAPSLOCK);
     EXPECT_EQ(flags(), 0x00);
 
     // Num Lock: the keypad gives digits, with Shift the cursor codes.
-    m().keyboard().clear_buffer();
-    m().type_key(key::NUMLOCK);
-    m().type_key(key::UP);
-    m().type_key(key::UP, sim::MOD_SHIFT);
-    m().type_key(key::KP5);
+    machine().keyboard().clear_buffer();
+    machine().type_key(key::NUMLOCK);
+    machine().type_key(key::UP);
+    machine().type_key(key::UP, sim::MOD_SHIFT);
+    machine().type_key(key::KP5);
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x4838, 0x4800, 0x4C35}));
-    m().type_key(key::NUMLOCK);
+    machine().type_key(key::NUMLOCK);
 
     // Insert toggles its flag when it gives its code, not when it types 0.
-    m().keyboard().clear_buffer();
-    m().type_key(key::INS);
+    machine().keyboard().clear_buffer();
+    machine().type_key(key::INS);
     EXPECT_EQ(flags(), 0x80);
-    m().type_key(key::INS, sim::MOD_SHIFT);
+    machine().type_key(key::INS, sim::MOD_SHIFT);
     EXPECT_EQ(flags(), 0x80);
-    m().type_key(key::INS);
+    machine().type_key(key::INS);
     EXPECT_EQ(flags(), 0x00);
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x5200, 0x5230, 0x5200}));
 }
@@ -213,24 +214,24 @@ TEST_F(SimKeyboardTest, ShiftFlagsAndLocks) {
 // 16 words, head and tail in the data area, one slot always free: 15 keys
 // fit, the 16th is dropped.  Reading and typing on wraps around.
 TEST_F(SimKeyboardTest, BufferWrapsAndDropsWhenFull) {
-    EXPECT_EQ(m().read16_bda(0x1A), 0x1E);
-    EXPECT_EQ(m().read16_bda(0x1C), 0x1E);
-    m().type_text("abcdefghijklmnop");
+    EXPECT_EQ(machine().read16_bda(0x1A), 0x1E);
+    EXPECT_EQ(machine().read16_bda(0x1C), 0x1E);
+    machine().type_text("abcdefghijklmnop");
     std::vector<uint16_t> b = buffer();
     ASSERT_EQ(b.size(), 15u);
     EXPECT_EQ(b.back(), 0x186F);  // 'o'; 'p' was dropped
-    EXPECT_EQ(m().keyboard().dropped(), 1u);
-    EXPECT_EQ(m().read16_bda(0x1C), 0x3C);
+    EXPECT_EQ(machine().keyboard().dropped(), 1u);
+    EXPECT_EQ(machine().read16_bda(0x1C), 0x3C);
     for (char c : std::string("abcde")) EXPECT_EQ(int16(0x0000).al, c);
-    EXPECT_EQ(m().read16_bda(0x1A), 0x28);
-    m().type_text("qrstu");
+    EXPECT_EQ(machine().read16_bda(0x1A), 0x28);
+    machine().type_text("qrstu");
     b = buffer();
     ASSERT_EQ(b.size(), 15u);
-    EXPECT_EQ(m().read16_bda(0x1C), 0x26);  // wrapped past 003Dh
+    EXPECT_EQ(machine().read16_bda(0x1C), 0x26);  // wrapped past 003Dh
     std::string got;
     while (!(int16(0x0100).flags & pc::FLAG_ZF)) got += static_cast<char>(int16(0x0000).al);
     EXPECT_EQ(got, "fghijklmnoqrstu");
-    EXPECT_EQ(m().keyboard().dropped(), 1u);
+    EXPECT_EQ(machine().keyboard().dropped(), 1u);
 }
 
 TEST_F(SimKeyboardTest, Int16Functions) {
@@ -247,15 +248,15 @@ TEST_F(SimKeyboardTest, Int16Functions) {
     EXPECT_TRUE(int16(0x0100).flags & pc::FLAG_ZF);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(int16(0x0500, 0x2064).al, 0);
     EXPECT_EQ(int16(0x0500, 0x2064).al, 1);
-    m().keyboard().clear_buffer();
+    machine().keyboard().clear_buffer();
 
-    m().press(key::CTRL);
-    m().press(key::CAPSLOCK);
+    machine().press(key::CTRL);
+    machine().press(key::CAPSLOCK);
     r = int16(0x1200);
     EXPECT_EQ(r.al, 0x44);
     EXPECT_EQ(r.ah, 0x41);  // Caps Lock and left Ctrl held
-    m().release(key::CAPSLOCK);
-    m().release(key::CTRL);
+    machine().release(key::CAPSLOCK);
+    machine().release(key::CTRL);
 
     // With nothing anywhere a wait faults; polling faults only after the
     // machine's limit.
@@ -268,10 +269,10 @@ TEST_F(SimKeyboardTest, Int16Functions) {
 TEST_F(SimKeyboardTest, CtrlBreak) {
     int breaks = 0;
     pc::Far at{0x0000, 0x0064};
-    m().set_callback(at, [&](pc::Regs&) { ++breaks; });
-    m().set_vector(0x1B, at);
-    m().type_text("xy");
-    m().type_key(key::SCROLLLOCK, sim::MOD_CTRL);
+    machine().set_callback(at, [&](pc::Regs&) { ++breaks; });
+    machine().set_vector(0x1B, at);
+    machine().type_text("xy");
+    machine().type_key(key::SCROLLLOCK, sim::MOD_CTRL);
     EXPECT_EQ(breaks, 1);
     EXPECT_EQ(pc::peek8(0x40, 0x71) & 0x80, 0x80);
     EXPECT_EQ(buffer(), std::vector<uint16_t>{0x0000});
@@ -282,9 +283,9 @@ TEST_F(SimKeyboardTest, CtrlBreak) {
 // DOS reads the BIOS buffer first (an extended key as 00h and its scan
 // code), then the console script.
 TEST_F(SimKeyboardTest, DosConsoleReadsTheBufferFirst) {
-    m().feed_input("z");
-    m().type_key("F1");
-    m().type_text("ab");
+    machine().feed_input("z");
+    machine().type_key("F1");
+    machine().type_text("ab");
     EXPECT_EQ(dos_key(0x07), 0x00);
     EXPECT_EQ(dos_key(0x08), 0x3B);
     EXPECT_EQ(dos_key(0x06), 'a');
@@ -297,14 +298,14 @@ TEST_F(SimKeyboardTest, DosConsoleReadsTheBufferFirst) {
     EXPECT_TRUE(buffer().empty());
 
     // A line through handle 0: typed keys, then the script's rest.
-    m().type_text("di");
-    m().feed_input("r\r");
+    machine().type_text("di");
+    machine().feed_input("r\r");
     std::string line;
     EXPECT_EQ(dos_read(0, 64, &line), 5);
     EXPECT_EQ(line, "dir\r\n");
 
     // 0Ah: the same sources.
-    m().type_text("ok\r");
+    machine().type_text("ok\r");
     pc::Far x = pc::xfer();
     pc::poke8(x.seg, x.off, 10);
     r = regs();
@@ -317,15 +318,15 @@ TEST_F(SimKeyboardTest, DosConsoleReadsTheBufferFirst) {
 
     // The script's keys reach int 16h too, with the scan codes of the
     // layout; 00h and a byte give an extended key.
-    m().feed_input(std::string("q\0H", 3));
+    machine().feed_input(std::string("q\0H", 3));
     EXPECT_EQ(int16(0x0100).ax, 0x1071);
     EXPECT_EQ(int16(0x0000).ax, 0x1071);
     EXPECT_EQ(int16(0x1000).ax, 0x4800);
 
     // 0Ch throws away what was typed before and reads what comes later.
-    m().type_text("old");
-    m().keyboard().queue_text("k");
-    m().feed_input("n");
+    machine().type_text("old");
+    machine().keyboard().queue_text("k");
+    machine().feed_input("n");
     r = regs();
     r.ax = 0x0C08;
     pc::intcall(0x21, &r, &r);
@@ -339,7 +340,7 @@ TEST_F(SimKeyboardTest, DosConsoleReadsTheBufferFirst) {
 // were typed before the program asked or while it waits.
 TEST_F(SimKeyboardTest, ResidentHandlerTakesKeysAway) {
     hook_int09('x');
-    m().type_text("axb");
+    machine().type_text("axb");
     EXPECT_EQ(hook_calls_, 6);  // a press and a release each
     EXPECT_EQ(buffer(), (std::vector<uint16_t>{0x1E61, 0x3062}));
     std::string got;
@@ -352,8 +353,8 @@ TEST_F(SimKeyboardTest, ResidentHandlerTakesKeysAway) {
     // Typed while the program waits: one key at a time as the buffer runs
     // dry, through the handler.
     hook_calls_ = 0;
-    m().keyboard().queue_text("xcx");
-    m().feed_input("d");
+    machine().keyboard().queue_text("xcx");
+    machine().feed_input("d");
     got.clear();
     native([&] {
         got += static_cast<char>(int16(0x0000).al);
@@ -361,11 +362,11 @@ TEST_F(SimKeyboardTest, ResidentHandlerTakesKeysAway) {
     });
     EXPECT_EQ(got, "cd");
     EXPECT_EQ(hook_calls_, 6);
-    EXPECT_EQ(m().keyboard().queued(), 0u);
+    EXPECT_EQ(machine().keyboard().queued(), 0u);
 
     // Polls: each one types one queued key; one the handler took leaves
     // the poll empty-handed.
-    m().keyboard().queue_text("xe");
+    machine().keyboard().queue_text("xe");
     EXPECT_TRUE(int16(0x0100).flags & pc::FLAG_ZF);
     pc::Regs r = int16(0x0100);
     EXPECT_FALSE(r.flags & pc::FLAG_ZF);
@@ -376,7 +377,7 @@ TEST_F(SimKeyboardTest, ResidentHandlerTakesKeysAway) {
 TEST_F(SimKeyboardTest, InterruptFlagHoldsKeys) {
     hook_int09(0);
     pc::cli();
-    m().type_text("ab");
+    machine().type_text("ab");
     EXPECT_EQ(hook_calls_, 0);
     EXPECT_TRUE(buffer().empty());
     pc::sti();
@@ -459,13 +460,13 @@ TEST(KeyNamesTest, NamedKeysAreTheKeysOfTheUsLayout) {
 
 }  // namespace
 
-// --- The hand: a front end's user typing while a program reads --------------------
+// --- The input source: a front end's user typing while a program reads ------------
 
-// Each reader asks the hand with whether it waits; what the hand queues is
+// Each reader asks the input source with whether it waits; what it queues is
 // typed through int 09h (a resident handler sees the make and break codes
 // and may take the key) and then read.  A poll is answered at once, keys
 // or none.
-TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
+TEST_F(SimKeyboardTest, TheInputSourceIsAskedByEveryReaderWithWhetherItWaits) {
     struct {
         const char* reader;
         bool waits;
@@ -498,9 +499,9 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
         std::vector<bool> asked;
         // The user types "k": before the first ask of a reader that waits,
         // after the first of a poll (which finds nothing then).
-        m().keyboard().set_hand([&](bool wait) {
+        machine().keyboard().set_input_source([&](bool wait) {
             asked.push_back(wait);
-            if (c.waits || asked.size() == 2) m().keyboard().queue_text("k");
+            if (c.waits || asked.size() == 2) machine().keyboard().queue_text("k");
         });
         int got = -2, first = -2;
         native([&] {
@@ -510,7 +511,7 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
                 got = c.read();
             }
         });
-        m().keyboard().set_hand(nullptr);
+        machine().keyboard().set_input_source(nullptr);
         EXPECT_EQ(got, 'k');
         if (c.waits) {
             EXPECT_EQ(asked, std::vector<bool>{true});
@@ -519,8 +520,8 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
             EXPECT_EQ(asked, (std::vector<bool>{false, false}));
         }
         EXPECT_EQ(hook_calls_, 2);  // the key's make and break codes through int 09h
-        m().keyboard().clear_buffer();
-        m().set_vector(0x09, old09_);
+        machine().keyboard().clear_buffer();
+        machine().set_vector(0x09, old09_);
     }
 }
 
@@ -529,24 +530,24 @@ TEST_F(SimKeyboardTest, TheHandIsAskedByEveryReaderWithWhetherItWaits) {
 TEST_F(SimKeyboardTest, AKeyTheResidentHandlerTakesIsNotRead) {
     hook_int09('x');
     int asks = 0;
-    m().keyboard().set_hand([&](bool) {
+    machine().keyboard().set_input_source([&](bool) {
         ++asks;
-        m().keyboard().queue_text(asks == 1 ? "x" : "y");
+        machine().keyboard().queue_text(asks == 1 ? "x" : "y");
     });
     uint8_t got = 0;
     native([&] { got = dos_key(0x08); });
-    m().keyboard().set_hand(nullptr);
+    machine().keyboard().set_input_source(nullptr);
     EXPECT_EQ(got, 'y');
     EXPECT_EQ(asks, 2);
     EXPECT_EQ(hook_calls_, 4);
 }
 
-// A hand that has nothing more for a reader that waits: the run ends with
-// the machine's fault, as when a script runs dry.
-TEST_F(SimKeyboardTest, AHandWithNoMoreKeysEndsAWaitingRead) {
+// An input source that has nothing more for a reader that waits: the run
+// ends with the machine's fault, as when a script runs dry.
+TEST_F(SimKeyboardTest, AnInputSourceWithNoMoreKeysEndsAWaitingRead) {
     int asks = 0;
-    m().keyboard().set_hand([&](bool) { ++asks; });
+    machine().keyboard().set_input_source([&](bool) { ++asks; });
     EXPECT_THROW(native([&] { dos_key(0x08); }), sim::Fault);
-    m().keyboard().set_hand(nullptr);
+    machine().keyboard().set_input_source(nullptr);
     EXPECT_EQ(asks, 1);
 }

@@ -1,11 +1,12 @@
 // DOS memory blocks, the control block chain and memory bounds.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class SimMemory : public SimTest {};
+class SimMemory : public BarePcTest {};
 
 sim::McbInfo block_at(sim::Machine& m, uint16_t seg) {
     for (const sim::McbInfo& b : m.dos().mcb_chain())
@@ -19,7 +20,7 @@ TEST_F(SimMemory, AllocateResizeFree) {
         int32_t a = alloc(100);
         ASSERT_GT(a, 0);
         uint16_t seg = static_cast<uint16_t>(a);
-        sim::McbInfo b = block_at(m(), seg);
+        sim::McbInfo b = block_at(machine(), seg);
         EXPECT_EQ(b.owner, psp());
         EXPECT_EQ(b.size, 100);
         EXPECT_EQ(b.type, 'M');
@@ -29,16 +30,16 @@ TEST_F(SimMemory, AllocateResizeFree) {
         EXPECT_EQ(pc::peek8(seg, 1599), 0xAB);
 
         EXPECT_EQ(resize(seg, 50), 0);
-        EXPECT_EQ(block_at(m(), seg).size, 50);
+        EXPECT_EQ(block_at(machine(), seg).size, 50);
         uint16_t maxp = 0;
         EXPECT_EQ(resize(seg, 0xFFFF, &maxp), -8);
-        EXPECT_EQ(maxp, 50 + 1 + m().dos().largest_free_block());
+        EXPECT_EQ(maxp, 50 + 1 + machine().dos().largest_free_block());
         EXPECT_EQ(resize(seg, maxp), 0);  // grows into the free block after it
         EXPECT_EQ(resize(seg, 100), 0);
 
         uint16_t largest = 0;
         EXPECT_EQ(alloc(0xFFFF, &largest), -8);
-        EXPECT_EQ(largest, m().dos().largest_free_block());
+        EXPECT_EQ(largest, machine().dos().largest_free_block());
         int32_t all = alloc(largest);
         ASSERT_GT(all, 0);
         EXPECT_EQ(alloc(1), -8);
@@ -79,8 +80,8 @@ TEST_F(SimMemory, AllocationStrategies) {
 }
 
 TEST_F(SimMemory, ProcessEndFreesEverythingItOwned) {
-    std::vector<std::string> before = chain_summary(m());
-    uint32_t free_before = m().dos().free_paragraphs_total();
+    std::vector<std::string> before = chain_summary(machine());
+    uint32_t free_before = machine().dos().free_paragraphs_total();
     uint16_t child_psp = 0;
     native([&] {
         child_psp = psp();
@@ -90,14 +91,14 @@ TEST_F(SimMemory, ProcessEndFreesEverythingItOwned) {
         ASSERT_GT(c, 0);
         resize(static_cast<uint16_t>(c), 70);
     });
-    for (const sim::McbInfo& b : m().dos().mcb_chain()) EXPECT_NE(b.owner, child_psp);
-    EXPECT_EQ(chain_summary(m()), before);
-    EXPECT_EQ(m().dos().free_paragraphs_total(), free_before);
+    for (const sim::McbInfo& b : machine().dos().mcb_chain()) EXPECT_NE(b.owner, child_psp);
+    EXPECT_EQ(chain_summary(machine()), before);
+    EXPECT_EQ(machine().dos().free_paragraphs_total(), free_before);
 }
 
 TEST_F(SimMemory, FreeMemoryCanBeLimited) {
-    std::vector<std::string> before = chain_summary(m());
-    m().dos().set_free_paragraphs(1000);
+    std::vector<std::string> before = chain_summary(machine());
+    machine().dos().set_free_paragraphs(1000);
     for (int run = 0; run < 2; ++run) {
         native([&] {
             uint16_t largest = 0;
@@ -108,8 +109,8 @@ TEST_F(SimMemory, FreeMemoryCanBeLimited) {
             EXPECT_EQ(alloc(1), -8);
         });
     }
-    EXPECT_EQ(chain_summary(m()), before);
-    m().dos().set_free_paragraphs(-1);
+    EXPECT_EQ(chain_summary(machine()), before);
+    machine().dos().set_free_paragraphs(-1);
     native([&] {
         uint16_t largest = 0;
         alloc(0xFFFF, &largest);
@@ -134,12 +135,12 @@ TEST_F(SimMemory, DamagedChainEndsTheRunLoudly) {
             }
         },
         sim::Fault);
-    EXPECT_EQ(m().depth(), 0);
+    EXPECT_EQ(machine().depth(), 0);
 }
 
 // --- Bounds of real-mode memory ---------------------------------------------
 
-class SimBounds : public SimTest {};
+class SimBounds : public BarePcTest {};
 
 TEST_F(SimBounds, AccessesOutsideMemoryOrBlockFault) {
     native([&] {
@@ -257,13 +258,13 @@ TEST_F(SimBounds, AHandleTablePastTheFirstMegabyteFaults) {
         } catch (const sim::Fault& f) {
             EXPECT_NE(std::string(f.what()).find("first megabyte"), std::string::npos) << c.what << ": " << f.what();
         }
-        EXPECT_EQ(m().depth(), 0);
+        EXPECT_EQ(machine().depth(), 0);
     }
 }
 
 TEST_F(SimBounds, AFaultInsideAProgramReachesTheCallerAndCleansUp) {
-    std::vector<std::string> before = chain_summary(m());
-    put_file("OPEN.TXT", "x");
+    std::vector<std::string> before = chain_summary(machine());
+    put("OPEN.TXT", "x");
     try {
         native([&] {
             ASSERT_GE(dos_open("OPEN.TXT", 0), 0);
@@ -275,8 +276,8 @@ TEST_F(SimBounds, AFaultInsideAProgramReachesTheCallerAndCleansUp) {
     } catch (const sim::Fault& f) {
         EXPECT_NE(std::string(f.what()).find("view"), std::string::npos) << f.what();
     }
-    EXPECT_EQ(m().depth(), 0);
-    EXPECT_EQ(chain_summary(m()), before);
+    EXPECT_EQ(machine().depth(), 0);
+    EXPECT_EQ(chain_summary(machine()), before);
     // The machine goes on working.
     EXPECT_EQ(native([] { exit_with(3); }), 3);
 }
@@ -356,19 +357,19 @@ void expect_bound(uint16_t seg, int32_t paras, const char* what) {
 // change every segment of the arena is bounded exactly as the chain in
 // memory says.  The headers it damages are put back at the end.
 TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
-    put_file("HDR.BIN", std::string("MZ\x00\x00\x10\x00\x01\x00", 8));
+    put("HDR.BIN", std::string("MZ\x00\x00\x10\x00\x01\x00", 8));
     native([&] {
         int32_t h = dos_open("HDR.BIN", 0);
         ASSERT_GE(h, 0);
-        const uint8_t* mem = m().memory();
+        const uint8_t* mem = machine().memory();
         const uint32_t arena_lo = sim::Machine::FIRST_MCB * 16u, arena_len = (sim::Machine::ARENA_END - sim::Machine::FIRST_MCB) * 16u;
         std::vector<uint8_t> saved(mem + arena_lo, mem + arena_lo + arena_len);
         // Everything from the free block after this program's PSP on is
         // fair game; the blocks before it are left alone.
         std::vector<uint16_t> headers;
-        bounds_by_rule(m(), &headers);
+        bounds_by_rule(machine(), &headers);
         const uint16_t region = headers.back();
-        ASSERT_EQ(region, sim::Machine::ARENA_END - 1 - m().dos().largest_free_block());
+        ASSERT_EQ(region, sim::Machine::ARENA_END - 1 - machine().dos().largest_free_block());
 
         uint32_t seed = 12345;
         auto rnd = [&](uint32_t n) {
@@ -385,7 +386,7 @@ TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
         };
         for (int step = 0; step < 400; ++step) {
             std::vector<uint16_t> now;
-            bounds_by_rule(m(), &now);
+            bounds_by_rule(machine(), &now);
             std::vector<uint16_t> targets;
             for (uint16_t p : now)
                 if (p >= region) targets.push_back(p);
@@ -502,22 +503,22 @@ TEST_F(SimBounds, EveryChangeOfTheChainMovesTheBounds) {
                 break;
             case 13: {
                 what = "a program started and ended";
-                if (!m().dos().mcb_chain_intact() || m().dos().largest_free_block() < 0x400) break;
-                ASSERT_EQ(m().run_native("C:\\CHILD.EXE", "", [&] {
+                if (!machine().dos().mcb_chain_intact() || machine().dos().largest_free_block() < 0x400) break;
+                ASSERT_EQ(machine().run_native("C:\\CHILD.EXE", "", [&] {
                     int32_t s = alloc(static_cast<uint16_t>(1 + rnd(0x40)));
                     if (s > 0) {
-                        EXPECT_EQ(bounds_differences(m()), "") << "in the child";
+                        EXPECT_EQ(bounds_differences(machine()), "") << "in the child";
                     }
                 }), 0);
                 break;
             }
             }
-            ASSERT_EQ(bounds_differences(m()), "") << "step " << step << ": " << what << " at " << std::hex << mcb;
+            ASSERT_EQ(bounds_differences(machine()), "") << "step " << step << ": " << what << " at " << std::hex << mcb;
             // A damaged chain leaves DOS unable to allocate; put it back now and then.
-            if (!m().dos().mcb_chain_intact() && rnd(2) == 0) restore();
+            if (!machine().dos().mcb_chain_intact() && rnd(2) == 0) restore();
         }
         restore();
-        EXPECT_EQ(bounds_differences(m()), "");
+        EXPECT_EQ(bounds_differences(machine()), "");
     });
 }
 
@@ -532,8 +533,8 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
         int32_t a = alloc(16);
         ASSERT_GT(a, 0);
         uint16_t mine = static_cast<uint16_t>(a);
-        m().dos().set_free_paragraphs(0x100);
-        ASSERT_EQ(m().run_native("C:\\CHILD.EXE", "", [&] {
+        machine().dos().set_free_paragraphs(0x100);
+        ASSERT_EQ(machine().run_native("C:\\CHILD.EXE", "", [&] {
             child_psp = psp();
             int32_t b = alloc(8);
             ASSERT_GT(b, 0);
@@ -542,18 +543,18 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
             expect_bound(child_block, 8, "the child's own block");
             expect_bound(child_psp, psp_paras, "the child's PSP and transfer buffer");
             int fillers = 0;
-            for (const sim::McbInfo& f : m().dos().mcb_chain())
+            for (const sim::McbInfo& f : machine().dos().mcb_chain())
                 if (f.owner == 8 && f.name == "SD") {
                     expect_bound(f.seg(), f.size, "a block DOS holds while memory is limited");
                     ++fillers;
                 }
             EXPECT_GT(fillers, 0);
         }), 0);
-        m().dos().set_free_paragraphs(-1);
+        machine().dos().set_free_paragraphs(-1);
         expect_bound(child_block, -1, "the ended child's block");
         expect_bound(child_psp, -1, "the ended child's PSP");
         expect_bound(mine, 16, "the parent's block after the child");
-        EXPECT_EQ(m().run_native("C:\\TSR.EXE", "", [&] {
+        EXPECT_EQ(machine().run_native("C:\\TSR.EXE", "", [&] {
             resident_psp = psp();
             pc::Regs r = regs();
             r.ax = 0x3100;
@@ -572,9 +573,9 @@ TEST_F(SimBounds, BlocksOfProcessesBoundAccessesAcrossExecExitAndStayingResident
 // telling it) would leave the check with an old chain, and the end of the
 // next program says so instead of going on with wrong bounds.
 TEST_F(SimBounds, AWriteIntoTheChainThatBypassedTheMachineEndsTheNextProgram) {
-    std::vector<sim::McbInfo> chain = m().dos().mcb_chain();
+    std::vector<sim::McbInfo> chain = machine().dos().mcb_chain();
     ASSERT_GE(chain.size(), 2u);
-    uint8_t* owner = m().memory() + chain[0].mcb * 16u + 1;
+    uint8_t* owner = machine().memory() + chain[0].mcb * 16u + 1;
     uint8_t was = owner[0];
     owner[0] = static_cast<uint8_t>(was ^ 0x40);  // still owned, by another PSP
     try {
@@ -584,9 +585,9 @@ TEST_F(SimBounds, AWriteIntoTheChainThatBypassedTheMachineEndsTheNextProgram) {
         EXPECT_NE(std::string(f.what()).find("a write the bounds check did not see"), std::string::npos) << f.what();
     }
     // Told, the machine goes on.
-    m().memory_written(chain[0].mcb * 16u + 1, 1);
+    machine().memory_written(chain[0].mcb * 16u + 1, 1);
     owner[0] = was;
-    m().memory_written(chain[0].mcb * 16u + 1, 1);
+    machine().memory_written(chain[0].mcb * 16u + 1, 1);
     EXPECT_EQ(native([] { exit_with(2); }), 2);
 }
 

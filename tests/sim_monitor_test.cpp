@@ -13,20 +13,12 @@
 #include "sim/hardware/monitor.h"
 #include "sim/hardware/q7.h"
 #include "sim/machine.h"
+#include "tests/q7_fixture.h"
 
 namespace {
 
-class SimMonitorTest : public ::testing::Test {
+class SimMonitorTest : public BareQ7Test {
 protected:
-    void SetUp() override { fresh(); }
-    void fresh() {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->attach_q7(sim::Q7Config{});
-    }
-    sim::Q7& q7() { return *m_->q7(); }
-    sim::Machine& m() { return *m_; }
-
     // The adapter's drivers straight into CR5C (true pulls low).
     void drive(bool clock_low, bool data_low) {
         q7().set_crtc(0x5C, (uint8_t)((clock_low ? 0x20 : 0) | (data_low ? 0x10 : 0)));
@@ -59,8 +51,6 @@ protected:
         drive(true, false);
         return ack;
     }
-
-    std::unique_ptr<sim::Machine> m_;
 };
 
 TEST_F(SimMonitorTest, LinesAreWiredAndOfEachSide) {
@@ -79,7 +69,7 @@ TEST_F(SimMonitorTest, LinesAreWiredAndOfEachSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fresh();
+        attach_q7(sim::Q7Config{});
         if (c.attach) q7().attach_monitor(c.config);
         for (int d = 0; d < 4; d++) {
             drive(d & 2, d & 1);
@@ -108,7 +98,7 @@ TEST_F(SimMonitorTest, TheMonitorAnswersItsAddressesUntilItFallsSilent) {
     } cases[] = {{-1, true, true}, {0, false, false}, {1, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        fresh();
+        attach_q7(sim::Q7Config{});
         sim::MonitorConfig mc;
         mc.answer_bytes = c.answer;
         sim::Monitor& mon = q7().attach_monitor(mc);
@@ -199,13 +189,13 @@ TEST_F(SimMonitorTest, RetraceComesFromEveryPortAccess) {
     };
     for (const auto& f : fillers) {
         SCOPED_TRACE(f.what);
-        fresh();
+        attach_q7(sim::Q7Config{});
         for (uint32_t frame = 0; frame < 2; frame++) {
             // Up to the access before the one that is one short of retrace.
-            while (m().port_accesses() % F != F - R - 1) f.access();
+            while (machine().port_accesses() % F != F - R - 1) f.access();
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0) << "frame " << frame;
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0x08) << "frame " << frame;
-            while (m().port_accesses() % F != F - 1) f.access();
+            while (machine().port_accesses() % F != F - 1) f.access();
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0x08) << "the frame's last access";
             EXPECT_EQ(pc::inb(0x3DA) & 0x08, 0) << "the next frame's first";
         }

@@ -1,6 +1,6 @@
 // The int 33h mouse driver as programs call it: the show counter, press
-// information per button, the two resets, the driver absent, the live hand
-// of a front end, and the record of display memory written while the
+// information per button, the two resets, the driver absent, the live input
+// source of a front end, and the record of display memory written while the
 // cursor is shown.
 #include <functional>
 #include <string>
@@ -9,6 +9,7 @@
 #include "pc/pc.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -30,11 +31,11 @@ void expect_statuses(const std::vector<Status>& want) {
     }
 }
 
-class MouseDriverTest : public SimQ7Fixture {};
+class MouseDriverTest : public BareQ7Test {};
 
 // 0001h and 0002h move the driver's counter; the cursor shows only at 0.
 TEST_F(MouseDriverTest, TheShowCounter) {
-    sim::Mouse& ms = m().attach_mouse();
+    sim::Mouse& ms = machine().attach_mouse();
     struct {
         uint16_t ax;
         int counter;
@@ -64,10 +65,10 @@ TEST_F(MouseDriverTest, TheShowCounter) {
 // button since its last 0005h, CX/DX where it was last pressed.  Each
 // button keeps its own count and position.
 TEST_F(MouseDriverTest, PressInformationPerButton) {
-    sim::Mouse& ms = m().attach_mouse(3);
+    sim::Mouse& ms = machine().attach_mouse(3);
     video(0x0012);
     mouse(0x0021);
-    // The hand: left pressed at 10,20 and again at 50,60; right pressed at
+    // The script: left pressed at 10,20 and again at 50,60; right pressed at
     // 70,80 while the left is up; middle with right at 90,100.
     ms.script({sim::move_to(10, 20, sim::MOUSE_LEFT), sim::release, sim::move_to(50, 60, sim::MOUSE_LEFT),
                sim::move_to(70, 80, 0), sim::move_to(70, 80, sim::MOUSE_RIGHT),
@@ -109,8 +110,8 @@ TEST_F(MouseDriverTest, BothResetsAndTheButtonCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.ax << " with " << c.buttons << " buttons");
         sim::Q7Config config = sim::Q7Config::q7_2mb();
-        fresh(&config);
-        sim::Mouse& ms = m().attach_mouse(c.buttons);
+        attach_q7(config);
+        sim::Mouse& ms = machine().attach_mouse(c.buttons);
         video(0x0012);
         // Some state to undo: the cursor shown, a small range, presses.
         mouse(0x0001);
@@ -142,7 +143,7 @@ TEST_F(MouseDriverTest, BothResetsAndTheButtonCount) {
 // code.
 TEST_F(MouseDriverTest, NoDriverAnswersNoReset) {
     auto entry_byte = [&] {
-        pc::Far v = m().vector(0x33);
+        pc::Far v = machine().vector(0x33);
         return pc::peek8(v.seg, v.off);
     };
     EXPECT_EQ(entry_byte(), 0xCF);
@@ -151,16 +152,17 @@ TEST_F(MouseDriverTest, NoDriverAnswersNoReset) {
         EXPECT_EQ(r.ax, ax);
         EXPECT_EQ(r.bx, 0x1234);
     }
-    m().attach_mouse();
+    machine().attach_mouse();
     EXPECT_NE(entry_byte(), 0xCF);
     EXPECT_EQ(mouse(0x0021).ax, 0xFFFF);
 }
 
-// A front end's hand: it moves the mouse and holds the buttons while a
-// user is there; presses are counted where the mouse is.  A hand that has
-// no user leaves the script's rules: buttons let go, empty polls counted.
-TEST_F(MouseDriverTest, TheLiveHand) {
-    sim::Mouse& ms = m().attach_mouse();
+// A front end's input source: it moves the mouse and holds the buttons
+// while a user is there; presses are counted where the mouse is.  A source
+// that has no user leaves the script's rules: buttons let go, empty polls
+// counted.
+TEST_F(MouseDriverTest, TheLiveInputSource) {
+    sim::Mouse& ms = machine().attach_mouse();
     video(0x0012);
     mouse(0x0021);
     struct Move {
@@ -172,7 +174,7 @@ TEST_F(MouseDriverTest, TheLiveHand) {
     size_t next = 0;
     bool user = true;
     int asked = 0;
-    ms.set_hand([&] {
+    ms.set_input_source([&] {
         ++asked;
         if (next < moves.size()) {
             ms.move(moves[next].x, moves[next].y);
@@ -237,8 +239,8 @@ TEST_F(MouseDriverTest, DrawingWhileTheCursorIsShownIsRecorded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim::Q7Config config = sim::Q7Config::q7_2mb();
-        fresh(&config);
-        sim::Mouse& ms = m().attach_mouse();
+        attach_q7(config);
+        sim::Mouse& ms = machine().attach_mouse();
         if (c.mode) video(c.mode);
         native([&] {
             mouse(0x0021);
@@ -250,7 +252,7 @@ TEST_F(MouseDriverTest, DrawingWhileTheCursorIsShownIsRecorded) {
         EXPECT_EQ(ms.drawn_while_shown().writes, c.writes);
         EXPECT_EQ(ms.drawn_while_shown().first, c.first);
     }
-    sim::Mouse& ms = *m().mouse();
+    sim::Mouse& ms = *machine().mouse();
     ms.clear_drawn_while_shown();
     EXPECT_EQ(ms.drawn_while_shown().writes, 0u);
 }

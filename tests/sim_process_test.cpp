@@ -1,12 +1,13 @@
 // Processes: PSP and environment, exec, exit codes, inherited handles,
 // console input and output, interrupt vectors.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class SimProcess : public SimTest {};
+class SimProcess : public BarePcTest {};
 
 std::string far_string(uint16_t seg, uint16_t off, size_t n) {
     std::string s(n, '\0');
@@ -15,9 +16,9 @@ std::string far_string(uint16_t seg, uint16_t off, size_t n) {
 }
 
 TEST_F(SimProcess, PspAndEnvironmentLayout) {
-    m().dos().set_env("PATH", "C:\\DOS;C:\\UTIL");
-    m().dos().set_env("Blaster", "A220");
-    int code = m().run_native("C:\\Tools\\Prog.exe", " one  two", [&] {
+    machine().dos().set_env("PATH", "C:\\DOS;C:\\UTIL");
+    machine().dos().set_env("Blaster", "A220");
+    int code = machine().run_native("C:\\Tools\\Prog.exe", " one  two", [&] {
         uint16_t p = psp();
         pc::Regs r = regs();
         r.ah = 0x51;
@@ -26,14 +27,14 @@ TEST_F(SimProcess, PspAndEnvironmentLayout) {
 
         EXPECT_EQ(pc::peek16(p, 0), 0x20CD);  // INT 20h
         sim::McbInfo mine{};
-        for (const sim::McbInfo& b : m().dos().mcb_chain())
+        for (const sim::McbInfo& b : machine().dos().mcb_chain())
             if (b.seg() == p) mine = b;
         EXPECT_EQ(mine.owner, p);
         EXPECT_EQ(mine.name, "PROG");
         EXPECT_EQ(pc::peek16(p, 2), p + mine.size);  // first segment after the program
         EXPECT_EQ(pc::peek8(p, 0x80), 9);
         EXPECT_EQ(far_string(p, 0x81, 10), " one  two\r");
-        EXPECT_EQ(pc::peek16(p, 0x16), m().dos().shell_psp());  // parent
+        EXPECT_EQ(pc::peek16(p, 0x16), machine().dos().shell_psp());  // parent
 
         // The transfer buffer lies in the program's own block.
         pc::Far x = pc::xfer();
@@ -46,7 +47,7 @@ TEST_F(SimProcess, PspAndEnvironmentLayout) {
                            "BLASTER=A220" + '\0' + '\0' + '\x01' + '\0' + "C:\\TOOLS\\PROG.EXE" + '\0';
         EXPECT_EQ(far_string(env, 0, want.size()), want);
         bool env_owned = false;
-        for (const sim::McbInfo& b : m().dos().mcb_chain())
+        for (const sim::McbInfo& b : machine().dos().mcb_chain())
             if (b.seg() == env) env_owned = b.owner == p;
         EXPECT_TRUE(env_owned);
 
@@ -69,9 +70,9 @@ TEST_F(SimProcess, PspAndEnvironmentLayout) {
 }
 
 TEST_F(SimProcess, EmptyEnvironmentStillCarriesTheProgramPath) {
-    m().dos().set_env("COMSPEC", "");
-    m().dos().set_env("PATH", "");
-    m().run_native("C:\\P.EXE", "", [&] {
+    machine().dos().set_env("COMSPEC", "");
+    machine().dos().set_env("PATH", "");
+    machine().run_native("C:\\P.EXE", "", [&] {
         uint16_t env = pc::peek16(psp(), 0x2C);
         std::string want = std::string(2, '\0') + '\x01' + '\0' + "C:\\P.EXE" + '\0';
         EXPECT_EQ(far_string(env, 0, want.size()), want);
@@ -87,26 +88,26 @@ void hello_program() {
 }
 
 TEST_F(SimProcess, ExecRunsARegisteredProgram) {
-    m().register_program("HELLO", hello_program);
-    EXPECT_TRUE(m().dos().is_registered("c:\\bin\\hello.exe"));
-    EXPECT_FALSE(m().dos().is_registered("GOODBYE"));
-    EXPECT_EQ(m().exec("hello", " a b"), 7);
-    EXPECT_EQ(m().exec("C:\\BIN\\HELLO", ""), 7);
-    EXPECT_EQ(m().output(), "hi from hello: a b\r\nhi from hello:\r\n");
-    ASSERT_EQ(m().execs().size(), 2u);
-    EXPECT_EQ(m().execs()[0].program, "HELLO");
-    EXPECT_EQ(m().execs()[0].path, "C:\\HELLO.EXE");
-    EXPECT_EQ(m().execs()[0].tail, " a b");
-    EXPECT_EQ(m().execs()[0].exit_code, 7);
-    EXPECT_EQ(m().execs()[1].path, "C:\\BIN\\HELLO.EXE");
-    EXPECT_EQ(m().depth(), 0);
-    EXPECT_THROW(m().exec("GOODBYE", ""), sim::Fault);
+    machine().register_program("HELLO", hello_program);
+    EXPECT_TRUE(machine().dos().is_registered("c:\\bin\\hello.exe"));
+    EXPECT_FALSE(machine().dos().is_registered("GOODBYE"));
+    EXPECT_EQ(machine().exec("hello", " a b"), 7);
+    EXPECT_EQ(machine().exec("C:\\BIN\\HELLO", ""), 7);
+    EXPECT_EQ(machine().output(), "hi from hello: a b\r\nhi from hello:\r\n");
+    ASSERT_EQ(machine().execs().size(), 2u);
+    EXPECT_EQ(machine().execs()[0].program, "HELLO");
+    EXPECT_EQ(machine().execs()[0].path, "C:\\HELLO.EXE");
+    EXPECT_EQ(machine().execs()[0].tail, " a b");
+    EXPECT_EQ(machine().execs()[0].exit_code, 7);
+    EXPECT_EQ(machine().execs()[1].path, "C:\\BIN\\HELLO.EXE");
+    EXPECT_EQ(machine().depth(), 0);
+    EXPECT_THROW(machine().exec("GOODBYE", ""), sim::Fault);
 }
 
 TEST_F(SimProcess, ProgramThatReturnsWithoutExitFaults) {
-    m().register_program("FALLOFF", [] {});
-    EXPECT_THROW(m().exec("FALLOFF", ""), sim::Fault);
-    EXPECT_EQ(m().depth(), 0);
+    machine().register_program("FALLOFF", [] {});
+    EXPECT_THROW(machine().exec("FALLOFF", ""), sim::Fault);
+    EXPECT_EQ(machine().depth(), 0);
 }
 
 // Child of the nested test: writes to the handle it inherited, checks the
@@ -134,16 +135,16 @@ uint16_t exec_child(const std::string& path, const std::string& tail, uint16_t e
     pc::Regs r = regs();
     r.ax = 0x4B00;
     r.ds = r.es = x.seg;
-    r.dx = put(path);
+    r.dx = put_xfer(path);
     r.bx = pb;
     pc::intcall(0x21, &r, &r);
     return (r.flags & pc::FLAG_CF) ? r.ax : 0;
 }
 
 TEST_F(SimProcess, NestedExecThroughDos) {
-    put_file("BIN/CHILD.EXE", "");
-    m().register_program("CHILD", child_program);
-    m().register_program("PARENT", [&] {
+    put("BIN/CHILD.EXE", "");
+    machine().register_program("CHILD", child_program);
+    machine().register_program("PARENT", [&] {
         int32_t h = dos_create("SHARED.TXT");
         ASSERT_EQ(h, 5);
         dos_write(5, "parent:");
@@ -179,18 +180,18 @@ TEST_F(SimProcess, NestedExecThroughDos) {
         free_block(static_cast<uint16_t>(hog));
         exit_with(0);
     });
-    EXPECT_EQ(m().exec("PARENT", ""), 0);
-    EXPECT_EQ(get_file("SHARED.TXT"), "parent:from child");
-    EXPECT_EQ(m().output(), "child x y\r\n");
-    ASSERT_EQ(m().execs().size(), 2u);  // the failed execs ran nothing
-    EXPECT_EQ(m().execs()[1].program, "CHILD");
-    EXPECT_EQ(m().execs()[1].path, "C:\\BIN\\CHILD.EXE");
-    EXPECT_EQ(m().execs()[1].depth, 2);
-    EXPECT_EQ(m().execs()[1].exit_code, 3);
+    EXPECT_EQ(machine().exec("PARENT", ""), 0);
+    EXPECT_EQ(get("SHARED.TXT"), "parent:from child");
+    EXPECT_EQ(machine().output(), "child x y\r\n");
+    ASSERT_EQ(machine().execs().size(), 2u);  // the failed execs ran nothing
+    EXPECT_EQ(machine().execs()[1].program, "CHILD");
+    EXPECT_EQ(machine().execs()[1].path, "C:\\BIN\\CHILD.EXE");
+    EXPECT_EQ(machine().execs()[1].depth, 2);
+    EXPECT_EQ(machine().execs()[1].exit_code, 3);
 }
 
 TEST_F(SimProcess, ProcessEndClosesItsFiles) {
-    put_file("F.TXT", "x");
+    put("F.TXT", "x");
     // Each run leaves 15 handles open; if DOS did not close them the system
     // file table would run out on the third run.
     for (int run = 0; run < 5; ++run)
@@ -198,13 +199,13 @@ TEST_F(SimProcess, ProcessEndClosesItsFiles) {
             for (int i = 0; i < 15; ++i) ASSERT_GE(dos_open("F.TXT", 0), 0) << "run " << run;
         });
     // Handles a child inherited stay open for the parent.
-    m().register_program("CLOSER", [] {
+    machine().register_program("CLOSER", [] {
         dos_close(5);
         exit_with(0);
     });
     native([&] {
         ASSERT_EQ(dos_open("F.TXT", 0), 5);
-        m().exec("CLOSER", "");
+        machine().exec("CLOSER", "");
         std::string got;
         EXPECT_EQ(dos_read(5, 10, &got), 1);
     });
@@ -212,8 +213,8 @@ TEST_F(SimProcess, ProcessEndClosesItsFiles) {
 
 TEST_F(SimProcess, ConsoleOutputAndInput) {
     std::string sunk;
-    m().set_output_sink([&](const char* p, size_t n) { sunk.append(p, n); });
-    m().feed_input("abc\x08" "d\rq");
+    machine().set_output_sink([&](const char* p, size_t n) { sunk.append(p, n); });
+    machine().feed_input("abc\x08" "d\rq");
     native([&] {
         print("one ");
         pc::Regs r = regs();
@@ -253,8 +254,8 @@ TEST_F(SimProcess, ConsoleOutputAndInput) {
     });
     // The line read through handle 0 is echoed as typed, the Backspace
     // taking its character back on the screen.
-    EXPECT_EQ(m().output(), "one 2three errabc\b \bd\r\n");
-    EXPECT_EQ(sunk, m().output());
+    EXPECT_EQ(machine().output(), "one 2three errabc\b \bd\r\n");
+    EXPECT_EQ(sunk, machine().output());
 }
 
 TEST_F(SimProcess, ProgramPollingForeverFaults) {
@@ -272,7 +273,7 @@ TEST_F(SimProcess, ProgramPollingForeverFaults) {
 TEST_F(SimProcess, LineSourceFeedsInputOnDemand) {
     std::vector<std::string> lines = {"first", "second"};
     size_t next = 0;
-    m().set_line_source([&](std::string& line) {
+    machine().set_line_source([&](std::string& line) {
         if (next >= lines.size()) return false;
         line = lines[next++];
         return true;
@@ -299,11 +300,11 @@ TEST_F(SimProcess, VectorsLeadToHandlersAndChain) {
         r.ax = 0x3521;
         call(r);
         pc::Far old{r.bx, r.es};
-        EXPECT_EQ(old.seg, m().builtin_vector(0x21).seg);
-        EXPECT_EQ(old.off, m().builtin_vector(0x21).off);
-        m().set_callback(mine, [&](pc::Regs& regs_in) {
+        EXPECT_EQ(old.seg, machine().builtin_vector(0x21).seg);
+        EXPECT_EQ(old.off, machine().builtin_vector(0x21).off);
+        machine().set_callback(mine, [&](pc::Regs& regs_in) {
             ++seen;
-            m().call_far(old, regs_in);
+            machine().call_far(old, regs_in);
         });
         r = regs();
         r.ax = 0x2521;
@@ -317,11 +318,11 @@ TEST_F(SimProcess, VectorsLeadToHandlersAndChain) {
         r.ds = old.seg;
         r.dx = old.off;
         call(r);
-        m().remove_callback(mine);
+        machine().remove_callback(mine);
 
         // A vector pointing where nothing is, and services the machine
         // lacks, fault with their number.
-        m().set_vector(0x61, pc::Far{0x1234, 0x5678});
+        machine().set_vector(0x61, pc::Far{0x1234, 0x5678});
         struct {
             uint8_t vec;
             uint16_t ax;
@@ -344,10 +345,10 @@ TEST_F(SimProcess, VectorsLeadToHandlersAndChain) {
 // of int 21h, and the built-in one kept from function() serves again once
 // it is put back.
 TEST_F(SimProcess, ReplacedDosFunctionIsWhatInt21hCalls) {
-    sim::Callback builtin = m().dos().function(0x30);
+    sim::Callback builtin = machine().dos().function(0x30);
     ASSERT_TRUE(builtin);
     int calls = 0;
-    m().dos().set_function(0x30, [&](pc::Regs& r) {
+    machine().dos().set_function(0x30, [&](pc::Regs& r) {
         ++calls;
         r.ax = 0x1406;
     });
@@ -358,7 +359,7 @@ TEST_F(SimProcess, ReplacedDosFunctionIsWhatInt21hCalls) {
         EXPECT_EQ(r.ax, 0x1406);
     });
     EXPECT_EQ(calls, 1);
-    m().dos().set_function(0x30, builtin);
+    machine().dos().set_function(0x30, builtin);
     native([&] {
         pc::Regs r = regs();
         r.ah = 0x30;

@@ -11,6 +11,7 @@
 #include "sim/hardware/q7.h"
 #include "sim/shell/shell.h"
 #include "tests/png_read.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -44,11 +45,11 @@ void select_bank(uint8_t b) {
     lock();
 }
 
-class SimQ7Test : public SimQ7Fixture {
+class SimQ7Test : public BareQ7Test {
 protected:
     std::vector<sim::Event> events_of(sim::EventKind kind) {
         std::vector<sim::Event> out;
-        for (const sim::Event& e : m().events())
+        for (const sim::Event& e : machine().events())
             if (e.kind == kind) out.push_back(e);
         return out;
     }
@@ -82,7 +83,7 @@ TEST_F(SimQ7Test, ExtendedRegistersTakeWritesOnlyWhileBothLocksAreOpen) {
         q7().set_crtc(0x6F, 0x00);
         crtc_out(0x38, c.cr38);
         crtc_out(0x39, c.cr39);
-        m().clear_events();
+        machine().clear_events();
         crtc_out(0x52, 0xA0);
         crtc_out(0x6F, 0x3C);
         EXPECT_EQ(q7().crtc(0x52), c.open ? 0xA0 : 0x00);
@@ -107,7 +108,7 @@ TEST_F(SimQ7Test, IdentificationRegistersAreReadOnlyAndComeFromTheConfiguration)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fresh(&c.config);
+        attach_q7(c.config);
         EXPECT_EQ(crtc_in(0x30), 0xFF);  // locked
         unlock();
         EXPECT_EQ(crtc_in(0x30), c.cr30);
@@ -128,7 +129,7 @@ TEST_F(SimQ7Test, IdentificationRegistersAreReadOnlyAndComeFromTheConfiguration)
 }
 
 TEST_F(SimQ7Test, SixteenBitWritesSelectAndSetInOneAccess) {
-    m().clear_events();
+    machine().clear_events();
     pc::outw(0x3D4, 0x4838);
     pc::outw(0x3D4, 0xA539);
     pc::outw(0x3D4, 0xB15B);
@@ -136,17 +137,17 @@ TEST_F(SimQ7Test, SixteenBitWritesSelectAndSetInOneAccess) {
     EXPECT_EQ(pc::inb(0x3D4), 0x5B);  // the index stays on the register set
     EXPECT_EQ(pc::inw(0x3D4), 0xB15B);
     std::vector<std::string> log;
-    for (const sim::Event& e : m().events()) log.push_back(sim::describe(e));
+    for (const sim::Event& e : machine().events()) log.push_back(sim::describe(e));
     EXPECT_EQ(log, (std::vector<std::string>{"out 3D4h, 4838h (16-bit)", "CR38 = 48h", "out 3D4h, A539h (16-bit)",
                                              "CR39 = A5h", "out 3D4h, B15Bh (16-bit)", "CR5B = B1h"}));
     // Port reads are logged only when asked for.
-    m().set_log_port_reads(true);
-    m().clear_events();
+    machine().set_log_port_reads(true);
+    machine().clear_events();
     pc::inw(0x3D4);
     pc::inb(0x3C4);
-    ASSERT_EQ(m().events().size(), 2u);
-    EXPECT_EQ(sim::describe(m().events()[0]), "in 3D4h = B15Bh (16-bit)");
-    EXPECT_EQ(sim::describe(m().events()[1]), "in 3C4h = 00h");
+    ASSERT_EQ(machine().events().size(), 2u);
+    EXPECT_EQ(sim::describe(machine().events()[0]), "in 3D4h = B15Bh (16-bit)");
+    EXPECT_EQ(sim::describe(machine().events()[1]), "in 3C4h = 00h");
 }
 
 TEST_F(SimQ7Test, FlagRegistersDecodeToTheRateOfTheNextModeSet) {
@@ -233,7 +234,7 @@ TEST_F(SimQ7Test, BanksPutTheWindowOntoDisplayMemory) {
     EXPECT_EQ(q7().bank(), 0u);
     // The ordinary memory under the window is not what programs see.
     pc::poke8(0xA000, 0, 0x77);
-    EXPECT_EQ(m().memory()[0xA0000], 0x00);
+    EXPECT_EQ(machine().memory()[0xA0000], 0x00);
 }
 
 TEST_F(SimQ7Test, BlockMovesAndViewsOfTheWindow) {
@@ -251,7 +252,7 @@ TEST_F(SimQ7Test, BlockMovesAndViewsOfTheWindow) {
     // A move from ordinary memory into the window crosses A0000h byte by
     // byte: the part below goes to memory, the rest to the adapter.
     pc::fill_far(0x9FFF, 0x0008, 0x11, 16);
-    EXPECT_EQ(m().memory()[0x9FFFF], 0x11);
+    EXPECT_EQ(machine().memory()[0x9FFFF], 0x11);
     EXPECT_EQ(q7().memory()[0x20007], 0x11);
     EXPECT_EQ(q7().memory()[0x20008], 'o');
 
@@ -262,7 +263,7 @@ TEST_F(SimQ7Test, BlockMovesAndViewsOfTheWindow) {
     view.set(6, 0x43);
     EXPECT_EQ(q7().memory()[0x20005], 0x42);
     EXPECT_EQ(q7().memory()[0x20006], 0x43);
-    EXPECT_THROW(m().host_pointer(0x9FFF, 0x0000, 64), sim::Fault);  // across the window's edge
+    EXPECT_THROW(machine().host_pointer(0x9FFF, 0x0000, 64), sim::Fault);  // across the window's edge
     select_bank(40);
     EXPECT_THROW(pc::FarBytes(0xA000, 16), sim::Fault);  // past the memory
     video(0x0012);
@@ -397,8 +398,8 @@ TEST_F(SimQ7Test, VbeModesAcceptedOrRefusedPerMemory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.bx << (c.one_mb ? " 1 MB" : " 2 MB"));
         sim::Q7Config config = c.one_mb ? sim::Q7Config::q7_1mb() : sim::Q7Config::q7_2mb();
-        fresh(&config);
-        m().clear_events();
+        attach_q7(config);
+        machine().clear_events();
         EXPECT_EQ(video(0x4F02, c.bx).ax, c.ax);
         auto sets = events_of(sim::EventKind::MODE_SET);
         ASSERT_EQ(sets.size(), 1u);
@@ -424,7 +425,7 @@ TEST_F(SimQ7Test, ModeSetAppliesTheRateOfTheFlagRegisters) {
     crtc_out(0x52, 0xA0);
     crtc_out(0x5B, 0xB1);
     lock();
-    m().clear_events();
+    machine().clear_events();
     for (uint16_t mode : {0x101, 0x103, 0x105, 0x106, 0x107, 0x207, 0x120}) video(0x4F02, mode);
     video(0x0012);
     video(0x0014);  // not in the table: ignored
@@ -521,28 +522,28 @@ TEST_F(SimQ7Test, RomSignaturePresentAbsentOrGiven) {
         SCOPED_TRACE(c.what);
         sim::Q7Config config;
         config.signature = c.signature;
-        fresh(&config);
+        attach_q7(config);
         for (uint16_t i = 0; i < 4; i++) EXPECT_EQ(pc::peek8(0xC000, 0x7FF0 + i), static_cast<uint8_t>(c.bytes[i]));
         EXPECT_EQ(pc::peek16(0xC000, 0), 0xAA55);
     }
     sim::Q7Config bad;
     bad.signature = "TOO LONG";
-    EXPECT_THROW(fresh(&bad), sim::Fault);
+    EXPECT_THROW(attach_q7(bad), sim::Fault);
     bad = sim::Q7Config();
     bad.memory_kb = 1000;
-    EXPECT_THROW(fresh(&bad), sim::Fault);
+    EXPECT_THROW(attach_q7(bad), sim::Fault);
 }
 
 TEST_F(SimQ7Test, WithoutAnAdapterNothingAnswers) {
-    fresh(nullptr);
-    EXPECT_EQ(m().q7(), nullptr);
+    new_machine();
+    EXPECT_EQ(machine().q7(), nullptr);
     for (uint16_t port : {0x3D4, 0x3D5, 0x3C5, 0x3C9, 0x3DA}) EXPECT_EQ(pc::inb(port), 0xFF) << port;
     pc::outw(0x3D4, 0x4838);
     pc::outw(0x3D4, 0xA539);
     EXPECT_EQ(crtc_in(0x30), 0xFF);
     for (uint16_t i = 0; i < 4; i++) EXPECT_EQ(pc::peek8(0xC000, 0x7FF0 + i), 0);
     pc::poke8(0xA000, 0, 0x12);  // plain memory
-    EXPECT_EQ(m().memory()[0xA0000], 0x12);
+    EXPECT_EQ(machine().memory()[0xA0000], 0x12);
     // A plain VGA BIOS: the standard modes, no VBE (AX comes back as it
     // went in).
     EXPECT_EQ(video(0x4F02, 0x101).ax, 0x4F02);
@@ -554,10 +555,10 @@ TEST_F(SimQ7Test, WithoutAnAdapterNothingAnswers) {
     video(0x0001);
     EXPECT_EQ(video(0x0F00).ax, 0x2801);
     // Port writes are logged all the same.
-    EXPECT_EQ(sim::describe(m().events().back()), "out 3D4h, 30h");
+    EXPECT_EQ(sim::describe(machine().events().back()), "out 3D4h, 30h");
     sim::Q7Config c;
-    m().attach_q7(c);
-    EXPECT_THROW(m().attach_q7(c), sim::Fault);
+    machine().attach_q7(c);
+    EXPECT_THROW(machine().attach_q7(c), sim::Fault);
 }
 
 // The whole screen of a 256-colour mode as HZTUNE draws it: byte by byte
@@ -612,7 +613,7 @@ TEST_F(SimQ7Test, PngCaptureOfTheScreen) {
 
 // --- Mouse ------------------------------------------------------------------------
 
-class SimMouseTest : public SimTest {};
+class SimMouseTest : public BarePcTest {};
 
 TEST_F(SimMouseTest, WithoutADriverEveryRegisterComesBack) {
     for (uint16_t ax : {0x0000, 0x0021, 0x0003, 0x0005}) {
@@ -625,8 +626,8 @@ TEST_F(SimMouseTest, WithoutADriverEveryRegisterComesBack) {
 }
 
 TEST_F(SimMouseTest, ResetsAndTheCursorCount) {
-    sim::Mouse& ms = m().attach_mouse(3);
-    EXPECT_THROW(m().attach_mouse(), sim::Fault);
+    sim::Mouse& ms = machine().attach_mouse(3);
+    EXPECT_THROW(machine().attach_mouse(), sim::Fault);
     for (uint16_t ax : {0x0000, 0x0021}) {
         pc::Regs r = mouse(ax);
         EXPECT_EQ(r.ax, 0xFFFF);
@@ -661,7 +662,7 @@ TEST_F(SimMouseTest, ResetsAndTheCursorCount) {
 }
 
 TEST_F(SimMouseTest, ScriptedButtonsOneStepPerPoll) {
-    sim::Mouse& ms = m().attach_mouse();
+    sim::Mouse& ms = machine().attach_mouse();
     mouse(0);
     ms.script({sim::move_to(10, 20), sim::press_left, sim::hold(sim::MOUSE_LEFT, 2), sim::release,
                sim::move_to(30, 40, sim::MOUSE_RIGHT), sim::press_left, sim::press_middle});
@@ -702,7 +703,7 @@ TEST_F(SimMouseTest, ScriptedButtonsOneStepPerPoll) {
 }
 
 TEST_F(SimMouseTest, PollingWhileHeldEndsAndAnEmptyScriptEndsTheRun) {
-    sim::Mouse& ms = m().attach_mouse();
+    sim::Mouse& ms = machine().attach_mouse();
     ms.script({sim::hold(sim::MOUSE_LEFT, 500)});
     int polls = 0;
     while (mouse(5).ax & 7) polls++;
@@ -719,7 +720,7 @@ TEST_F(SimMouseTest, PollingWhileHeldEndsAndAnEmptyScriptEndsTheRun) {
     EXPECT_TRUE(stopped);
     EXPECT_LT(empty_polls, sim::Machine::POLL_LIMIT + 1);
     // A step taken starts the count afresh.
-    m().input_activity();
+    machine().input_activity();
     for (uint32_t i = 0; i < sim::Machine::POLL_LIMIT - 10; i++) mouse(3);
     ms.script({sim::press_right});
     EXPECT_EQ(mouse(3).bx, sim::MOUSE_RIGHT);
@@ -727,8 +728,8 @@ TEST_F(SimMouseTest, PollingWhileHeldEndsAndAnEmptyScriptEndsTheRun) {
 }
 
 TEST_F(SimMouseTest, RangeFollowsTheGraphicsMode) {
-    m().attach_q7(sim::Q7Config::q7_2mb());
-    m().attach_mouse();
+    machine().attach_q7(sim::Q7Config::q7_2mb());
+    machine().attach_mouse();
     video(0x4F02, 0x105);
     mouse(0);
     pc::Regs r = mouse(3);
@@ -742,7 +743,7 @@ TEST_F(SimMouseTest, RangeFollowsTheGraphicsMode) {
 
 // --- Keys typed later -------------------------------------------------------------
 
-class SimLaterKeysTest : public SimTest {};
+class SimLaterKeysTest : public BarePcTest {};
 
 TEST_F(SimLaterKeysTest, HeldBackFromPollsGivenAtOnceToAWait) {
     auto key_waiting = [] {
@@ -758,9 +759,9 @@ TEST_F(SimLaterKeysTest, HeldBackFromPollsGivenAtOnceToAWait) {
         return static_cast<char>(r.al);
     };
     native([&] {
-        m().feed_input("a");
-        m().feed_input_later("b", 2);
-        m().feed_input("c");  // after "b"
+        machine().feed_input("a");
+        machine().feed_input_later("b", 2);
+        machine().feed_input("c");  // after "b"
         EXPECT_TRUE(key_waiting());
         EXPECT_EQ(read_key(), 'a');
         // A program that empties the keyboard first finds nothing...
@@ -770,7 +771,7 @@ TEST_F(SimLaterKeysTest, HeldBackFromPollsGivenAtOnceToAWait) {
         EXPECT_TRUE(key_waiting());
         EXPECT_EQ(read_key(), 'b');
         EXPECT_EQ(read_key(), 'c');
-        m().feed_input_later("d", 1000);
+        machine().feed_input_later("d", 1000);
         EXPECT_EQ(read_key(), 'd');  // a wait takes it at once
         EXPECT_FALSE(key_waiting());
     });
@@ -792,7 +793,7 @@ TEST_F(SimQ7ShellTest, Q7pcAdapterAndMouseOptions) {
         {"--mouse off", "CR52 = 00h"},  // accepted (nothing at the prompt shows the mouse)
     };
     for (const auto& c : cases) {
-        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + c.args, "q7regs\n");
+        Q7pcRun r = run_q7pc("--drive C=" + dir() + " " + c.args, "q7regs\n");
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }
@@ -809,7 +810,7 @@ TEST_F(SimQ7ShellTest, Q7pcAdapterAndMouseOptions) {
         {"--mouse maybe", "--mouse wants on or off"},
     };
     for (const auto& c : bad) {
-        Q7pcRun r = run_q7pc("--drive C=" + dir_ + " " + c.args, "");
+        Q7pcRun r = run_q7pc("--drive C=" + dir() + " " + c.args, "");
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }

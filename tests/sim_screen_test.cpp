@@ -12,7 +12,9 @@
 #include "sim/bios/screen.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
+#include "tests/pc_fixture.h"
 #include "tests/png_read.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -80,7 +82,7 @@ void set_cursor_shape(uint16_t cx) {
     pc::intcall(0x10, &r, &r);
 }
 
-class ScreenTest : public SimQ7Fixture {};
+class ScreenTest : public BareQ7Test {};
 
 // The text cursor is drawn where it stands, over the lines of its shape
 // in the cell's foreground colour (its "on" phase); a shape for 8-line
@@ -101,7 +103,7 @@ TEST_F(ScreenTest, TheTextCursorIsDrawnWhereItStands) {
         put_cell(7, 30, ' ', 0x1E);  // yellow on blue, no dots of its own
         set_cursor(7, 30);
         set_cursor_shape(c.shape);
-        sim::ScreenImage img = sim::render_screen(m());
+        sim::ScreenImage img = sim::render_screen(machine());
         for (uint32_t y = 0; y < 16; ++y) {
             bool on = static_cast<int>(y) >= c.first && static_cast<int>(y) <= c.last;
             for (uint32_t x = 0; x < 8; ++x)
@@ -132,7 +134,7 @@ TEST_F(ScreenTest, TextCellsInTheirColours) {
     for (const auto& c : cells) put_cell(c.row, c.col, c.ch, c.attr);
     // The text cursor out of the way, on a cell of none of these.
     set_cursor(20, 20);
-    sim::ScreenImage img = sim::render_screen(m());
+    sim::ScreenImage img = sim::render_screen(machine());
     ASSERT_EQ(img.width, 720u);
     ASSERT_EQ(img.height, 400u);
     const sim::ConsoleFont& font = sim::ConsoleFont::standard();
@@ -169,18 +171,18 @@ TEST_F(ScreenTest, TextCellsInTheirColours) {
 // changes the cells that use it.
 TEST_F(ScreenTest, TextColoursComeFromTheDac) {
     put_cell(1, 1, ' ', 0x10);
-    EXPECT_EQ(sim::render_screen(m()).at(9 + 4, 16 + 4), BLUE);
+    EXPECT_EQ(sim::render_screen(machine()).at(9 + 4, 16 + 4), BLUE);
     pc::outb(0x3C8, 1);
     for (uint8_t v : {63, 0, 0}) pc::outb(0x3C9, v);
-    EXPECT_EQ(sim::render_screen(m()).at(9 + 4, 16 + 4), (Rgb{255, 0, 0}));
+    EXPECT_EQ(sim::render_screen(machine()).at(9 + 4, 16 + 4), (Rgb{255, 0, 0}));
 }
 
 // Without a display adapter the text screen is still shown, in the
 // standard colours.
 TEST_F(ScreenTest, TextWithoutAnAdapter) {
-    fresh(nullptr);
+    new_machine();
     put_cell(0, 0, 0xDB, 0x0E);
-    sim::ScreenImage img = sim::render_screen(m());
+    sim::ScreenImage img = sim::render_screen(machine());
     EXPECT_EQ(img.width, 720u);
     EXPECT_EQ(img.at(3, 3), YELLOW);
     EXPECT_EQ(img.at(9 + 3, 3), BLACK);
@@ -198,7 +200,7 @@ TEST_F(ScreenTest, PlanarPixelsThroughThePalette) {
         {321, 240, 6, BROWN},   {8, 1, 8, DARK_GREY},    {9, 1, 3, CYAN},
     };
     for (const auto& p : pixels) planar_pixel(p.x, p.y, p.colour);
-    sim::ScreenImage img = sim::render_screen(m());
+    sim::ScreenImage img = sim::render_screen(machine());
     ASSERT_EQ(img.width, 640u);
     ASSERT_EQ(img.height, 480u);
     for (const auto& p : pixels) {
@@ -228,7 +230,7 @@ TEST_F(ScreenTest, PackedModesAtTheirOwnSize) {
         size_t last = static_cast<size_t>(md.width) * md.height - 1;
         q7().memory()[last] = 200;
         q7().memory()[md.width] = 4;  // the first pixel of the second row
-        sim::ScreenImage img = sim::render_screen(m());
+        sim::ScreenImage img = sim::render_screen(machine());
         EXPECT_EQ(img.width, md.width);
         EXPECT_EQ(img.height, md.height);
         EXPECT_EQ(img.at(md.width - 1, md.height - 1), (Rgb{10 * 255 / 63, 20 * 255 / 63, 30 * 255 / 63}));
@@ -239,31 +241,31 @@ TEST_F(ScreenTest, PackedModesAtTheirOwnSize) {
 
 TEST_F(ScreenTest, CgaModesAreNotShown) {
     int10(0x0004);
-    EXPECT_FALSE(sim::screen_shown(m()));
-    EXPECT_THROW(sim::render_screen(m()), sim::Fault);
+    EXPECT_FALSE(sim::screen_shown(machine()));
+    EXPECT_THROW(sim::render_screen(machine()), sim::Fault);
     int10(0x0012);
-    EXPECT_TRUE(sim::screen_shown(m()));
-    EXPECT_TRUE(sim::graphics_mode(m()));
+    EXPECT_TRUE(sim::screen_shown(machine()));
+    EXPECT_TRUE(sim::graphics_mode(machine()));
     int10(0x0003);
-    EXPECT_TRUE(sim::screen_shown(m()));
-    EXPECT_FALSE(sim::graphics_mode(m()));
+    EXPECT_TRUE(sim::screen_shown(machine()));
+    EXPECT_FALSE(sim::graphics_mode(machine()));
 }
 
 // The arrow is drawn over the picture at the mouse position while the
 // driver shows the cursor; display memory keeps the picture.
 TEST_F(ScreenTest, TheMouseArrowOverAGraphicsScreen) {
-    sim::Mouse& ms = m().attach_mouse();
+    sim::Mouse& ms = machine().attach_mouse();
     int10(0x0012);
     for (int x = 0; x < 640; x += 7) planar_pixel(x, 100, 2);
     mouse(0x0021);
     mouse(0x0004, 96, 98);
     std::vector<uint8_t> before = q7().picture();
-    sim::ScreenImage bare = sim::render_screen(m());
-    EXPECT_EQ(sim::render_screen(m()), bare);  // hidden: nothing drawn
+    sim::ScreenImage bare = sim::render_screen(machine());
+    EXPECT_EQ(sim::render_screen(machine()), bare);  // hidden: nothing drawn
     mouse(0x0001);
-    sim::ScreenImage shown = sim::render_screen(m());
+    sim::ScreenImage shown = sim::render_screen(machine());
     EXPECT_EQ(q7().picture(), before);
-    EXPECT_EQ(sim::render_screen(m(), false), bare);
+    EXPECT_EQ(sim::render_screen(machine(), false), bare);
     int outline = 0, inside = 0, other = 0;
     for (uint32_t y = 0; y < 480; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
@@ -282,29 +284,29 @@ TEST_F(ScreenTest, TheMouseArrowOverAGraphicsScreen) {
     EXPECT_EQ(shown.at(96, 98), BLACK);  // the tip is the position
     // At the corner it is cut off at the screen's edges.
     mouse(0x0004, 639, 479);
-    sim::ScreenImage corner = sim::render_screen(m());
+    sim::ScreenImage corner = sim::render_screen(machine());
     EXPECT_EQ(corner.at(639, 479), BLACK);
     EXPECT_EQ(corner.at(638, 478), bare.at(638, 478));
     mouse(0x0002);
-    EXPECT_EQ(sim::render_screen(m()), bare);
+    EXPECT_EQ(sim::render_screen(machine()), bare);
     EXPECT_EQ(ms.drawn_while_shown().writes, 0u);
 }
 
 // In a text mode the cell under the mouse shows with its colours inverted.
 TEST_F(ScreenTest, TheMouseCellOverATextScreen) {
-    m().attach_mouse();
+    machine().attach_mouse();
     put_cell(3, 10, 0xDB, 0x1E);  // a full block, yellow on blue
     put_cell(3, 11, ' ', 0x1E);
     mouse(0x0021);
     mouse(0x0004, 10 * 8 + 3, 3 * 8 + 7);  // 640 x 200 virtual pixels, 8 x 8 a cell
-    EXPECT_EQ(sim::render_screen(m()).at(10 * 9 + 3, 3 * 16 + 3), YELLOW);
+    EXPECT_EQ(sim::render_screen(machine()).at(10 * 9 + 3, 3 * 16 + 3), YELLOW);
     mouse(0x0001);
-    sim::ScreenImage img = sim::render_screen(m());
+    sim::ScreenImage img = sim::render_screen(machine());
     // 1Eh XOR 77h = 69h: light blue on brown.
     EXPECT_EQ(img.at(10 * 9 + 3, 3 * 16 + 3), (Rgb{85, 85, 255}));
     EXPECT_EQ(img.at(11 * 9 + 3, 3 * 16 + 3), BLUE);  // the next cell as it is
     mouse(0x0004, 11 * 8, 3 * 8);
-    img = sim::render_screen(m());
+    img = sim::render_screen(machine());
     EXPECT_EQ(img.at(11 * 9 + 3, 3 * 16 + 3), BROWN);
     EXPECT_EQ(img.at(10 * 9 + 3, 3 * 16 + 3), YELLOW);
     EXPECT_EQ(pc::peek8(0xB800, (3 * 80 + 10) * 2 + 1), 0x1E);
@@ -313,7 +315,7 @@ TEST_F(ScreenTest, TheMouseCellOverATextScreen) {
 // A PNG file holds the picture exactly: read back with libpng it is the
 // machine's screen, pixel for pixel, at the mode's size.
 TEST_F(ScreenTest, PngFilesReadBackAsTheScreen) {
-    m().attach_mouse();
+    machine().attach_mouse();
     struct {
         const char* what;
         std::function<void()> draw;
@@ -339,11 +341,11 @@ TEST_F(ScreenTest, PngFilesReadBackAsTheScreen) {
         s.draw();
         std::string path = host("screen.png");
         std::string error;
-        ASSERT_TRUE(sim::write_screen_png(m(), path, &error)) << error;
+        ASSERT_TRUE(sim::write_screen_png(machine(), path, &error)) << error;
         PngPicture png = read_png(path);
         ASSERT_EQ(png.error, "");
         EXPECT_EQ(png.format, static_cast<uint32_t>(PNG_FORMAT_RGB));
-        sim::ScreenImage img = sim::render_screen(m());
+        sim::ScreenImage img = sim::render_screen(machine());
         EXPECT_EQ(png.width, img.width);
         EXPECT_EQ(png.height, img.height);
         EXPECT_TRUE(png.rgb == img.rgb);
@@ -354,7 +356,7 @@ TEST_F(ScreenTest, PngFilesReadBackAsTheScreen) {
 // path stays and no partial file is left beside it.
 TEST_F(ScreenTest, APngThatCannotBeWrittenLeavesNothingBehind) {
     std::filesystem::create_directories(host("taken"));
-    put_file("taken/inside", "x");
+    put("taken/inside", "x");
     struct {
         std::string path;
         const char* says;
@@ -365,13 +367,13 @@ TEST_F(ScreenTest, APngThatCannotBeWrittenLeavesNothingBehind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string error;
-        EXPECT_FALSE(sim::write_screen_png(m(), c.path, &error));
+        EXPECT_FALSE(sim::write_screen_png(machine(), c.path, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_NE(error.find(c.path), std::string::npos) << error;
     }
-    EXPECT_EQ(get_file("taken/inside"), "x");
+    EXPECT_EQ(get("taken/inside"), "x");
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"taken"});
 }
 

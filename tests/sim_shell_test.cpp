@@ -1,8 +1,6 @@
 // The command interpreter: its internal commands, redirection, the program
 // search, batch files, COMMAND.COM as a program with its environment, the
 // machine commands, and q7pc fed from a pipe.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include "sim/dos/environment.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/shell/shell.h"
+#include "tests/pc_fixture.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/programs.h"
 
@@ -18,21 +18,21 @@ namespace {
 using namespace simtest;
 
 // The shell over the fixture's machine; run() gives one line's output.
-class SimShellTest : public SimTest {
+class SimShellTest : public BarePcTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
-        shell_ = std::make_unique<sim::Shell>(m());
+        BarePcTest::SetUp();
+        shell_ = std::make_unique<sim::Shell>(machine());
     }
     // The shell goes before the machine it works on.
     void TearDown() override {
         shell_.reset();
-        SimTest::TearDown();
+        BarePcTest::TearDown();
     }
     std::string run(const std::string& line) {
-        m().clear_output();
+        machine().clear_output();
         last_ = shell_->run_line(line);
-        return m().output();
+        return machine().output();
     }
     struct Case {
         const char* line;
@@ -41,6 +41,7 @@ protected:
     void expect_all(const std::vector<Case>& cases) {
         for (const Case& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
     }
+    // A file's date and time, taken as UTC.
     void set_mtime(const std::string& rel, int year, int mon, int day, int hour, int min) {
         struct tm tm = {};
         tm.tm_year = year - 1900;
@@ -48,12 +49,7 @@ protected:
         tm.tm_mday = day;
         tm.tm_hour = hour;
         tm.tm_min = min;
-        struct timespec ts[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
-        utimensat(AT_FDCWD, host(rel).c_str(), ts, 0);
-    }
-    time_t mtime(const std::string& rel) {
-        struct stat st;
-        return stat(host(rel).c_str(), &st) == 0 ? st.st_mtime : -1;
+        BarePcTest::set_mtime(rel, timegm(&tm));
     }
     std::unique_ptr<sim::Shell> shell_;
     bool last_ = true;
@@ -63,9 +59,8 @@ class SimShellBuiltins : public SimShellTest {};
 
 TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
     std::filesystem::create_directories(host("Sub/Deeper"));
-    char tmpl[] = "/tmp/q7sim-d-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
+    ScratchDir d("q7sim-d");
+    machine().mount('D', d.path());
     expect_all({
         {"cd", "C:\\\r\n"},
         {"cd sub", ""},
@@ -89,11 +84,10 @@ TEST_F(SimShellBuiltins, ChangeDirectoryAndDrive) {
         {"cd", "C:\\SUB\r\n"},
     });
     EXPECT_EQ(shell_->prompt(), "C:\\SUB>");
-    std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(SimShellBuiltins, EchoTypeAndExit) {
-    put_file("NOTE.TXT", "line one\r\nline two\r\n\x1A" "after the end");
+    put("NOTE.TXT", "line one\r\nline two\r\n\x1A" "after the end");
     std::filesystem::create_directories(host("ADIR"));
     expect_all({
         {"echo", "ECHO is on\r\n"},
@@ -125,10 +119,10 @@ TEST_F(SimShellBuiltins, EchoTypeAndExit) {
 }
 
 TEST_F(SimShellBuiltins, DirListing) {
-    put_file("README.TXT", "12345");
-    put_file("Prog.Exe", std::string(1234, 'p'));
+    put("README.TXT", "12345");
+    put("Prog.Exe", std::string(1234, 'p'));
     std::filesystem::create_directories(host("TOOLS"));
-    put_file("TOOLS/A.BAT", "x");
+    put("TOOLS/A.BAT", "x");
     for (const char* f : {"README.TXT", "Prog.Exe", "TOOLS"}) set_mtime(f, 1996, 3, 15, 14, 7);
 
     std::string out = run("dir");
@@ -160,8 +154,8 @@ TEST_F(SimShellBuiltins, DirListing) {
 
 // DIR /P waits for a key after each screenful (23 lines on 25 rows).
 TEST_F(SimShellBuiltins, DirPausesAfterEachScreenful) {
-    for (int i = 0; i < 30; i++) put_file("MANY/F" + std::to_string(i) + ".TXT", "x");
-    m().feed_input("x");
+    for (int i = 0; i < 30; i++) put("MANY/F" + std::to_string(i) + ".TXT", "x");
+    machine().feed_input("x");
     std::string out = run("dir many /p");
     size_t pause = out.find("Press any key to continue . . .\r\n\r\n(continuing C:\\MANY)\r\n");
     ASSERT_NE(pause, std::string::npos) << out;
@@ -171,7 +165,7 @@ TEST_F(SimShellBuiltins, DirPausesAfterEachScreenful) {
     for (size_t i = 2; i < pause; i++) lines += out[i] == '\n';
     EXPECT_EQ(lines, 23u) << out;
     EXPECT_NE(out.find("32 file(s)"), std::string::npos) << out;
-    EXPECT_FALSE(m().dos().console_input_ready());
+    EXPECT_FALSE(machine().dos().console_input_ready());
     EXPECT_EQ(run("dir many").find("Press any key"), std::string::npos);
 }
 
@@ -179,7 +173,7 @@ TEST_F(SimShellBuiltins, DirPausesAfterEachScreenful) {
 TEST_F(SimShellBuiltins, ClearScreen) {
     run("echo one");
     run("echo two");
-    EXPECT_EQ(m().screen_line(1), "two");
+    EXPECT_EQ(machine().screen_line(1), "two");
     pc::Regs r = regs();
     r.ax = 0x0941;
     r.bx = 0x001F;
@@ -187,11 +181,11 @@ TEST_F(SimShellBuiltins, ClearScreen) {
     pc::intcall(0x10, &r, &r);
     EXPECT_EQ(run("cls"), "");
     for (int row = 0; row < 25; ++row) {
-        EXPECT_EQ(m().screen_line(row), "") << row;
-        EXPECT_EQ(m().cell(row, 40).attr, 0x07) << row;
+        EXPECT_EQ(machine().screen_line(row), "") << row;
+        EXPECT_EQ(machine().cell(row, 40).attr, 0x07) << row;
     }
-    EXPECT_EQ(m().cursor().row, 0);
-    EXPECT_EQ(m().cursor().col, 0);
+    EXPECT_EQ(machine().cursor().row, 0);
+    EXPECT_EQ(machine().cursor().col, 0);
 }
 
 TEST_F(SimShellBuiltins, MakeAndRemoveDirectories) {
@@ -215,18 +209,18 @@ TEST_F(SimShellBuiltins, MakeAndRemoveDirectories) {
         {"cd \\", ""},
         {"rd here", ""},
     });
-    EXPECT_FALSE(host_exists("NEW"));
-    EXPECT_FALSE(host_exists("HERE"));
+    EXPECT_FALSE(exists("NEW"));
+    EXPECT_FALSE(exists("HERE"));
 }
 
 TEST_F(SimShellBuiltins, DeleteAndRename) {
-    put_file("A.TXT", "a");
-    put_file("B.TXT", "b");
-    put_file("C.BAK", "c");
-    put_file("KEEP.TXT", "k");
+    put("A.TXT", "a");
+    put("B.TXT", "b");
+    put("C.BAK", "c");
+    put("KEEP.TXT", "k");
     chmod(host("KEEP.TXT").c_str(), 0444);
-    put_file("SUB/ONE", "1");
-    put_file("SUB/TWO", "2");
+    put("SUB/ONE", "1");
+    put("SUB/TWO", "2");
     expect_all({
         {"ren a.txt z.txt", ""},
         {"ren z.txt b.txt", "Duplicate file name or file not found\r\n"},
@@ -239,31 +233,31 @@ TEST_F(SimShellBuiltins, DeleteAndRename) {
         {"del keep.txt", "Access denied\r\n"},
         {"del", "Required parameter missing\r\n"},
     });
-    EXPECT_TRUE(host_exists("Z.TXT"));
-    EXPECT_FALSE(host_exists("A.TXT"));
-    EXPECT_FALSE(host_exists("C.BAK"));
-    EXPECT_TRUE(host_exists("KEEP.TXT"));
+    EXPECT_TRUE(exists("Z.TXT"));
+    EXPECT_FALSE(exists("A.TXT"));
+    EXPECT_FALSE(exists("C.BAK"));
+    EXPECT_TRUE(exists("KEEP.TXT"));
     // A directory or *.* asks first; only Y goes on.
-    m().feed_input("maybe\rn\r");
+    machine().feed_input("maybe\rn\r");
     EXPECT_EQ(run("del sub"),
               "All files in directory will be deleted!\r\nAre you sure (Y/N)?maybe\r\n"
               "All files in directory will be deleted!\r\nAre you sure (Y/N)?n\r\n");
-    EXPECT_TRUE(host_exists("SUB/ONE"));
-    m().feed_input("y\r");
+    EXPECT_TRUE(exists("SUB/ONE"));
+    machine().feed_input("y\r");
     run("del sub\\*.*");
-    EXPECT_FALSE(host_exists("SUB/ONE"));
-    EXPECT_FALSE(host_exists("SUB/TWO"));
-    EXPECT_TRUE(host_exists("SUB"));
+    EXPECT_FALSE(exists("SUB/ONE"));
+    EXPECT_FALSE(exists("SUB/TWO"));
+    EXPECT_TRUE(exists("SUB"));
     run("erase *.txt");
-    EXPECT_FALSE(host_exists("Z.TXT"));
-    EXPECT_FALSE(host_exists("B.TXT"));
-    EXPECT_TRUE(host_exists("KEEP.TXT"));
+    EXPECT_FALSE(exists("Z.TXT"));
+    EXPECT_FALSE(exists("B.TXT"));
+    EXPECT_TRUE(exists("KEEP.TXT"));
 }
 
 TEST_F(SimShellBuiltins, CopyFilesWildcardsAndJoins) {
-    put_file("A.TXT", "alpha\r\n");
-    put_file("B.TXT", "beta\r\n\x1A" "junk");
-    put_file("BIN.DAT", std::string("\x00\x1A\xFF", 3));
+    put("A.TXT", "alpha\r\n");
+    put("B.TXT", "beta\r\n\x1A" "junk");
+    put("BIN.DAT", std::string("\x00\x1A\xFF", 3));
     set_mtime("A.TXT", 1995, 6, 1, 8, 30);
     std::filesystem::create_directories(host("SUB"));
     std::string one = "        1 file(s) copied\r\n";
@@ -282,57 +276,57 @@ TEST_F(SimShellBuiltins, CopyFilesWildcardsAndJoins) {
         {"copy a.txt b.txt c.txt", "Too many parameters - c.txt\r\n"},
         {"copy /q a.txt b.txt", "Invalid switch - /q\r\n"},
     });
-    EXPECT_EQ(get_file("A2.NEW"), "alpha\r\n");
+    EXPECT_EQ(get("A2.NEW"), "alpha\r\n");
     EXPECT_EQ(mtime("A2.NEW"), mtime("A.TXT")) << "a copy keeps the file's date and time";
-    EXPECT_EQ(get_file("BIN2.DAT"), std::string("\x00\x1A\xFF", 3));
-    EXPECT_EQ(get_file("SUB/A.TXT"), "alpha\r\n");
-    EXPECT_EQ(get_file("SUB/B.TXT"), "beta\r\n\x1A" "junk");
-    EXPECT_EQ(get_file("B.BAK"), "beta\r\n\x1A" "junk");
+    EXPECT_EQ(get("BIN2.DAT"), std::string("\x00\x1A\xFF", 3));
+    EXPECT_EQ(get("SUB/A.TXT"), "alpha\r\n");
+    EXPECT_EQ(get("SUB/B.TXT"), "beta\r\n\x1A" "junk");
+    EXPECT_EQ(get("B.BAK"), "beta\r\n\x1A" "junk");
     // Joined as text: each up to its Ctrl+Z, one Ctrl+Z at the end.
-    EXPECT_EQ(get_file("AB.TXT"), "alpha\r\nbeta\r\n\x1A");
+    EXPECT_EQ(get("AB.TXT"), "alpha\r\nbeta\r\n\x1A");
     // A wildcard into one file joins too; A+B onto A appends.
     EXPECT_EQ(run("copy *.bak all.txt"), "A.BAK\r\nB.BAK\r\n" + one);
-    EXPECT_EQ(get_file("ALL.TXT"), "alpha\r\nbeta\r\n\x1A");
+    EXPECT_EQ(get("ALL.TXT"), "alpha\r\nbeta\r\n\x1A");
     run("copy a.txt+b.txt");
-    EXPECT_EQ(get_file("A.TXT"), "alpha\r\nbeta\r\n\x1A");
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(get("A.TXT"), "alpha\r\nbeta\r\n\x1A");
+    for (const auto& e : std::filesystem::directory_iterator(dir()))
         EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
 }
 
 // COPY CON: lines typed at the keyboard up to ^Z (Ctrl+Z or F6).
 TEST_F(SimShellBuiltins, CopyFromTheConsole) {
-    m().feed_input("first line\rsecond\b\b\bond\r\x1A\r");
+    machine().feed_input("first line\rsecond\b\b\bond\r\x1A\r");
     EXPECT_EQ(run("copy con new.txt"),
               "first line\r\nsecond\b \b\b \b\b \bond\r\n^Z\r\n        1 file(s) copied\r\n");
-    EXPECT_EQ(get_file("NEW.TXT"), "first line\r\nsecond\r\n\x1A");
-    m().feed_input(std::string("last\0\x40\r", 7));
+    EXPECT_EQ(get("NEW.TXT"), "first line\r\nsecond\r\n\x1A");
+    machine().feed_input(std::string("last\0\x40\r", 7));
     run("copy con short.txt");
-    EXPECT_EQ(get_file("SHORT.TXT"), "last\x1A");
+    EXPECT_EQ(get("SHORT.TXT"), "last\x1A");
     // Input that ends before the ^Z: the run ends, and no file is left.
-    m().feed_input("unfinished\r");
+    machine().feed_input("unfinished\r");
     EXPECT_THROW(run("copy con cut.txt"), sim::Fault);
-    EXPECT_FALSE(host_exists("CUT.TXT"));
-    EXPECT_EQ(m().dos().open_file_count(), 0u);
+    EXPECT_FALSE(exists("CUT.TXT"));
+    EXPECT_EQ(machine().dos().open_file_count(), 0u);
 }
 
 // A copy over a file that does not fit on the disk leaves the old file as
 // it was, and nothing else behind.
 TEST_F(SimShellBuiltins, CopyOntoAFullDiskKeepsTheOldFile) {
-    put_file("OLD.TXT", "the good file\r\n");
-    put_file("BIG.DAT", std::string(5000, 'b'));
-    m().dos().set_drive_free_bytes('C', 1000);
+    put("OLD.TXT", "the good file\r\n");
+    put("BIG.DAT", std::string(5000, 'b'));
+    machine().dos().set_drive_free_bytes('C', 1000);
     EXPECT_EQ(run("copy big.dat old.txt"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
-    EXPECT_EQ(get_file("OLD.TXT"), "the good file\r\n");
+    EXPECT_EQ(get("OLD.TXT"), "the good file\r\n");
     EXPECT_EQ(run("copy big.dat new.dat"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
-    EXPECT_FALSE(host_exists("NEW.DAT"));
+    EXPECT_FALSE(exists("NEW.DAT"));
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(dir())) files += e.is_regular_file();
     EXPECT_EQ(files, 2u);
     // A read-only destination is refused before anything is written.
-    m().dos().set_drive_free_bytes('C', -1);
+    machine().dos().set_drive_free_bytes('C', -1);
     chmod(host("OLD.TXT").c_str(), 0444);
     EXPECT_EQ(run("copy big.dat old.txt"), "Access denied\r\n        0 file(s) copied\r\n");
-    EXPECT_EQ(get_file("OLD.TXT"), "the good file\r\n");
+    EXPECT_EQ(get("OLD.TXT"), "the good file\r\n");
 }
 
 TEST_F(SimShellBuiltins, SetPathAndPrompt) {
@@ -349,13 +343,13 @@ TEST_F(SimShellBuiltins, SetPathAndPrompt) {
         {"path ;", ""},
         {"path", "No Path\r\n"},
     });
-    EXPECT_EQ(m().dos().env("GREETING"), "hello world");
-    EXPECT_EQ(m().dos().env("MIXED"), "Case Kept");
+    EXPECT_EQ(machine().dos().env("GREETING"), "hello world");
+    EXPECT_EQ(machine().dos().env("MIXED"), "Case Kept");
     EXPECT_EQ(run("SET"), "COMSPEC=C:\\COMMAND.COM\r\nGREETING=hello world\r\nMIXED=Case Kept\r\n");
     run("SET GREETING=");
-    EXPECT_EQ(m().dos().env("GREETING"), "");
+    EXPECT_EQ(machine().dos().env("GREETING"), "");
     // The one environment: what the machine sets, SET shows.
-    m().dos().set_env("FROMHOST", "1");
+    machine().dos().set_env("FROMHOST", "1");
     EXPECT_NE(run("set").find("FROMHOST=1\r\n"), std::string::npos);
 
     struct {
@@ -374,7 +368,7 @@ TEST_F(SimShellBuiltins, SetPathAndPrompt) {
         EXPECT_EQ(run(p.prompt), "") << p.prompt;
         EXPECT_EQ(shell_->prompt(), p.shows) << p.prompt;
     }
-    EXPECT_EQ(m().dos().env("PROMPT"), "");
+    EXPECT_EQ(machine().dos().env("PROMPT"), "");
     // ECHO OFF at the prompt shows none, as in DOS.
     run("echo off");
     EXPECT_EQ(shell_->prompt(), "");
@@ -386,8 +380,8 @@ TEST_F(SimShellBuiltins, EnvironmentSpaceRunsOut) {
     std::string big(900, 'v');
     EXPECT_EQ(run("SET BIG=" + big), "");
     EXPECT_EQ(run("SET MORE=" + std::string(200, 'm')), "Out of environment space\r\n");
-    EXPECT_EQ(m().dos().env("MORE"), "");
-    EXPECT_EQ(m().dos().env("BIG"), big);
+    EXPECT_EQ(machine().dos().env("MORE"), "");
+    EXPECT_EQ(machine().dos().env("BIG"), big);
     EXPECT_EQ(run("PATH C:\\" + std::string(200, 'P')), "Out of environment space\r\n");
     // Room comes back when a variable goes.
     run("SET BIG=");
@@ -395,12 +389,12 @@ TEST_F(SimShellBuiltins, EnvironmentSpaceRunsOut) {
 }
 
 TEST_F(SimShellBuiltins, PauseWaitsForAKey) {
-    m().feed_input(std::string("\0\x3B", 2) + "z");
+    machine().feed_input(std::string("\0\x3B", 2) + "z");
     EXPECT_EQ(run("pause"), "Press any key to continue . . .\r\n");
     // An extended key is one key.
-    EXPECT_TRUE(m().dos().console_input_ready());
+    EXPECT_TRUE(machine().dos().console_input_ready());
     EXPECT_EQ(run("pause"), "Press any key to continue . . .\r\n");
-    EXPECT_FALSE(m().dos().console_input_ready());
+    EXPECT_FALSE(machine().dos().console_input_ready());
 }
 
 // The command line as DOS's buffered input edits it.
@@ -418,12 +412,12 @@ TEST_F(SimShellBuiltins, LineInputEditsAndRepeats) {
         {"\b\bq\r", "q", "q\r\n"},
     };
     for (auto& c : cases) {
-        m().feed_input(c.keys);
-        m().clear_output();
+        machine().feed_input(c.keys);
+        machine().clear_output();
         std::string line;
         ASSERT_TRUE(shell_->read_line(line));
         EXPECT_EQ(line, c.line);
-        EXPECT_EQ(m().output(), c.echo);
+        EXPECT_EQ(machine().output(), c.echo);
     }
 }
 
@@ -434,24 +428,24 @@ protected:
     void SetUp() override {
         SimShellTest::SetUp();
         // Prints what it reads from standard input, in brackets.
-        m().register_program("READER", [] {
+        machine().register_program("READER", [] {
             std::string all, got;
             while (dos_read(0, 100, &got) > 0) all += got;
             print("[" + all + "]\r\n");
             exit_with(0);
         });
-        m().register_program("SHOW", [] {
+        machine().register_program("SHOW", [] {
             print("[" + tail() + "]\r\n");
             exit_with(2);
         });
-        m().register_program("BOOM", [] { sim::fault("the program broke"); });
+        machine().register_program("BOOM", [] { sim::fault("the program broke"); });
         for (const char* p : {"READER.EXE", "SHOW.EXE", "BOOM.EXE"}) put_program_file(host(p));
     }
 };
 
 TEST_F(SimShellRedirection, OutputInputAndAppend) {
-    put_file("G.TXT", "text\r\n\x1A");
-    put_file("RO.TXT", "keep");
+    put("G.TXT", "text\r\n\x1A");
+    put("RO.TXT", "keep");
     chmod(host("RO.TXT").c_str(), 0444);
     expect_all({
         {"echo hi > F.TXT", ""},
@@ -474,17 +468,17 @@ TEST_F(SimShellRedirection, OutputInputAndAppend) {
         {"echo \"a > b\"", "\"a > b\"\r\n"},
         {"echo back on the screen", "back on the screen\r\n"},
     });
-    EXPECT_EQ(get_file("F.TXT"), "hi \r\nmore\r\n");
+    EXPECT_EQ(get("F.TXT"), "hi \r\nmore\r\n");
     // >> writes over a final Ctrl+Z.
-    EXPECT_EQ(get_file("G.TXT"), "text\r\nnext \r\n");
-    EXPECT_EQ(get_file("H.TXT"), "hi \r\nmore\r\n");
-    EXPECT_EQ(get_file("FRESH.TXT"), "new\r\n");
-    EXPECT_EQ(get_file("RO.TXT"), "keep");
-    EXPECT_EQ(get_file("OUT.TXT"), "[ 1 2 ]\r\n");
-    EXPECT_EQ(get_file("IN.TXT"), "[hi \r\nmore\r\n]\r\n");
-    EXPECT_NE(get_file("LIST.TXT").find("F        TXT"), std::string::npos);
-    EXPECT_FALSE(host_exists("NUL"));
-    EXPECT_EQ(m().dos().open_file_count(), 0u);
+    EXPECT_EQ(get("G.TXT"), "text\r\nnext \r\n");
+    EXPECT_EQ(get("H.TXT"), "hi \r\nmore\r\n");
+    EXPECT_EQ(get("FRESH.TXT"), "new\r\n");
+    EXPECT_EQ(get("RO.TXT"), "keep");
+    EXPECT_EQ(get("OUT.TXT"), "[ 1 2 ]\r\n");
+    EXPECT_EQ(get("IN.TXT"), "[hi \r\nmore\r\n]\r\n");
+    EXPECT_NE(get("LIST.TXT").find("F        TXT"), std::string::npos);
+    EXPECT_FALSE(exists("NUL"));
+    EXPECT_EQ(machine().dos().open_file_count(), 0u);
 }
 
 // A program that fails under a redirection does not leave standard output
@@ -492,8 +486,8 @@ TEST_F(SimShellRedirection, OutputInputAndAppend) {
 TEST_F(SimShellRedirection, HandlesComeBackWhenAProgramFaults) {
     EXPECT_THROW(run("boom > out.txt"), sim::Fault);
     EXPECT_EQ(run("echo on the console"), "on the console\r\n");
-    EXPECT_EQ(m().dos().open_file_count(), 0u);
-    EXPECT_EQ(get_file("OUT.TXT"), "");
+    EXPECT_EQ(machine().dos().open_file_count(), 0u);
+    EXPECT_EQ(get("OUT.TXT"), "");
 }
 
 // --- Programs ---------------------------------------------------------------------------
@@ -502,7 +496,7 @@ class SimShellPrograms : public SimShellTest {
 protected:
     void SetUp() override {
         SimShellTest::SetUp();
-        m().register_program("SHOW", [] {
+        machine().register_program("SHOW", [] {
             print("[" + tail() + "]\r\n");
             exit_with(4);
         });
@@ -510,9 +504,9 @@ protected:
 };
 
 TEST_F(SimShellPrograms, SearchAndErrorlevel) {
-    put_file("BIN/SHOW.EXE", "");
-    put_file("BIN/OTHER.EXE", "");
-    put_file("HERE/SHOW.COM", "");
+    put("BIN/SHOW.EXE", "");
+    put("BIN/OTHER.EXE", "");
+    put("HERE/SHOW.COM", "");
     struct {
         const char* line;
         const char* path;  // argv[0] of the run, "" when nothing ran
@@ -532,48 +526,48 @@ TEST_F(SimShellPrograms, SearchAndErrorlevel) {
         {"bin\\sh*", "", "Bad command or file name\r\n"},
     };
     for (auto& c : cases) {
-        m().clear_execs();
+        machine().clear_execs();
         EXPECT_EQ(run(c.line), c.out) << c.line;
         if (*c.path) {
-            ASSERT_EQ(m().execs().size(), 1u) << c.line;
-            EXPECT_EQ(m().execs()[0].path, c.path) << c.line;
+            ASSERT_EQ(machine().execs().size(), 1u) << c.line;
+            EXPECT_EQ(machine().execs()[0].path, c.path) << c.line;
         } else {
-            EXPECT_TRUE(m().execs().empty()) << c.line;
+            EXPECT_TRUE(machine().execs().empty()) << c.line;
         }
     }
     EXPECT_EQ(shell_->errorlevel(), 4);
 
     // PATH is searched after the current directory.
-    m().dos().set_env("PATH", "C:\\NOPE;C:\\BIN");
-    m().clear_execs();
+    machine().dos().set_env("PATH", "C:\\NOPE;C:\\BIN");
+    machine().clear_execs();
     EXPECT_EQ(run("show a  b"), "[ a  b]\r\n");
-    ASSERT_EQ(m().execs().size(), 1u);
-    EXPECT_EQ(m().execs()[0].path, "C:\\BIN\\SHOW.EXE");
+    ASSERT_EQ(machine().execs().size(), 1u);
+    EXPECT_EQ(machine().execs()[0].path, "C:\\BIN\\SHOW.EXE");
     run("cd here");
-    m().clear_execs();
+    machine().clear_execs();
     run("show");
-    EXPECT_EQ(m().execs()[0].path, "C:\\HERE\\SHOW.COM");
+    EXPECT_EQ(machine().execs()[0].path, "C:\\HERE\\SHOW.COM");
 }
 
 // The suite's programs run from their files only: typing a name runs
 // nothing where no file of that name is.
 TEST_F(SimShellPrograms, SuiteProgramsNeedTheirFiles) {
-    register_programs(m());
+    register_programs(machine());
     for (const char* name : {"hztune", "unpakr", "vmsel 3", "sleepon", "install", "command"}) {
-        m().clear_execs();
+        machine().clear_execs();
         EXPECT_EQ(run(name), "Bad command or file name\r\n") << name;
-        EXPECT_TRUE(m().execs().empty()) << name;
+        EXPECT_TRUE(machine().execs().empty()) << name;
     }
     put_program_file(host("UTIL/UNPAKR.EXE"));
     EXPECT_EQ(run("unpakr"), "Bad command or file name\r\n");
     EXPECT_NE(run("c:\\util\\unpakr").find("[Usage]: UNPAKR"), std::string::npos);
     EXPECT_EQ(shell_->errorlevel(), 1);
     run("path c:\\util");
-    m().clear_execs();
+    machine().clear_execs();
     EXPECT_NE(run("UNPAKR").find("[Usage]: UNPAKR"), std::string::npos);
-    ASSERT_EQ(m().execs().size(), 1u);
-    EXPECT_EQ(m().execs()[0].path, "C:\\UTIL\\UNPAKR.EXE");
-    EXPECT_EQ(m().execs()[0].program, "UNPAKR");
+    ASSERT_EQ(machine().execs().size(), 1u);
+    EXPECT_EQ(machine().execs()[0].path, "C:\\UTIL\\UNPAKR.EXE");
+    EXPECT_EQ(machine().execs()[0].program, "UNPAKR");
 }
 
 // --- COMMAND.COM -------------------------------------------------------------------------
@@ -582,16 +576,16 @@ class SimCommandComTest : public SimShellTest {
 protected:
     void SetUp() override {
         SimShellTest::SetUp();
-        sim::register_command_com(m());
+        sim::register_command_com(machine());
         std::string error;
-        ASSERT_TRUE(sim::install_command_com_file(m(), 'C', &error)) << error;
+        ASSERT_TRUE(sim::install_command_com_file(machine(), 'C', &error)) << error;
         // Prints X as its own environment holds it.
-        m().register_program("ENVSHOW", [] {
+        machine().register_program("ENVSHOW", [] {
             uint16_t env = pc::peek16(psp(), 0x2C);
             print("X=" + sim::env_block_get(sim::Machine::current(), env, "X") + "\r\n");
             exit_with(0);
         });
-        m().register_program("SHOW", [] {
+        machine().register_program("SHOW", [] {
             print("[" + tail() + "]\r\n");
             exit_with(4);
         });
@@ -602,27 +596,25 @@ protected:
 // COMMAND.COM lies on the boot drive for DIR and any program's search, and
 // COMSPEC names it; a file of that name already there is kept.
 TEST_F(SimCommandComTest, TheBootDriveHoldsCommandCom) {
-    EXPECT_EQ(m().dos().env("COMSPEC"), "C:\\COMMAND.COM");
-    std::string com = get_file("COMMAND.COM");
+    EXPECT_EQ(machine().dos().env("COMSPEC"), "C:\\COMMAND.COM");
+    std::string com = get("COMMAND.COM");
     ASSERT_GT(com.size(), 8u);
     EXPECT_EQ(com.substr(0, 8), std::string("\xBA\x08\x01\xB4\x09\xCD\x21\xC3", 8));
     EXPECT_EQ(com.back(), '$');
     EXPECT_NE(run("dir").find("COMMAND  COM"), std::string::npos);
     EXPECT_NE(run("dir command.com").find("1 file(s)"), std::string::npos);
-    put_file("COMMAND.COM", "mine");
+    put("COMMAND.COM", "mine");
     std::string error;
-    EXPECT_TRUE(sim::install_command_com_file(m(), 'C', &error));
-    EXPECT_EQ(get_file("COMMAND.COM"), "mine");
+    EXPECT_TRUE(sim::install_command_com_file(machine(), 'C', &error));
+    EXPECT_EQ(get("COMMAND.COM"), "mine");
     // A disk it cannot be written to: said so, and no file left.
-    char tmpl[] = "/tmp/q7sim-wp-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m().mount('D', tmpl);
-    m().dos().set_write_protected('D', true);
-    EXPECT_FALSE(sim::install_command_com_file(m(), 'D', &error));
+    ScratchDir d("q7sim-wp");
+    machine().mount('D', d.path());
+    machine().dos().set_write_protected('D', true);
+    EXPECT_FALSE(sim::install_command_com_file(machine(), 'D', &error));
     EXPECT_NE(error.find("COMMAND.COM"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
-    EXPECT_EQ(m().dos().env("COMSPEC"), "C:\\COMMAND.COM");
-    std::filesystem::remove_all(tmpl);
+    EXPECT_FALSE(std::filesystem::exists(d.at("COMMAND.COM")));
+    EXPECT_EQ(machine().dos().env("COMSPEC"), "C:\\COMMAND.COM");
 }
 
 // SET in a child COMMAND.COM reaches the programs it starts, and is gone
@@ -630,25 +622,25 @@ TEST_F(SimCommandComTest, TheBootDriveHoldsCommandCom) {
 TEST_F(SimCommandComTest, AChildShellHasAnEnvironmentOfItsOwn) {
     run("SET X=outer");
     EXPECT_EQ(run("envshow"), "X=outer\r\n");
-    m().feed_input("SET X=inner\rENVSHOW\rSET\rEXIT\r");
+    machine().feed_input("SET X=inner\rENVSHOW\rSET\rEXIT\r");
     std::string out = run("command");
     EXPECT_NE(out.find("\r\nC:\\>SET X=inner\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ENVSHOW\r\nX=inner\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("COMSPEC=C:\\COMMAND.COM\r\nPATH=\r\nX=inner\r\n"), std::string::npos) << out;
-    EXPECT_EQ(m().dos().env("X"), "outer");
+    EXPECT_EQ(machine().dos().env("X"), "outer");
     EXPECT_EQ(run("envshow"), "X=outer\r\n");
     EXPECT_EQ(run("command /c set x=gone"), "");
-    EXPECT_EQ(m().dos().env("X"), "outer");
+    EXPECT_EQ(machine().dos().env("X"), "outer");
     // Its memory (environment included) goes with it.
-    EXPECT_TRUE(m().dos().mcb_chain_intact());
-    EXPECT_EQ(m().depth(), 0);
+    EXPECT_TRUE(machine().dos().mcb_chain_intact());
+    EXPECT_EQ(machine().depth(), 0);
 }
 
 // COMMAND.COM keeps a Ctrl-C handler of its own while it runs: int 23h
 // comes back to a program it starts instead of ending the shell; the
 // caller's vector is back afterwards.
 TEST_F(SimCommandComTest, CtrlCHasTheShellsOwnHandler) {
-    m().register_program("CTRLC", [] {
+    machine().register_program("CTRLC", [] {
         pc::Far v = sim::Machine::current().vector(0x23);
         uint16_t parent = pc::peek16(psp(), 0x16);
         print(v.seg == parent ? "the shell's handler\r\n" : "another handler\r\n");
@@ -659,10 +651,10 @@ TEST_F(SimCommandComTest, CtrlCHasTheShellsOwnHandler) {
     });
     put_program_file(host("CTRLC.EXE"));
     run("rem the shell at the top has its own handler from its first line on");
-    pc::Far before = m().vector(0x23);
+    pc::Far before = machine().vector(0x23);
     EXPECT_EQ(run("command /c ctrlc"), "the shell's handler\r\nstill here\r\n");
-    EXPECT_EQ(m().vector(0x23).seg, before.seg);
-    EXPECT_EQ(m().vector(0x23).off, before.off);
+    EXPECT_EQ(machine().vector(0x23).seg, before.seg);
+    EXPECT_EQ(machine().vector(0x23).off, before.off);
 }
 
 // Ctrl-C or Ctrl+Break typed on COMMAND.COM's command line drops the
@@ -672,18 +664,18 @@ TEST_F(SimCommandComTest, CtrlCDropsTheLineBeingTyped) {
     const sim::KeyStroke ctrl_c{sim::key::C, sim::MOD_CTRL}, ctrl_break{sim::key::SCROLLLOCK, sim::MOD_CTRL};
     for (const sim::KeyStroke& k : {ctrl_c, ctrl_break}) {
         SCOPED_TRACE(k.scan);
-        m().keyboard().queue_text("ECHO abc");
-        m().keyboard().queue({k});
-        m().keyboard().queue_text("ECHO hi\rEXIT\r");
+        machine().keyboard().queue_text("ECHO abc");
+        machine().keyboard().queue({k});
+        machine().keyboard().queue_text("ECHO hi\rEXIT\r");
         std::string out = run("command");
         EXPECT_NE(out.find("C:\\>ECHO abc^C\r\n\r\nC:\\>ECHO hi\r\nhi\r\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("abcECHO"), std::string::npos) << out;
-        EXPECT_EQ(m().depth(), 0);
+        EXPECT_EQ(machine().depth(), 0);
     }
 }
 
 TEST_F(SimCommandComTest, SwitchesAndExitCodes) {
-    put_file("T.BAT", "@ECHO OFF\r\nECHO in %0 with %1\r\nSHOW\r\n");
+    put("T.BAT", "@ECHO OFF\r\nECHO in %0 with %1\r\nSHOW\r\n");
     struct {
         const char* line;
         const char* keys;
@@ -702,29 +694,29 @@ TEST_F(SimCommandComTest, SwitchesAndExitCodes) {
         {"command", "show\rexit\r", "\r\nC:\\>show\r\n[]\r\n\r\nC:\\>exit\r\n", 4},
     };
     for (auto& c : cases) {
-        m().feed_input(c.keys);
+        machine().feed_input(c.keys);
         EXPECT_EQ(run(c.line), c.out) << c.line;
         EXPECT_EQ(shell_->errorlevel(), c.level) << c.line;
-        EXPECT_FALSE(m().dos().console_input_ready()) << c.line;
+        EXPECT_FALSE(machine().dos().console_input_ready()) << c.line;
     }
     // A small environment (/E) runs out.
-    m().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
+    machine().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
     EXPECT_NE(run("command /e:160").find("set b=" + std::string(100, 'b') + "\r\nOut of environment space\r\n"),
               std::string::npos);
-    m().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
+    machine().feed_input("set a=" + std::string(100, 'a') + "\rset b=" + std::string(100, 'b') + "\rexit\r");
     EXPECT_EQ(run("command").find("Out of environment space"), std::string::npos);
 }
 
 // Commands from a redirected standard input, up to its end.
 TEST_F(SimCommandComTest, CommandsFromAFile) {
-    put_file("CMDS.TXT", "ECHO from the file\r\nSET X=3\nENVSHOW\r\n");
+    put("CMDS.TXT", "ECHO from the file\r\nSET X=3\nENVSHOW\r\n");
     std::string out = run("command < cmds.txt");
     EXPECT_EQ(out,
               "\r\nC:\\>from the file\r\n"
               "\r\nC:\\>"
               "\r\nC:\\>X=3\r\n"
               "\r\nC:\\>");
-    EXPECT_EQ(m().dos().env("X"), "");
+    EXPECT_EQ(machine().dos().env("X"), "");
 }
 
 // The front end's machine commands run wherever a line runs: at the
@@ -739,16 +731,16 @@ TEST_F(SimCommandComTest, MachineCommandsReachEveryShell) {
         return true;
     };
     shell_->set_machine_commands(hook);
-    sim::register_command_com(m(), hook);
-    put_file("B.BAT", "@echo off\r\nBEEP %1\r\ncommand /c beep in the child\r\n");
+    sim::register_command_com(machine(), hook);
+    put("B.BAT", "@echo off\r\nBEEP %1\r\ncommand /c beep in the child\r\n");
     run("beep 1");
     run("b two");
     run("BEEP > F.TXT");
-    m().feed_input("beep typed\rexit\r");
+    machine().feed_input("beep typed\rexit\r");
     run("command");
     EXPECT_EQ(seen, (std::vector<std::string>{"beep 1", "BEEP two", "beep in the child", "BEEP > F.TXT",
                                               "beep typed"}));
-    EXPECT_FALSE(host_exists("F.TXT"));
+    EXPECT_FALSE(exists("F.TXT"));
     EXPECT_EQ(run("beeper"), "Bad command or file name\r\n");
 }
 
@@ -756,7 +748,7 @@ TEST_F(SimCommandComTest, MachineCommandsReachEveryShell) {
 
 class SimShellBatch : public SimShellTest {
 protected:
-    void write(const std::string& rel, const std::string& text) { put_file(rel, text); }
+    void write(const std::string& rel, const std::string& text) { put(rel, text); }
 };
 
 TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
@@ -775,7 +767,7 @@ TEST_F(SimShellBatch, BatchFilesTakeArgumentsLabelsAndConditions) {
           "\x1A" "ECHO after the end\r\n");
     std::string out = run("T a b");
     EXPECT_EQ(out, "one=a two=b pct=% name=T\r\nlevel zero\r\nfirst is a\r\nfound myself\r\n");
-    EXPECT_EQ(m().dos().env("FROMBATCH"), "b");
+    EXPECT_EQ(machine().dos().env("FROMBATCH"), "b");
     // ECHO OFF lasts for the batch file only; with echo on each line is
     // shown after a blank line and the prompt.
     write("E.BAT", "ECHO hi\r\nGOTO nowhere\r\nECHO not reached\r\n");
@@ -800,11 +792,11 @@ TEST_F(SimShellBatch, ShiftCallChainsAndVariables) {
           "ECHO never\r\n");
     write("B.BAT", "ECHO in B %1 %2\r\nSET FROMB=hello\r\n");
     write("C.BAT", "ECHO in C [%1]\r\n");
-    m().dos().set_env("PATH", "C:\\DOS");
+    machine().dos().set_env("PATH", "C:\\DOS");
     EXPECT_EQ(run("a 1 2 3 4 5 6 7 8 9 10"),
               "a 1 2\r\n1 2 10\r\nin B x y\r\nback in A, B said hello and ; 50 done\r\nin C [C:\\DOS]\r\n");
     // The environment a batch file changes is the shell's.
-    EXPECT_EQ(m().dos().env("FROMB"), "hello");
+    EXPECT_EQ(machine().dos().env("FROMB"), "hello");
     EXPECT_EQ(run("echo"), "ECHO is on\r\n");
     // EXIT in a batch file ends the interpreter.
     write("X.BAT", "@ECHO OFF\r\nEXIT\r\nECHO never\r\n");
@@ -840,33 +832,33 @@ TEST_F(SimShellBatch, ConditionsAtThePrompt) {
 // C:\AUTOEXEC.BAT runs at start when it is there.
 TEST_F(SimShellBatch, AutoexecRunsAtStart) {
     EXPECT_TRUE(shell_->run_autoexec());
-    EXPECT_EQ(m().output(), "");
+    EXPECT_EQ(machine().output(), "");
     write("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
-    m().clear_output();
+    machine().clear_output();
     EXPECT_TRUE(shell_->run_autoexec());
-    EXPECT_EQ(m().output(), "booted\r\n");
-    EXPECT_EQ(m().dos().env("PATH"), "C:\\;C:\\UTIL");
+    EXPECT_EQ(machine().output(), "booted\r\n");
+    EXPECT_EQ(machine().dos().env("PATH"), "C:\\;C:\\UTIL");
 }
 
 // --- q7pc ------------------------------------------------------------------------
 
-class SimQ7pc : public SimTest {};
+class SimQ7pc : public BarePcTest {};
 
 TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
-    put_file("HELLO.TXT", "caf\x82\r\nbye\r\n");
+    put("HELLO.TXT", "caf\x82\r\nbye\r\n");
     put_program_file(host("UNPAKR.EXE"));
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
     // No prompt when the input is no terminal; CR LF becomes LF and code
     // page 437 becomes UTF-8.
     EXPECT_EQ(r.out,
               "hi\nC:\\\ncaf\xC3\xA9\nbye\n"
               "[Usage]: UNPAKR [source file] [destination file]\n"
               "Bad command or file name\n");
-    EXPECT_TRUE(host_exists("X"));
+    EXPECT_TRUE(exists("X"));
     // The last program run was UNPAKR without arguments: exit code 1.
     EXPECT_EQ(r.status, 1) << r.out;
 
-    r = run_q7pc("--drive A=" + dir_ + " --drive=D=" + dir_, "cd\nd:\ncd\nexit\necho never\n");
+    r = run_q7pc("--drive A=" + dir() + " --drive=D=" + dir(), "cd\nd:\ncd\nexit\necho never\n");
     EXPECT_EQ(r.out, "A:\\\nD:\\\n");
     EXPECT_EQ(r.status, 0);
 }
@@ -874,47 +866,47 @@ TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
 // q7pc starts as DOS does: COMMAND.COM on the boot drive, COMSPEC naming
 // it, AUTOEXEC.BAT run first.
 TEST_F(SimQ7pc, BootsWithCommandComAndAutoexec) {
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "SET\nDIR COMMAND.COM\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "SET\nDIR COMMAND.COM\n");
     EXPECT_EQ(r.out.rfind("COMSPEC=C:\\COMMAND.COM\nPATH=\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("COMMAND  COM"), std::string::npos) << r.out;
-    EXPECT_TRUE(host_exists("COMMAND.COM"));
+    EXPECT_TRUE(exists("COMMAND.COM"));
     // Only an A: drive: A: is the boot drive.
-    char tmpl[] = "/tmp/q7sim-a-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    r = run_q7pc(std::string("--drive A=") + tmpl, "SET COMSPEC\nSET\n");
-    EXPECT_NE(r.out.find("COMSPEC=A:\\COMMAND.COM"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::filesystem::exists(std::string(tmpl) + "/COMMAND.COM"));
-    std::filesystem::remove_all(tmpl);
+    {
+        ScratchDir a("q7sim-a");
+        r = run_q7pc("--drive A=" + a.path(), "SET COMSPEC\nSET\n");
+        EXPECT_NE(r.out.find("COMSPEC=A:\\COMMAND.COM"), std::string::npos) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(a.at("COMMAND.COM")));
+    }
 
-    put_file("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
-    r = run_q7pc("--drive C=" + dir_, "PATH\n");
+    put("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\nECHO booted\r\n");
+    r = run_q7pc("--drive C=" + dir(), "PATH\n");
     EXPECT_EQ(r.out, "booted\nPATH=C:\\;C:\\UTIL\n");
     // EXIT in it ends the run.
-    put_file("AUTOEXEC.BAT", "@ECHO OFF\r\nECHO bye\r\nEXIT\r\n");
-    r = run_q7pc("--drive C=" + dir_, "ECHO never\n");
+    put("AUTOEXEC.BAT", "@ECHO OFF\r\nECHO bye\r\nEXIT\r\n");
+    r = run_q7pc("--drive C=" + dir(), "ECHO never\n");
     EXPECT_EQ(r.out, "bye\n");
 }
 
 // What `make run` gives C:: an AUTOEXEC.BAT with C:\ and C:\UTIL on the
 // PATH, and one of the user's own left alone.
 TEST_F(SimQ7pc, RunSetupWritesAutoexec) {
-    std::string c = dir_ + "/c";
+    std::string c = dir() + "/c";
     std::string cmd = std::string("bash ") + Q7_SOURCE_DIR + "/scripts/run-setup.sh " + c;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(get_file("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\n");
+    EXPECT_EQ(get("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\;C:\\UTIL\r\n");
     Q7pcRun r = run_q7pc("--drive C=" + c, "PATH\n");
     EXPECT_EQ(r.out, "PATH=C:\\;C:\\UTIL\n");
     std::filesystem::remove(c + "/AUTOEXEC.BAT");
-    put_file("c/autoexec.bat", "ECHO mine\r\n");
+    put("c/autoexec.bat", "ECHO mine\r\n");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(c + "/AUTOEXEC.BAT"));
-    EXPECT_EQ(get_file("c/autoexec.bat"), "ECHO mine\r\n");
+    EXPECT_EQ(get("c/autoexec.bat"), "ECHO mine\r\n");
 }
 
 // The machine commands in a batch file and in a child COMMAND.COM.
 TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
-    put_file("M.BAT", "@ECHO OFF\r\nWAIT 1\r\nKEY x\r\nECHO done\r\n");
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "M\nCOMMAND /C WAIT 2\nCOMMAND /C DPMS\n");
+    put("M.BAT", "@ECHO OFF\r\nWAIT 1\r\nKEY x\r\nECHO done\r\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "M\nCOMMAND /C WAIT 2\nCOMMAND /C DPMS\n");
     EXPECT_EQ(r.out,
               "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n"
               "Monitor: On\n"
@@ -930,7 +922,7 @@ TEST_F(SimQ7pc, MachineCommandsInBatchFiles) {
 // The simulated PC's own commands.  The screen shows the command lines
 // and what DOS printed, not these commands.
 TEST_F(SimQ7pc, MachineCommands) {
-    Q7pcRun r = run_q7pc("--drive C=" + dir_, "echo hello\nSCREEN\n");
+    Q7pcRun r = run_q7pc("--drive C=" + dir(), "echo hello\nSCREEN\n");
     EXPECT_EQ(r.status, 0);
     // Within 80 columns: rules of 80 dashes, the rows with their trailing
     // blanks cut.
@@ -962,10 +954,10 @@ TEST_F(SimQ7pc, MachineCommands) {
         {"DPMS", "Display power calls (VBE 4F10h): 0\nMonitor: On\n"},
     };
     for (auto& c : cases) {
-        r = run_q7pc("--drive C=" + dir_, std::string(c.line) + "\n");
+        r = run_q7pc("--drive C=" + dir(), std::string(c.line) + "\n");
         EXPECT_EQ(r.out, c.says) << c.line;
     }
-    r = run_q7pc("--drive C=" + dir_ + " --adapter none", "DPMS\nWAIT 1\n");
+    r = run_q7pc("--drive C=" + dir() + " --adapter none", "DPMS\nWAIT 1\n");
     EXPECT_EQ(r.out,
               "No display adapter with VBE power management in this PC\n"
               "Waited 1:00 (1092 ticks); the clock shows 10:00:59.\n");
@@ -987,7 +979,7 @@ TEST_F(SimQ7pc, ThePromptRowOnTheScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        Q7pcRun r = run_q7pc("--drive C=" + dir_, std::string(c.input) + "SCREEN\n");
+        Q7pcRun r = run_q7pc("--drive C=" + dir(), std::string(c.input) + "SCREEN\n");
         EXPECT_EQ(r.status, 0);
         std::string rule = std::string(80, '-') + "\n";
         size_t top = r.out.find(rule);
@@ -1007,7 +999,7 @@ TEST_F(SimQ7pc, ResidentPowerSaver) {
     // Without a mouse: a detected mouse's first poll (cursor in the middle of
     // the screen, SLEEPON's last position 0,0) counts as activity and would
     // shift every time below by a tick.
-    Q7pcRun r = run_q7pc("--drive C=" + dir_ + " --mouse off",
+    Q7pcRun r = run_q7pc("--drive C=" + dir() + " --mouse off",
                          "SLEEPON /D1 1 1\n"
                          "KEY ALT+P\n"
                          "SCREEN\n"
@@ -1081,9 +1073,8 @@ TEST_F(SimQ7pc, CommandLineErrorsAndHelp) {
 }
 
 TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
-    char tmpl[] = "/tmp/q7cmd-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
+    ScratchDir scratch("q7cmd");
+    const std::string& dir = scratch.path();
     put_program_file(dir + "/INSTALL.EXE");
     Q7pcRun r = run_q7pc("--drive C=" + dir + " --dump-screen",
                          "SET KEEP=outer\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET{ENTER}DIR{ENTER}EXIT{ENTER}\n{ESC}\n"
@@ -1107,7 +1098,6 @@ TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
     std::string after = plain.out.substr(last, plain.out.find("KEEP=outer", last) - last);
     EXPECT_EQ(before, after) << plain.out;
     EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

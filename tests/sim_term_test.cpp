@@ -7,26 +7,13 @@
 
 #include "pc/pc.h"
 #include "sim/machine.h"
+#include "tests/scratch_dir.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/terminal.h"
 
 namespace {
 
 using namespace simtest;
-
-// A directory for one test, removed after it.
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/q7term-XXXXXX";
-        if (mkdtemp(tmpl)) dir = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-    const std::string& path() const { return dir; }
-    std::string dir;
-};
 
 std::string ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
@@ -243,7 +230,7 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(SimTermPiped, InstallReadsKeysAndTheScreenIsDumped) {
-    TempDir dir;
+    ScratchDir dir("q7term");
     put_program_file(dir.path() + "/INSTALL.EXE");
     std::string dump = dir.path() + "/screen.txt";
     Q7pcRun r = run_q7pc("--drive C=" + dir.path() + " --dump-screen=" + dump, "INSTALL\n{DOWN}{DOWN}{F1}\n");
@@ -263,7 +250,7 @@ TEST(SimTermPiped, InstallReadsKeysAndTheScreenIsDumped) {
 }
 
 TEST(SimTermPiped, DumpToAnUnwritableFileIsAnError) {
-    TempDir dir;
+    ScratchDir dir("q7term");
     Q7pcRun r = run_q7pc("--drive C=" + dir.path() + " --dump-screen=" + dir.path() + "/no/such/dir/x", "ECHO hi\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("cannot write the screen"), std::string::npos) << r.out;

@@ -2,30 +2,31 @@
 // clock moving with it) and the multiplex interrupt's Windows check.
 #include "sim/hardware/keyboard.h"
 #include "sim/hardware/mouse.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class SimTimerTest : public SimTest {
+class SimTimerTest : public BarePcTest {
 protected:
     // A handler at a low address on `vec` that counts its calls and
     // chains to what the vector held.
     void hook(uint8_t vec, uint16_t off, int& count) {
-        pc::Far old = m().vector(vec);
+        pc::Far old = machine().vector(vec);
         pc::Far at{off, 0x0000};
-        m().set_callback(at, [this, old, &count](pc::Regs& r) {
+        machine().set_callback(at, [this, old, &count](pc::Regs& r) {
             ++count;
-            m().call_far(old, r);
+            machine().call_far(old, r);
         });
-        m().set_vector(vec, at);
+        machine().set_vector(vec, at);
     }
     sim::DateTime dos_time() {
         pc::Regs r = regs();
         r.ah = 0x2C;
         pc::intcall(0x21, &r, &r);
-        sim::DateTime t = m().clock();
+        sim::DateTime t = machine().clock();
         EXPECT_EQ(t.hour, r.ch);
         EXPECT_EQ(t.minute, r.cl);
         return t;
@@ -38,87 +39,87 @@ TEST_F(SimTimerTest, TicksRunThroughTheVectors) {
     int on08 = 0, on1c = 0;
     hook(0x08, 0x600, on08);
     hook(0x1C, 0x610, on1c);
-    uint32_t start = m().bios_tick_count();
-    m().advance_ticks(38220);  // 35 minutes
+    uint32_t start = machine().bios_tick_count();
+    machine().advance_ticks(38220);  // 35 minutes
     EXPECT_EQ(on08, 38220);
     EXPECT_EQ(on1c, 38220);
-    EXPECT_EQ(m().bios_tick_count(), start + 38220);
+    EXPECT_EQ(machine().bios_tick_count(), start + 38220);
     EXPECT_EQ(pc::peek32(0x40, 0x6C), start + 38220);
-    EXPECT_EQ(m().ticks(), 38220u);
-    m().advance_minutes(2);
+    EXPECT_EQ(machine().ticks(), 38220u);
+    machine().advance_minutes(2);
     EXPECT_EQ(on1c, 38220 + 2 * 1092);
 
     // A handler that does not chain stops the BIOS's count and int 1Ch.
     pc::Far quiet{0x620, 0x0000};
-    m().set_callback(quiet, [](pc::Regs&) {});
-    m().set_vector(0x08, quiet);
-    uint32_t now = m().bios_tick_count();
-    m().advance_ticks(10);
-    EXPECT_EQ(m().bios_tick_count(), now);
+    machine().set_callback(quiet, [](pc::Regs&) {});
+    machine().set_vector(0x08, quiet);
+    uint32_t now = machine().bios_tick_count();
+    machine().advance_ticks(10);
+    EXPECT_EQ(machine().bios_tick_count(), now);
     EXPECT_EQ(on1c, 38220 + 2 * 1092);
 }
 
 // The count follows the time of day; the clock moves by a 1800B0h-th of a
 // day a tick (an hour is 65543.3 ticks); at 1800B0h ticks a day has passed.
 TEST_F(SimTimerTest, ClockAndMidnight) {
-    m().set_clock(sim::DateTime{1996, 3, 15, 10, 0, 0, 0});
-    EXPECT_EQ(m().bios_tick_count(), 655433u);  // 10 hours
-    m().advance_ticks(65543);
+    machine().set_clock(sim::DateTime{1996, 3, 15, 10, 0, 0, 0});
+    EXPECT_EQ(machine().bios_tick_count(), 655433u);  // 10 hours
+    machine().advance_ticks(65543);
     sim::DateTime t = dos_time();
     EXPECT_EQ(t.hour, 10);
     EXPECT_EQ(t.minute, 59);
     EXPECT_EQ(t.second, 59);
     EXPECT_EQ(t.hundredths, 98);
-    m().advance_ticks(1);
+    machine().advance_ticks(1);
     EXPECT_EQ(dos_time().hour, 11);
 
-    m().set_clock(sim::DateTime{1999, 12, 31, 23, 59, 59, 99});
-    EXPECT_EQ(m().bios_tick_count(), sim::Machine::TICKS_PER_DAY - 1);
+    machine().set_clock(sim::DateTime{1999, 12, 31, 23, 59, 59, 99});
+    EXPECT_EQ(machine().bios_tick_count(), sim::Machine::TICKS_PER_DAY - 1);
     EXPECT_EQ(pc::peek8(0x40, 0x70), 0);
-    m().advance_ticks(1);
-    EXPECT_EQ(m().bios_tick_count(), 0u);
+    machine().advance_ticks(1);
+    EXPECT_EQ(machine().bios_tick_count(), 0u);
     EXPECT_EQ(pc::peek8(0x40, 0x70), 1);  // midnight passed
-    t = m().clock();
+    t = machine().clock();
     EXPECT_EQ(t.year, 2000);
     EXPECT_EQ(t.month, 1);
     EXPECT_EQ(t.day, 1);
     EXPECT_EQ(t.hour, 0);
 
     // February of a leap year.
-    m().set_clock(sim::DateTime{2000, 2, 28, 23, 59, 59, 99});
-    m().advance_ticks(1);
-    EXPECT_EQ(m().clock().day, 29);
+    machine().set_clock(sim::DateTime{2000, 2, 28, 23, 59, 59, 99});
+    machine().advance_ticks(1);
+    EXPECT_EQ(machine().clock().day, 29);
 }
 
 // With interrupts off the controller holds one tick, delivered at sti.
 TEST_F(SimTimerTest, InterruptFlagHoldsOneTick) {
     int on1c = 0;
     hook(0x1C, 0x600, on1c);
-    uint32_t start = m().bios_tick_count();
+    uint32_t start = machine().bios_tick_count();
     pc::cli();
-    m().advance_ticks(5);
+    machine().advance_ticks(5);
     EXPECT_EQ(on1c, 0);
     pc::sti();
     EXPECT_EQ(on1c, 1);
-    EXPECT_EQ(m().bios_tick_count(), start + 1);
-    EXPECT_EQ(m().ticks(), 5u);
+    EXPECT_EQ(machine().bios_tick_count(), start + 1);
+    EXPECT_EQ(machine().ticks(), 5u);
 }
 
 // A handler that polls the mouse on every tick, for longer than the
 // machine lets a foreground program poll without input, ends normally:
 // the handler's polls are not the foreground's.
 TEST_F(SimTimerTest, PollsInsideTicksDoNotRunOutTheScript) {
-    m().attach_mouse();
+    machine().attach_mouse();
     int polls = 0;
     pc::Far at{0x600, 0x0000};
-    m().set_callback(at, [&](pc::Regs&) {
+    machine().set_callback(at, [&](pc::Regs&) {
         pc::Regs r = regs();
         r.ax = 0x0003;
         pc::intcall(0x33, &r, &r);
         ++polls;
     });
-    m().set_vector(0x1C, at);
-    m().advance_ticks(sim::Machine::POLL_LIMIT + 100);
+    machine().set_vector(0x1C, at);
+    machine().advance_ticks(sim::Machine::POLL_LIMIT + 100);
     EXPECT_EQ(polls, static_cast<int>(sim::Machine::POLL_LIMIT + 100));
     // The foreground's own polls still run out.
     EXPECT_THROW(native([] {
@@ -145,15 +146,15 @@ TEST_F(SimTimerTest, MultiplexWindowsCheck) {
         return r.ax;
     };
     EXPECT_EQ(mux(0x1600), 0x1600);  // AL = 00h: no Windows
-    m().set_windows_running(true);
+    machine().set_windows_running(true);
     EXPECT_EQ(mux(0x1600), 0x0A03);  // 3.10
-    m().set_windows_running(true, 4, 0);
+    machine().set_windows_running(true, 4, 0);
     EXPECT_EQ(mux(0x1600), 0x0004);
     // Functions nobody has taken: AL stays as it was.
     for (uint16_t ax : {0x1680, 0x4300, 0xAE00, 0x1100}) EXPECT_EQ(mux(ax), ax);
-    m().set_windows_running(false);
+    machine().set_windows_running(false);
     EXPECT_EQ(mux(0x1600), 0x1600);
-    EXPECT_THROW(m().set_windows_running(true, 0, 0), sim::Fault);
+    EXPECT_THROW(machine().set_windows_running(true, 0, 0), sim::Fault);
 }
 
 // A timer clock whose ticks the test makes due.
@@ -175,9 +176,9 @@ TEST_F(SimTimerTest, ATimerClocksTicksComeAtTheNextInterruptCall) {
     int on1c = 0;
     hook(0x1C, 0x610, on1c);
     uint64_t due = 500;
-    m().set_timer_clock(std::make_unique<CountedClock>(due));
-    EXPECT_EQ(m().ms_to_next_tick(), -1);
-    uint64_t start = m().ticks();
+    machine().set_timer_clock(std::make_unique<CountedClock>(due));
+    EXPECT_EQ(machine().ms_to_next_tick(), -1);
+    uint64_t start = machine().ticks();
     pc::Regs r = regs();
     r.ah = 0x2C;
     pc::intcall(0x21, &r, &r);
@@ -185,32 +186,32 @@ TEST_F(SimTimerTest, ATimerClocksTicksComeAtTheNextInterruptCall) {
     due += 3;
     int seen_in_call = -1;
     pc::Far probe{0x630, 0x0000};
-    m().set_callback(probe, [&](pc::Regs&) { seen_in_call = on1c; });
-    m().set_vector(0x60, probe);
+    machine().set_callback(probe, [&](pc::Regs&) { seen_in_call = on1c; });
+    machine().set_vector(0x60, probe);
     r = regs();
     pc::intcall(0x60, &r, &r);
     EXPECT_EQ(seen_in_call, 3);  // raised before the call's handler ran
-    m().run_due_ticks();
+    machine().run_due_ticks();
     EXPECT_EQ(on1c, 3);
     due += 1092;
-    m().run_due_ticks();
+    machine().run_due_ticks();
     EXPECT_EQ(on1c, 3 + 1092);
-    EXPECT_EQ(m().ticks(), start + 3 + 1092);
+    EXPECT_EQ(machine().ticks(), start + 3 + 1092);
     EXPECT_EQ(dos_time().minute, 1);  // 10:00 and a minute of ticks
 
-    m().set_interrupts_enabled(false);
+    machine().set_interrupts_enabled(false);
     due += 5;
-    m().run_due_ticks();
+    machine().run_due_ticks();
     EXPECT_EQ(on1c, 3 + 1092);
-    m().set_interrupts_enabled(true);
+    machine().set_interrupts_enabled(true);
     EXPECT_EQ(on1c, 3 + 1092 + 1);
 
     // WAIT's ticks still come on top of the clock's.
-    m().advance_ticks(2);
+    machine().advance_ticks(2);
     EXPECT_EQ(on1c, 3 + 1092 + 1 + 2);
-    m().set_timer_clock(nullptr);
+    machine().set_timer_clock(nullptr);
     due += 100;
-    m().run_due_ticks();
+    machine().run_due_ticks();
     EXPECT_EQ(on1c, 3 + 1092 + 1 + 2);
 }
 
@@ -219,32 +220,32 @@ TEST_F(SimTimerTest, ATimerClocksTicksComeAtTheNextInterruptCall) {
 // (they may be waiting for the user at that moment), and the buttons the
 // user holds stay held.
 TEST_F(SimTimerTest, HandlersInATickAskNoHand) {
-    sim::Mouse& ms = m().attach_mouse();
+    sim::Mouse& ms = machine().attach_mouse();
     int keyboard_asked = 0, mouse_asked = 0;
-    m().keyboard().set_hand([&](bool) { ++keyboard_asked; });
-    ms.set_hand([&] {
+    machine().keyboard().set_input_source([&](bool) { ++keyboard_asked; });
+    ms.set_input_source([&] {
         ++mouse_asked;
         return false;
     });
     ms.set_buttons(1);
     uint16_t buttons_in_tick = 0xFFFF;
     pc::Far at{0x640, 0x0000};
-    pc::Far old = m().vector(0x1C);
-    m().set_callback(at, [&, old](pc::Regs& r) {
-        EXPECT_TRUE(m().in_tick());
+    pc::Far old = machine().vector(0x1C);
+    machine().set_callback(at, [&, old](pc::Regs& r) {
+        EXPECT_TRUE(machine().in_tick());
         pc::Regs k = regs();
         k.ah = 0x01;
         pc::intcall(0x16, &k, &k);
         pc::Regs q = mouse(0x0003);
         buttons_in_tick = q.bx;
-        m().call_far(old, r);
+        machine().call_far(old, r);
     });
-    m().set_vector(0x1C, at);
-    m().advance_ticks(1);
+    machine().set_vector(0x1C, at);
+    machine().advance_ticks(1);
     EXPECT_EQ(keyboard_asked, 0);
     EXPECT_EQ(mouse_asked, 0);
     EXPECT_EQ(buttons_in_tick, 1);
-    EXPECT_FALSE(m().in_tick());
+    EXPECT_FALSE(machine().in_tick());
     // Outside a tick the hands are asked as before.
     pc::Regs k = regs();
     k.ah = 0x01;
@@ -252,8 +253,8 @@ TEST_F(SimTimerTest, HandlersInATickAskNoHand) {
     EXPECT_EQ(keyboard_asked, 1);
     mouse(0x0003);
     EXPECT_EQ(mouse_asked, 1);
-    m().keyboard().set_hand(nullptr);
-    ms.set_hand(nullptr);
+    machine().keyboard().set_input_source(nullptr);
+    ms.set_input_source(nullptr);
 }
 
 // The host's clock: its ticks never go back, and the wait it gives for the

@@ -1,5 +1,6 @@
 // Terminate and stay resident on the simulated PC: what 21h/31h keeps, and
 // host routines that go with the memory they were registered in.
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -15,15 +16,15 @@ using namespace simtest;
     std::abort();
 }
 
-class SimTsrTest : public SimTest {
+class SimTsrTest : public BarePcTest {
 protected:
     const sim::McbInfo* block(uint16_t seg) {
-        chain_ = m().dos().mcb_chain();
+        chain_ = machine().dos().mcb_chain();
         for (const sim::McbInfo& b : chain_)
             if (b.seg() == seg) return &b;
         return nullptr;
     }
-    uint16_t env_of(uint16_t psp) { return m().read16(psp, 0x2C); }
+    uint16_t env_of(uint16_t psp) { return machine().read16(psp, 0x2C); }
     std::vector<sim::McbInfo> chain_;
 };
 
@@ -34,7 +35,7 @@ TEST_F(SimTsrTest, KeepsDxParagraphsAndTheRest) {
     struct {
         uint16_t dx, kept;
     } cases[] = {{0x120, 0x120}, {0x300, 0x300}, {3, 6}, {0xFFFF, 0x300}};
-    size_t files = m().dos().open_file_count();
+    size_t files = machine().dos().open_file_count();
     for (auto& c : cases) {
         uint16_t psp_seg = 0;
         int32_t other = 0;
@@ -57,7 +58,7 @@ TEST_F(SimTsrTest, KeepsDxParagraphsAndTheRest) {
             stay_resident(c.dx, 7);
         });
         EXPECT_EQ(code, 7);
-        EXPECT_EQ(m().depth(), 0);
+        EXPECT_EQ(machine().depth(), 0);
         pc::Regs r = regs();
         r.ah = 0x4D;
         pc::intcall(0x21, &r, &r);
@@ -75,11 +76,11 @@ TEST_F(SimTsrTest, KeepsDxParagraphsAndTheRest) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->owner, psp_seg);
         EXPECT_EQ(o->size, 0x20);
-        EXPECT_EQ(m().dos().open_file_count(), ++files) << "the file stays open";
+        EXPECT_EQ(machine().dos().open_file_count(), ++files) << "the file stays open";
     }
     // Later programs run beside the resident ones; the chain holds.
     EXPECT_EQ(native([] {}), 0);
-    EXPECT_TRUE(m().dos().mcb_chain_intact());
+    EXPECT_TRUE(machine().dos().mcb_chain_intact());
 }
 
 // A routine registered inside a block goes when the block is freed, when
@@ -93,13 +94,13 @@ TEST_F(SimTsrTest, FreedMemoryTakesItsRoutinesAlong) {
         in_block = pc::Far{0x0000, static_cast<uint16_t>(b)};
         in_block_end = pc::Far{0x00FF, static_cast<uint16_t>(b)};
         in_psp = pc::Far{0x0040, psp()};
-        for (pc::Far f : {in_block, in_block_end, in_psp}) m().set_callback(f, noop);
+        for (pc::Far f : {in_block, in_block_end, in_psp}) machine().set_callback(f, noop);
         ASSERT_EQ(free_block(static_cast<uint16_t>(b)), 0);
-        EXPECT_FALSE(m().has_callback(in_block));
-        EXPECT_FALSE(m().has_callback(in_block_end));
-        EXPECT_TRUE(m().has_callback(in_psp));
+        EXPECT_FALSE(machine().has_callback(in_block));
+        EXPECT_FALSE(machine().has_callback(in_block_end));
+        EXPECT_TRUE(machine().has_callback(in_psp));
     });
-    EXPECT_FALSE(m().has_callback(in_psp));
+    EXPECT_FALSE(machine().has_callback(in_psp));
 
     // Resident: the kept part keeps its routine.
     native([&] {
@@ -107,24 +108,24 @@ TEST_F(SimTsrTest, FreedMemoryTakesItsRoutinesAlong) {
         ASSERT_EQ(resize(p, 0x200), 0);
         kept = pc::Far{0x0000, static_cast<uint16_t>(p + 0xFF)};
         given_back = pc::Far{0x0000, static_cast<uint16_t>(p + 0x100)};
-        m().set_callback(kept, noop);
-        m().set_callback(given_back, noop);
+        machine().set_callback(kept, noop);
+        machine().set_callback(given_back, noop);
         stay_resident(0x100, 0);
     });
-    EXPECT_TRUE(m().has_callback(kept));
-    EXPECT_FALSE(m().has_callback(given_back));
+    EXPECT_TRUE(machine().has_callback(kept));
+    EXPECT_FALSE(machine().has_callback(given_back));
 
     // Shrinking a block with 4Ah gives the rest back too.
     native([&] {
         uint16_t p = psp();
         ASSERT_EQ(resize(p, 0x100), 0);
         pc::Far tail{0x0000, static_cast<uint16_t>(p + 0x80)};
-        m().set_callback(tail, noop);
+        machine().set_callback(tail, noop);
         ASSERT_EQ(resize(p, 0x80), 0);
-        EXPECT_FALSE(m().has_callback(tail));
+        EXPECT_FALSE(machine().has_callback(tail));
     });
     // Routines outside the DOS arena (the BIOS's) are not touched.
-    EXPECT_TRUE(m().has_callback(m().builtin_vector(0x21)));
+    EXPECT_TRUE(machine().has_callback(machine().builtin_vector(0x21)));
 }
 
 // A resident timer handler, installed and then removed the way a TSR
@@ -134,14 +135,14 @@ TEST_F(SimTsrTest, FreedMemoryTakesItsRoutinesAlong) {
 TEST_F(SimTsrTest, RemovedHandlerNeverRunsAgain) {
     int ticks = 0;
     uint16_t tsr = 0;
-    pc::Far old1c = m().vector(0x1C);
+    pc::Far old1c = machine().vector(0x1C);
     native([&] {
         tsr = psp();
         ASSERT_EQ(resize(tsr, 0x40), 0);
         pc::Far entry{0x0300, tsr};
-        m().set_callback(entry, [&](pc::Regs& r) {
+        machine().set_callback(entry, [&](pc::Regs& r) {
             ++ticks;
-            m().call_far(old1c, r);
+            machine().call_far(old1c, r);
         });
         pc::Regs r = regs();
         r.ax = 0x251C;
@@ -150,7 +151,7 @@ TEST_F(SimTsrTest, RemovedHandlerNeverRunsAgain) {
         pc::intcall(0x21, &r, &r);
         stay_resident(0x40, 0);
     });
-    m().advance_ticks(3);
+    machine().advance_ticks(3);
     EXPECT_EQ(ticks, 3);
 
     native([&] {
@@ -163,22 +164,22 @@ TEST_F(SimTsrTest, RemovedHandlerNeverRunsAgain) {
         EXPECT_EQ(free_block(tsr), 0);
         EXPECT_EQ(free_block(env), 0);
     });
-    m().advance_ticks(3);
+    machine().advance_ticks(3);
     EXPECT_EQ(ticks, 3);
-    EXPECT_FALSE(m().has_callback(pc::Far{0x0300, tsr}));
+    EXPECT_FALSE(machine().has_callback(pc::Far{0x0300, tsr}));
 
     // The same removal without putting the vector back.
     native([&] {
         tsr = psp();
         pc::Far entry{0x0100, tsr};
-        m().set_callback(entry, [&](pc::Regs&) { ++ticks; });
-        m().set_vector(0x1C, entry);
+        machine().set_callback(entry, [&](pc::Regs&) { ++ticks; });
+        machine().set_vector(0x1C, entry);
         stay_resident(0x20, 0);
     });
-    m().advance_ticks(1);
+    machine().advance_ticks(1);
     EXPECT_EQ(ticks, 4);
     native([&] { EXPECT_EQ(free_block(tsr), 0); });
-    EXPECT_THROW(m().advance_ticks(1), sim::Fault);
+    EXPECT_THROW(machine().advance_ticks(1), sim::Fault);
     EXPECT_EQ(ticks, 4);
 }
 

@@ -13,6 +13,7 @@
 #include "pc/vga.h"
 #include "sim/bios/console_font.h"
 #include "sim/hardware/q7.h"
+#include "tests/q7_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -36,10 +37,10 @@ void attr(uint8_t index, uint8_t v) {
     pc::outb(0x3C0, 0x20);
 }
 
-class SimVgaTest : public SimQ7Fixture {
+class SimVgaTest : public BareQ7Test {
 protected:
     void SetUp() override {
-        SimQ7Fixture::SetUp();
+        BareQ7Test::SetUp();
         video(0x0012);
     }
     // The four plane bytes of planar address p.
@@ -328,7 +329,7 @@ TEST_F(SimVgaTest, PixelValuesShowThroughThePaletteAndTheDac) {
     EXPECT_EQ(q7().rgb_of(0x28), rgb6(63, 0, 0));
 }
 
-// The picture a PNG shows goes through the same road, and is black while
+// The picture a PNG shows goes through the same path, and is black while
 // the palette is being loaded.
 TEST_F(SimVgaTest, ThePictureShowsThePaletteAndIsBlackWhileItLoads) {
     paint(6);
@@ -375,7 +376,7 @@ TEST_F(SimVgaTest, Mode12hThroughBothModeCalls) {
 class SimVgaTeletypeTest : public SimVgaTest {
 protected:
     void cursor_to(int row, int col) { video(0x0200, 0, 0, static_cast<uint16_t>(row << 8 | col)); }
-    sim::CursorPos cursor() { return m().cursor(); }
+    sim::CursorPos cursor() { return machine().cursor(); }
     void tty(uint8_t c, uint8_t colour) { video(static_cast<uint16_t>(0x0E00 | c), colour); }
     // The cell's pixels: the glyph's in `fg`, the rest `bg`.
     std::string cell_differences(int row, int col, uint8_t c, uint8_t fg, uint8_t bg) {
@@ -429,11 +430,11 @@ TEST_F(SimVgaTeletypeTest, ControlCharactersWrappingAndScrolling) {
         SCOPED_TRACE(int(c.c));
         paint(0);
         cursor_to(c.row, c.col);
-        unsigned beeps = m().beeps();
+        unsigned beeps = machine().beeps();
         tty(c.c, 12);
         EXPECT_EQ(cursor().row, c.row_after);
         EXPECT_EQ(cursor().col, c.col_after);
-        EXPECT_EQ(m().beeps(), beeps + (c.c == 0x07 ? 1 : 0));
+        EXPECT_EQ(machine().beeps(), beeps + (c.c == 0x07 ? 1 : 0));
         std::vector<uint8_t> pic = q7().picture();
         bool any = std::any_of(pic.begin(), pic.end(), [](uint8_t v) { return v != 0; });
         EXPECT_EQ(any, c.draws);

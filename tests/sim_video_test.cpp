@@ -6,6 +6,7 @@
 #include "sim/bios/console_font.h"
 #include "sim/hardware/events.h"
 #include "sim/hardware/q7.h"
+#include "tests/pc_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
@@ -13,13 +14,13 @@ namespace {
 using namespace simtest;
 
 // Text services: the same with the Q7's BIOS and with the plain VGA one.
-class SimTextBiosTest : public SimTest, public ::testing::WithParamInterface<bool> {
+class SimTextBiosTest : public BarePcTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
-        if (GetParam()) m().attach_q7(sim::Q7Config{});
+        BarePcTest::SetUp();
+        if (GetParam()) machine().attach_q7(sim::Q7Config{});
     }
-    std::string line(int row) { return m().screen_line(row); }
+    std::string line(int row) { return machine().screen_line(row); }
     uint16_t word(int row, int col) { return pc::peek16(0xB800, static_cast<uint16_t>((row * 80 + col) * 2)); }
 };
 
@@ -32,9 +33,9 @@ TEST_P(SimTextBiosTest, ModeSetCursorAndShape) {
     EXPECT_EQ(pc::peek8(0x40, 0x49), 0x03);
     EXPECT_EQ(pc::peek16(0x40, 0x4A), 80);
     EXPECT_EQ(pc::peek8(0x40, 0x84), 24);
-    EXPECT_EQ(m().cursor().row, 0);
-    EXPECT_EQ(m().cursor().col, 0);
-    EXPECT_EQ(m().cursor_shape(), 0x0607);
+    EXPECT_EQ(machine().cursor().row, 0);
+    EXPECT_EQ(machine().cursor().col, 0);
+    EXPECT_EQ(machine().cursor_shape(), 0x0607);
     pc::Regs r = video(0x0F00);
     EXPECT_EQ(r.al, 0x03);
     EXPECT_EQ(r.ah, 80);
@@ -48,7 +49,7 @@ TEST_P(SimTextBiosTest, ModeSetCursorAndShape) {
     EXPECT_EQ(r.cx, 0x2000);
     EXPECT_EQ(pc::peek16(0x40, 0x50), 0x1900);
     EXPECT_EQ(pc::peek16(0x40, 0x60), 0x2000);
-    EXPECT_EQ(m().cursor().row, 25);
+    EXPECT_EQ(machine().cursor().row, 25);
     // Page 1's cursor is its own.
     video(0x0200, 0x0100, 0, 0x0304);
     EXPECT_EQ(video(0x0300, 0x0100).dx, 0x0304);
@@ -59,8 +60,8 @@ TEST_P(SimTextBiosTest, WriteAndReadCharacters) {
     video(0x0200, 0, 0, 0x0403);
     video(0x0941, 0x001E, 3);  // 'A' on yellow-on-blue, three times
     EXPECT_EQ(line(4), "   AAA");
-    EXPECT_EQ(m().cell(4, 5).attr, 0x1E);
-    EXPECT_EQ(m().cursor().col, 3);  // the cursor stays
+    EXPECT_EQ(machine().cell(4, 5).attr, 0x1E);
+    EXPECT_EQ(machine().cursor().col, 3);  // the cursor stays
     pc::Regs r = video(0x0800);
     EXPECT_EQ(r.ax, 0x1E41);
     video(0x0A42, 0x0070, 2);  // 'B' keeping the attributes
@@ -69,8 +70,8 @@ TEST_P(SimTextBiosTest, WriteAndReadCharacters) {
     // Along the row and on to the next.
     video(0x0200, 0, 0, 0x064E);
     video(0x09C4, 0x0007, 4);
-    EXPECT_EQ(m().screen_bytes(6).substr(78), "\xC4\xC4");
-    EXPECT_EQ(m().screen_bytes(7).substr(0, 3), "\xC4\xC4 ");
+    EXPECT_EQ(machine().screen_bytes(6).substr(78), "\xC4\xC4");
+    EXPECT_EQ(machine().screen_bytes(7).substr(0, 3), "\xC4\xC4 ");
     EXPECT_EQ(line(7), "──");
     // Cells of another page are not on the active one.
     video(0x0200, 0x0100, 0, 0x0000);
@@ -86,9 +87,9 @@ TEST_P(SimTextBiosTest, TeletypeControlsWrapAndScroll) {
     for (char c : std::string("ab\bc\rd\nx\ay")) video(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c)));
     EXPECT_EQ(line(0), "dc");
     EXPECT_EQ(line(1), " xy");
-    EXPECT_EQ(m().beeps(), 1u);
-    EXPECT_EQ(m().cursor().row, 1);
-    EXPECT_EQ(m().cursor().col, 3);
+    EXPECT_EQ(machine().beeps(), 1u);
+    EXPECT_EQ(machine().cursor().row, 1);
+    EXPECT_EQ(machine().cursor().col, 3);
     // Teletype keeps the cell's attribute.
     video(0x0200, 0, 0, 0x0200);
     video(0x0920, 0x004F, 1);
@@ -97,8 +98,8 @@ TEST_P(SimTextBiosTest, TeletypeControlsWrapAndScroll) {
     // At the last column the cursor goes to the next row.
     video(0x0200, 0, 0, 0x034F);
     video(0x0E31);
-    EXPECT_EQ(m().cursor().row, 4);
-    EXPECT_EQ(m().cursor().col, 0);
+    EXPECT_EQ(machine().cursor().row, 4);
+    EXPECT_EQ(machine().cursor().col, 0);
     // Below the last row the screen scrolls; the new line takes the
     // attribute under the cursor.
     video(0x0200, 0, 0, 0x1800);
@@ -108,12 +109,12 @@ TEST_P(SimTextBiosTest, TeletypeControlsWrapAndScroll) {
     EXPECT_EQ(line(0), " xy");
     EXPECT_EQ(line(23), "z");
     EXPECT_EQ(line(24), "");
-    EXPECT_EQ(m().cell(24, 10).attr, 0x17);
-    EXPECT_EQ(m().cursor().row, 24);
+    EXPECT_EQ(machine().cell(24, 10).attr, 0x17);
+    EXPECT_EQ(machine().cursor().row, 24);
     // A line feed from the hidden row 25 scrolls as from the last row.
     video(0x0200, 0, 0, 0x1900);
     video(0x0E0A);
-    EXPECT_EQ(m().cursor().row, 24);
+    EXPECT_EQ(machine().cursor().row, 24);
     EXPECT_EQ(line(22), "z");
 }
 
@@ -124,15 +125,15 @@ TEST_P(SimTextBiosTest, ScrollWindows) {
     }
     // Up two lines inside rows 2..5, columns 10..19, blank on 1Fh.
     video(0x0602, 0x1F00, 0x020A, 0x0513);
-    EXPECT_EQ(m().screen_bytes(2).substr(9, 12), "CEEEEEEEEEEC");
-    EXPECT_EQ(m().screen_bytes(3).substr(10, 10), "FFFFFFFFFF");
-    EXPECT_EQ(m().screen_bytes(4).substr(9, 12), "E          E");
-    EXPECT_EQ(m().cell(5, 15).attr, 0x1F);
-    EXPECT_EQ(m().cell(5, 20).attr, 0x07);
+    EXPECT_EQ(machine().screen_bytes(2).substr(9, 12), "CEEEEEEEEEEC");
+    EXPECT_EQ(machine().screen_bytes(3).substr(10, 10), "FFFFFFFFFF");
+    EXPECT_EQ(machine().screen_bytes(4).substr(9, 12), "E          E");
+    EXPECT_EQ(machine().cell(5, 15).attr, 0x1F);
+    EXPECT_EQ(machine().cell(5, 20).attr, 0x07);
     // Down one line in rows 10..12.
     video(0x0701, 0x7000, 0x0A00, 0x0C4F);
     EXPECT_EQ(line(10), "");
-    EXPECT_EQ(m().cell(10, 0).attr, 0x70);
+    EXPECT_EQ(machine().cell(10, 0).attr, 0x70);
     EXPECT_EQ(line(11).substr(0, 1), "K");
     EXPECT_EQ(line(12).substr(0, 1), "L");
     EXPECT_EQ(line(13).substr(0, 1), "N");
@@ -140,7 +141,7 @@ TEST_P(SimTextBiosTest, ScrollWindows) {
     video(0x0600, 0x0200, 0x1600, 0xFFFF);
     for (int row = 22; row < 25; ++row) {
         EXPECT_EQ(line(row), "") << row;
-        EXPECT_EQ(m().cell(row, 79).attr, 0x02);
+        EXPECT_EQ(machine().cell(row, 79).attr, 0x02);
     }
     EXPECT_EQ(line(21).substr(0, 1), "V");
     // A window turned inside out does nothing.
@@ -169,20 +170,20 @@ TEST_P(SimTextBiosTest, WriteString) {
     write_string(0, 0x0A05, 6, 0, 0x1E);
     EXPECT_EQ(line(10), "     Hi");
     EXPECT_EQ(line(11), "yo");
-    EXPECT_EQ(m().cell(10, 5).attr, 0x1E);
-    EXPECT_EQ(m().cell(11, 1).attr, 0x1E);
-    EXPECT_EQ(m().cursor().row, 1);  // mode 0: the cursor returns
+    EXPECT_EQ(machine().cell(10, 5).attr, 0x1E);
+    EXPECT_EQ(machine().cell(11, 1).attr, 0x1E);
+    EXPECT_EQ(machine().cursor().row, 1);  // mode 0: the cursor returns
     write_string(1, 0x0F4E, 2, 0, 0x70);
-    EXPECT_EQ(m().screen_bytes(15).substr(78), "Hi");
-    EXPECT_EQ(m().cursor().row, 16);  // mode 1: it stays after the string
-    EXPECT_EQ(m().cursor().col, 0);
+    EXPECT_EQ(machine().screen_bytes(15).substr(78), "Hi");
+    EXPECT_EQ(machine().cursor().row, 16);  // mode 1: it stays after the string
+    EXPECT_EQ(machine().cursor().col, 0);
     write_string(2, 0x1400, 2, 16, 0);
     EXPECT_EQ(word(20, 0), 0x4E50);
     EXPECT_EQ(word(20, 1), 0x2F51);
-    EXPECT_EQ(m().cursor().row, 16);
+    EXPECT_EQ(machine().cursor().row, 16);
     write_string(3, 0x1500, 2, 16, 0);
-    EXPECT_EQ(m().cursor().row, 21);
-    EXPECT_EQ(m().cursor().col, 2);
+    EXPECT_EQ(machine().cursor().row, 21);
+    EXPECT_EQ(machine().cursor().col, 2);
 }
 
 // What programs print through DOS lands on the screen, tabs to the next
@@ -199,16 +200,16 @@ TEST_P(SimTextBiosTest, DosOutputOnTheScreen) {
     EXPECT_EQ(line(0), "one");
     EXPECT_EQ(line(1), "        tab");
     EXPECT_EQ(line(2), "╔═╗ ↑↓");
-    EXPECT_EQ(m().beeps(), 1u);
-    EXPECT_EQ(m().screen_text().substr(0, 4), "one\n");
-    EXPECT_EQ(m().screen_lines().size(), 25u);
-    EXPECT_THROW(m().cell(25, 0), sim::Fault);
-    EXPECT_THROW(m().cell(0, 80), sim::Fault);
+    EXPECT_EQ(machine().beeps(), 1u);
+    EXPECT_EQ(machine().screen_text().substr(0, 4), "one\n");
+    EXPECT_EQ(machine().screen_lines().size(), 25u);
+    EXPECT_THROW(machine().cell(25, 0), sim::Fault);
+    EXPECT_THROW(machine().cell(0, 80), sim::Fault);
     // The front end's own text goes on the screen but not into the output.
-    m().clear_output();
-    m().screen_write("C:\\>dir\r\n");
+    machine().clear_output();
+    machine().screen_write("C:\\>dir\r\n");
     EXPECT_EQ(line(3), "C:\\>dir");
-    EXPECT_EQ(m().output(), "");
+    EXPECT_EQ(machine().output(), "");
 }
 
 // In a graphics mode the text functions move the cursor and leave the B800
@@ -220,7 +221,7 @@ TEST_P(SimTextBiosTest, GraphicsModesDrawNoText) {
     video(0x0E41);
     video(0x0942, 0x0007, 3);
     EXPECT_EQ(pc::peek16(0xB800, 0), 0x1234);
-    EXPECT_EQ(m().cursor().col, 1);
+    EXPECT_EQ(machine().cursor().col, 1);
     video(0x0003);
     EXPECT_EQ(pc::peek16(0xB800, 0), 0x0720);
 }
@@ -239,15 +240,12 @@ INSTANTIATE_TEST_SUITE_P(Adapters, SimTextBiosTest, ::testing::Bool(),
 
 // --- VBE 4F01h and 4F10h on the Q7 ----------------------------------------------------
 
-class SimVbeTest : public SimTest {
+class SimVbeTest : public BarePcTest {
 protected:
-    void attach(sim::Q7Config c = sim::Q7Config{}) { m().attach_q7(c); }
+    void attach(sim::Q7Config c = sim::Q7Config{}) { machine().attach_q7(c); }
     // A new machine with this adapter.
     void fresh(const sim::Q7Config& c) {
-        m_.reset();
-        m_ = std::make_unique<sim::Machine>();
-        m_->mount('C', dir_);
-        m_->set_current_drive('C');
+        new_machine();
         attach(c);
     }
     // The mode information block of `mode` in a 257-byte block whose last
@@ -313,7 +311,7 @@ TEST_F(SimVbeTest, ModeInformationFromTheTable) {
     info(0x1FF, &ax);
     EXPECT_EQ(ax, 0x014F);
     // The mode information does not set the mode.
-    EXPECT_EQ(m().q7()->mode().number, 0x03);
+    EXPECT_EQ(machine().q7()->mode().number, 0x03);
 }
 
 // The hardware's support bit: clear for a configured mode and for a mode
@@ -346,12 +344,12 @@ TEST_F(SimVbeTest, PowerManagement) {
     };
     for (auto& c : calls) {
         EXPECT_EQ(video(0x4F10, static_cast<uint16_t>(c.state << 8 | 0x01)).ax, c.ax) << int(c.state);
-        EXPECT_EQ(m().q7()->power_state(), c.after);
+        EXPECT_EQ(machine().q7()->power_state(), c.after);
         r = video(0x4F10, 0x0002);
         EXPECT_EQ(r.ax, 0x004F);
         EXPECT_EQ(r.bh, c.after);
     }
-    const auto& log = m().q7()->power_calls();
+    const auto& log = machine().q7()->power_calls();
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[2].asked, 0x08);
     EXPECT_FALSE(log[2].ok);
@@ -360,18 +358,18 @@ TEST_F(SimVbeTest, PowerManagement) {
     EXPECT_TRUE(log[3].ok);
     // The event log has them in order.
     std::vector<std::string> power;
-    for (const sim::Event& e : m().events())
+    for (const sim::Event& e : machine().events())
         if (e.kind == sim::EventKind::POWER) power.push_back(sim::describe(e));
     EXPECT_EQ(power, (std::vector<std::string>{"power Stand-by (01h)", "power Suspend (02h)",
                                                "power 08h refused, monitor Suspend", "power Off (04h)",
                                                "power 03h refused, monitor Off", "power On (00h)"}));
     // Each call knows the tick it came at.
-    m().advance_ticks(7);
+    machine().advance_ticks(7);
     video(0x4F10, 0x0101);
-    EXPECT_EQ(m().q7()->power_calls().back().tick, 7u);
+    EXPECT_EQ(machine().q7()->power_calls().back().tick, 7u);
     // A mode set leaves the monitor's state alone.
     video(0x0003);
-    EXPECT_EQ(m().q7()->power_state(), 0x01);
+    EXPECT_EQ(machine().q7()->power_state(), 0x01);
     // Other subfunctions are not supported.
     EXPECT_EQ(video(0x4F10, 0x0003).ax, 0x014F);
 }
@@ -385,14 +383,14 @@ TEST_F(SimVbeTest, PowerStatesFromTheConfiguration) {
     EXPECT_EQ(video(0x4F10, 0x0101).ax, 0x004F);
     EXPECT_EQ(video(0x4F10, 0x0201).ax, 0x014F);
     EXPECT_EQ(video(0x4F10, 0x0401).ax, 0x014F);
-    EXPECT_EQ(m().q7()->power_state(), 0x01);
+    EXPECT_EQ(machine().q7()->power_state(), 0x01);
 
     sim::Q7Config none;
     none.power_states = 0;
     fresh(none);
     for (uint16_t bx : {0x0000, 0x0101, 0x0002}) EXPECT_EQ(video(0x4F10, bx).ax, 0x014F);
-    EXPECT_EQ(m().q7()->power_state(), 0x00);
-    EXPECT_EQ(m().q7()->power_calls().size(), 1u);
+    EXPECT_EQ(machine().q7()->power_state(), 0x00);
+    EXPECT_EQ(machine().q7()->power_calls().size(), 1u);
 }
 
 }  // namespace

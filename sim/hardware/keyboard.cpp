@@ -239,18 +239,18 @@ bool Keyboard::type_queued() {
 
 bool Keyboard::type_queued(bool wait) {
     bool asked = false;
-    if (queue_.empty() && hand_ && !in_hand_ && !m_.in_tick()) {
-        in_hand_ = true;
+    if (queue_.empty() && source_ && !in_source_ && !m_.in_tick()) {
+        in_source_ = true;
         asked = true;
         try {
-            hand_(wait);
+            source_(wait);
         } catch (...) {
-            in_hand_ = false;
+            in_source_ = false;
             throw;
         }
-        in_hand_ = false;
+        in_source_ = false;
     }
-    // A hand that pressed keys itself (a window's key events) may have put
+    // A source that pressed keys itself (a window's key events) may have put
     // a key into the buffer.
     if (queue_.empty()) return asked && m_.read16_bda(pc::BDA_KBD_HEAD) != m_.read16_bda(pc::BDA_KBD_TAIL);
     KeyStroke k = queue_.front();

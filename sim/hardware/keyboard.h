@@ -37,10 +37,10 @@
 // int 09h when a reader finds the buffer empty - one per status poll, as
 // many as it takes for a reader that waits, so a key a resident handler
 // takes out is never seen by the foreground program; when the queue is
-// empty too, the hand (set_hand(): a front end with a user at its
-// keyboard) is asked for the keys typed meanwhile and queues them; then the console
-// script of Hardware::feed_input() and the line source, which do not pass
-// through int 09h (the character's scan code comes from the US layout, a
+// empty too, the input source (set_input_source(): a front end with a user
+// at its keyboard) is asked for the keys typed meanwhile and queues them;
+// then the console script of Hardware::feed_input() and the line source,
+// which do not pass through int 09h (the character's scan code comes from the US layout, a
 // 00h byte and the next byte give an extended key).  DOS console input
 // (21h 01h, 06h, 07h, 08h, 0Ah, 0Bh, handle 0) reads the same three
 // sources in the same order; an extended key from the buffer reaches it
@@ -79,7 +79,7 @@ public:
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
-    // --- The user's hand ---------------------------------------------------
+    // --- The user's keys ---------------------------------------------------
     void press(uint8_t scan);
     void release(uint8_t scan);
     // Modifiers down (Ctrl, Alt, Shift), the key down and up, modifiers up.
@@ -94,8 +94,8 @@ public:
 
     // Keys typed while a program waits (see the top of this file).
     void queue(const std::vector<KeyStroke>& keys);
-    // The hand: asked, when a reader finds the BIOS buffer and the queue
-    // empty, to queue() what the user typed since.  `wait` is true for a
+    // The input source: asked, when a reader finds the BIOS buffer and the
+    // queue empty, to queue() what the user typed since.  `wait` is true for a
     // reader that waits for a key (it may block until the user types one;
     // queuing nothing then means no key will ever come), false for a status
     // poll (it comes back at once, or after idling the host briefly, with
@@ -103,10 +103,10 @@ public:
     // (buffer_take) and found nothing right before asking type_queued();
     // after buffer_empty() it polls.  Not asked again from inside itself,
     // nor while a timer tick is raised (Hardware::in_tick()).
-    // Instead of queuing keys the hand may press and release them itself
+    // Instead of queuing keys the source may press and release them itself
     // (press(), release(): a window's key events, modifiers held as the
     // user holds them); the reader then finds what reached the buffer.
-    void set_hand(std::function<void(bool wait)> hand) { hand_ = std::move(hand); }
+    void set_input_source(std::function<void(bool wait)> source) { source_ = std::move(source); }
     void queue_text(const std::string& text);
     size_t queued() const { return queue_.size(); }
     void clear_queue() { queue_.clear(); }
@@ -143,9 +143,10 @@ public:
     bool peek_key(uint16_t& word);
     bool buffer_take(uint16_t& word);
     bool buffer_empty() const;
-    // One queued key typed (false when none is queued and the hand, if
-    // any, queued none either); the reader waits or polls as told by its
-    // last look at the buffer (see set_hand), or as `wait` says.
+    // One queued key typed (false when none is queued and the input
+    // source, if any, queued none either); the reader waits or polls as told
+    // by its last look at the buffer (see set_input_source), or as `wait`
+    // says.
     bool type_queued();
     bool type_queued(bool wait);
 
@@ -161,8 +162,8 @@ private:
     std::deque<uint8_t> pending_;
     std::deque<KeyStroke> queue_;
     unsigned dropped_ = 0;
-    std::function<void(bool)> hand_;
-    bool in_hand_ = false;
+    std::function<void(bool)> source_;
+    bool in_source_ = false;
     mutable bool reader_waits_ = false;  // the last look at the buffer was a take that found nothing
 };
 

@@ -1,4 +1,4 @@
-// The int 33h mouse driver with a scripted hand (see sim/hardware/mouse.h).
+// The int 33h mouse driver with its scripted input (see sim/hardware/mouse.h).
 #include "sim/hardware/mouse.h"
 
 #include <algorithm>
@@ -73,20 +73,20 @@ void Mouse::move(int16_t x, int16_t y) {
     clamp();
 }
 
-// One moment of the user's hand: the live hand's doing, then the next step
+// One moment of the user's input: the live source's doing, then the next step
 // of the script, or every button let go when it has run out and no user
 // holds the mouse.
 void Mouse::step() {
     bool live = false;
-    if (hand_ && !in_hand_ && !m_.in_tick()) {
-        in_hand_ = true;
+    if (source_ && !in_source_ && !m_.in_tick()) {
+        in_source_ = true;
         try {
-            live = hand_();
+            live = source_();
         } catch (...) {
-            in_hand_ = false;
+            in_source_ = false;
             throw;
         }
-        in_hand_ = false;
+        in_source_ = false;
     }
     if (steps_.empty()) {
         if (live) {

@@ -15,7 +15,7 @@
 // CX/DX = position at the last one), 0007h/0008h horizontal/vertical range.
 // Others leave the registers alone.
 //
-// The user's hand is a script of steps.  Each call of 0003h or 0005h first
+// The user's input is a script of steps.  Each call of 0003h or 0005h first
 // takes the next step, if any: the buttons it holds (bits 0 left, 1 right,
 // 2 middle) and, where it gives one, a new position; a press or release is
 // counted where the state changes.  A step with `polls` > 1 stays for that
@@ -24,13 +24,13 @@
 // polling an empty script with no console input either ends its run with a
 // fault, like one waiting for console input that never comes.
 //
-// A live hand (set_hand(): a front end's window) is asked first at each
-// call of 0003h and 0005h; it moves the mouse and presses its buttons with
-// move() and set_buttons(), and says whether a user holds the mouse: then
-// the buttons stay as it set them when the script is empty, and the poll
-// counts as the user being there rather than as an empty script.  A call
-// made while a timer tick is raised (a resident program's 1Ch handler,
-// Hardware::in_tick()) asks no hand and lets no button go.
+// A live input source (set_input_source(): a front end's window) is asked
+// first at each call of 0003h and 0005h; it moves the mouse and presses its
+// buttons with move() and set_buttons(), and says whether a user holds the
+// mouse: then the buttons stay as it set them when the script is empty, and
+// the poll counts as the user being there rather than as an empty script.
+// A call made while a timer tick is raised (a resident program's 1Ch
+// handler, Hardware::in_tick()) asks no input source and lets no button go.
 //
 // The cursor.  The driver draws nothing into display memory: a front end
 // draws the cursor over what it shows while cursor_shown() (sim/bios/screen.h).
@@ -87,10 +87,10 @@ public:
     bool cursor_shown() const { return cursor_ == 0; }
     int resets() const { return resets_; }
 
-    // --- The live hand ---------------------------------------------------------
+    // --- The live input source -------------------------------------------------
     // Asked at each call of 0003h and 0005h before the script's step; true
     // while a user holds the mouse (see the top of this file).
-    void set_hand(std::function<bool()> hand) { hand_ = std::move(hand); }
+    void set_input_source(std::function<bool()> source) { source_ = std::move(source); }
     // The mouse moved to x, y (in the driver's coordinates; kept inside its
     // range) and the buttons now held (MOUSE_LEFT | ...): a press or
     // release is counted where a button changes, at the position then.
@@ -133,8 +133,8 @@ private:
     int16_t xmin_ = 0, xmax_ = 639, ymin_ = 0, ymax_ = 199;
     int cursor_ = -1;
     int resets_ = 0;
-    std::function<bool()> hand_;
-    bool in_hand_ = false;
+    std::function<bool()> source_;
+    bool in_source_ = false;
     DrawnWhileShown drawn_;
     uint16_t presses_[3] = {}, releases_[3] = {};
     int16_t press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};

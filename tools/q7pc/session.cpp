@@ -79,8 +79,8 @@ Session::Session(sim::Machine& m, InputPolicy policy, const ScreenOptions& scree
         [this](const char* p, size_t n) { term_.console(p, n, input_.terminal_raw() && screen_.text()); });
     m_.set_input_wanted(nullptr);
     m_.set_line_source(nullptr);
-    m_.keyboard().set_hand([this](bool wait) { input_.keyboard_wants(wait); });
-    if (sim::Mouse* ms = m_.mouse()) ms->set_hand([this] { return input_.mouse_polled(); });
+    m_.keyboard().set_input_source([this](bool wait) { input_.keyboard_wants(wait); });
+    if (sim::Mouse* ms = m_.mouse()) ms->set_input_source([this] { return input_.mouse_polled(); });
     if (policy_ == InputPolicy::RawTerminal) {
         keep_terminal_echo_off(0);
         editor_ = std::make_unique<LineEditor>([this](char& c) { return input_.prompt_byte(c); });
@@ -94,8 +94,8 @@ Session::~Session() {
         restore_terminal_echo();
     }
     m_.set_output_sink(nullptr);
-    m_.keyboard().set_hand(nullptr);
-    if (sim::Mouse* ms = m_.mouse()) ms->set_hand(nullptr);
+    m_.keyboard().set_input_source(nullptr);
+    if (sim::Mouse* ms = m_.mouse()) ms->set_input_source(nullptr);
 }
 
 void Session::command_begins() {

@@ -64,10 +64,10 @@ t_install_dos_shell() {
     case_end
 }
 
-# The whole road on DOS: INSTALL from the built disk on A: installs the
-# utilities into C:\UTIL (every file the DOS build or data file byte for
-# byte) and the AutoCAD R12 driver into C:\ACADR12 (its launch batch file
-# exactly).
+# The whole installation on DOS: INSTALL from the built disk on A:
+# installs the utilities into C:\UTIL (every file the DOS build or data
+# file byte for byte) and the AutoCAD R12 driver into C:\ACADR12 (its launch
+# batch file exactly).
 t_install_from_the_disk() {
     case_begin install-from-the-disk
     case_floppy

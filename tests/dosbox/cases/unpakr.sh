@@ -145,7 +145,7 @@ t_unpakr_compressed_name() {
     case_end
 }
 
-# From the floppy, the installer's road: A:\ to a new directory on C:.
+# From the floppy, the installer's path: A:\ to a new directory on C:.
 t_unpakr_from_floppy() {
     case_begin unpakr-from-floppy
     case_floppy
