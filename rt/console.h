@@ -35,7 +35,7 @@
 // restore_break gives back the int 23h vector and the BREAK setting found
 // by ignore_break.  rt::exit calls it too, so every end of the program
 // through rt::exit (its main returning through rt::start included) gives
-// them back, whatever road it took.  A program with menus calls
+// them back, whatever path it took.  A program with menus calls
 // ignore_break() as they open, reads their keys with console_key_ready/
 // console_read_key (taking 03h as a key it ignores), and calls
 // restore_break() once they are left and the screen is back in text mode.  A program that DOS ends by itself (an

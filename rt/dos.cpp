@@ -301,7 +301,7 @@ uint16_t dos_psp() {
     return r.bx;
 }
 
-// Whatever the road to the end, Ctrl-C handling goes back to what the
+// Whatever the path to the end, Ctrl-C handling goes back to what the
 // program found (rt/console.h).
 void exit(int code) {
     restore_break();

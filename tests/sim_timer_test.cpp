@@ -216,7 +216,7 @@ TEST_F(SimTimerTest, ATimerClocksTicksComeAtTheNextInterruptCall) {
 }
 
 // A resident timer handler that looks at the keyboard and the mouse sees
-// them as they are: the front end's hands are not asked from inside a tick
+// them as they are: the front end's input sources are not asked from inside a tick
 // (they may be waiting for the user at that moment), and the buttons the
 // user holds stay held.
 TEST_F(SimTimerTest, HandlersInATickAskNoHand) {
@@ -246,7 +246,7 @@ TEST_F(SimTimerTest, HandlersInATickAskNoHand) {
     EXPECT_EQ(mouse_asked, 0);
     EXPECT_EQ(buttons_in_tick, 1);
     EXPECT_FALSE(machine().in_tick());
-    // Outside a tick the hands are asked as before.
+    // Outside a tick the input sources are asked as before.
     pc::Regs k = regs();
     k.ah = 0x01;
     pc::intcall(0x16, &k, &k);

@@ -251,7 +251,7 @@ public:
     int ms_to_next_tick();
     // True while a tick's int 08h (and the 1Ch it calls) runs: an interrupt
     // handler sees the devices as they are, and the keyboard and the mouse
-    // do not ask their hands (a front end) for input then.
+    // do not ask their input sources (a front end) for input then.
     bool in_tick() const { return in_tick_ != 0; }
 
     // --- Multiplex interrupt 2Fh --------------------------------------------------
