@@ -512,6 +512,26 @@ TEST_F(Q7pcTerminalTest, CtrlCInABatchFileAsksTheUser) {
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// Ctrl-C typed while a command runs, between the line editor's reads and
+// a program's key reads, is a key for the PC and never the terminal's
+// SIGINT (which ended q7pc and the session with it).
+TEST_F(Q7pcTerminalTest, CtrlCWhileACommandRunsIsTheSessionsKey) {
+    std::string big;
+    for (int i = 0; i < 20000; i++) big += "line " + std::to_string(i) + " of a long file\r\n";
+    file("BIG.TXT", big);
+    PtySession s("--drive C=" + dir_);
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    s.mark();
+    s.type("TYPE BIG.TXT\r");
+    ASSERT_TRUE(s.wait_for_output("line 100 ")) << s.raw();
+    s.type("\x03");
+    s.mark();
+    ASSERT_TRUE(s.wait_for_output("C:\\>")) << s.screen().text();
+    ASSERT_TRUE(s.command("ECHO still here\r", "\nstill here")) << s.raw();
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 // From piped input the question takes the next piped key.
 TEST_F(Q7pcTerminalTest, PipedRunsAnswerFromTheNextKey) {
     file("P.BAT", "@ECHO OFF\r\nECHO one\r\nPAUSE\r\nECHO two\r\n");

@@ -133,6 +133,7 @@ bool Session::read_command(std::string& line) {
     term_.prompt_begins();
     input_.prompt_begins();
     bool got = editor_->read(shell_.prompt(), line);
+    keep_terminal_echo_off(0);
     // Something a resident program drew over the prompt stays as the PC
     // shows it.
     term_.prompt_ends();

@@ -405,8 +405,16 @@ void hook_signals() {
 }  // namespace
 
 void keep_terminal_echo_off(int fd) {
-    if (session_active) return;
     struct termios t;
+    if (session_active) {
+        // Again after the line editor, which puts back the mode it found
+        // when it was made: the signal keys would be on while the line runs.
+        if (tcgetattr(session_fd, &t) == 0 && (t.c_lflag & (ECHO | ISIG)) != 0) {
+            t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
+            tcsetattr(session_fd, TCSADRAIN, &t);
+        }
+        return;
+    }
     if (tcgetattr(fd, &t) != 0) return;
     session_mode = t;
     session_fd = fd;
@@ -416,7 +424,7 @@ void keep_terminal_echo_off(int fd) {
         std::atexit(restore_session_mode);
     }
     hook_signals();
-    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
     if (tcsetattr(fd, TCSADRAIN, &t) == 0) session_active = true;
 }
 

@@ -113,7 +113,10 @@ private:
 // restore_terminal_echo(), exit or SIGINT/SIGTERM/SIGHUP.  Between the
 // line editor's reads and the programs' raw mode the terminal is in line
 // mode for a moment; keys typed ahead then would be echoed by the terminal
-// itself ("^[OR" for F3) before the editor or the PC shows them.
+// itself ("^[OR" for F3) before the editor or the PC shows them.  The
+// terminal's signal keys are off too: a Ctrl-C typed in that moment stays a
+// key for the PC (a batch file's question, a program's break) instead of a
+// SIGINT that would end q7pc and the session with it.
 void keep_terminal_echo_off(int fd);
 void restore_terminal_echo();
 
