@@ -483,6 +483,25 @@ TEST_F(Q7pcTerminalTest, EscAtThePromptCancelsTheLine) {
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// Keys typed ahead are kept for the next command line, as DOS keeps them
+// in the keyboard's buffer: two lines typed at once both run, and so do the
+// keys typed after the one a program took before it ended.
+TEST_F(Q7pcTerminalTest, KeysTypedAheadReachTheNextCommandLine) {
+    PtySession s("--drive C=" + dir_);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("C:\\>"));
+    s.type("CLS\rECHO after cls\r");
+    ASSERT_TRUE(s.wait_for("\nafter cls")) << s.screen().text();
+    s.type("PAUSE\r");
+    ASSERT_TRUE(s.wait_for("Press any key to continue")) << s.screen().text();
+    s.type("xECHO after pause\r");
+    ASSERT_TRUE(s.wait_for("\nafter pause")) << s.screen().text();
+    // The key PAUSE took is not typed again.
+    EXPECT_EQ(s.screen().text().find("xECHO"), std::string::npos) << s.screen().text();
+    s.type("EXIT\r");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 // Ctrl-C in a batch file at a terminal: "Terminate batch job (Y/N)?" waits
 // for the user's key; N goes on, Y ends the batch file and the prompt
 // comes back.

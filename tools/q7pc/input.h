@@ -43,6 +43,8 @@ public:
 
     // The line editor's bytes at the prompt (tools/q7pc/terminal_keys.h).
     void prompt_begins() { terminal_.prompt_begins(); }
+    // At a terminal: the keys a program left unread kept for the next line.
+    void keep_typed_ahead() { terminal_.keep_typed_ahead(); }
     bool prompt_byte(char& c) { return terminal_.prompt_byte(c); }
 
 private:

@@ -107,6 +107,7 @@ void Session::end_command() {
     graphics_.hide();
     input_.end_command();
     term_.end_command();
+    if (editor_) input_.keep_typed_ahead();
     m_.keyboard().clear_queue();
 }
 

@@ -43,6 +43,30 @@ void TerminalKeys::read(int timeout_ms, std::vector<sim::KeyStroke>& keys) {
     if (eof) gone_ = true;
 }
 
+void TerminalKeys::keep_typed_ahead() {
+    // The PC's keys first: they were typed before anything the editor holds.
+    // Each queued key is typed through interrupt 09h, as it would have been
+    // had the program read on, and taken out of the BIOS buffer as the
+    // editor's byte (the characters and Enter and Backspace; a key with no
+    // character of its own is dropped).
+    sim::Keyboard& kb = m_.keyboard();
+    std::string ahead;
+    auto take = [&] {
+        for (uint16_t word : m_.bios_keyboard_buffer()) {
+            char c = static_cast<char>(word & 0xFF);
+            if ((c >= 0x20 && c < 0x7F) || c == '\r') ahead += c;
+            if (c == '\b') ahead += '\x7f';
+        }
+        kb.clear_buffer();
+    };
+    take();
+    while (kb.queued() > 0) {
+        kb.type_queued(false);
+        take();
+    }
+    edit_bytes_.insert(0, ahead);
+}
+
 bool TerminalKeys::prompt_byte(char& c) {
     while (edit_bytes_.empty()) {
         if (gone_) return false;

@@ -39,7 +39,12 @@ public:
     bool gone() const { return gone_; }
 
     // --- The prompt ------------------------------------------------------------
-    void prompt_begins() { edit_bytes_.clear(); }
+    // The keys typed ahead are the next command line's first, as DOS keeps
+    // them for it: those typed while the last line ran stay the editor's,
+    // and those a program left in the PC's keyboard when it ended are
+    // taken for it here (at the end of each command, and as a line begins).
+    void keep_typed_ahead();
+    void prompt_begins() { keep_typed_ahead(); }
     // A byte for the line editor; false when the terminal is gone.  Each
     // key typed at the prompt is typed on the PC's keyboard first; only a
     // key that reaches the BIOS buffer (no resident handler took it)
