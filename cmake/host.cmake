@@ -14,7 +14,10 @@ file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp ${CMAKE_SO
 add_library(q7sim STATIC ${SIM_SOURCES})
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
-target_link_libraries(q7sim PUBLIC ZLIB::ZLIB PNG::PNG)
+# The CPU that runs programs' x86 code: Debian's libunicorn-dev.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
+target_link_libraries(q7sim PUBLIC ZLIB::ZLIB PNG::PNG PkgConfig::UNICORN)
 file(GLOB PC_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pc/sim/*.cpp)
 add_library(q7pcsim STATIC ${PC_SIM_SOURCES})
 target_link_libraries(q7pcsim PUBLIC q7sim)

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/q7pc/monitor_option.h"
 
@@ -67,7 +68,15 @@ const char USAGE[] =
     "                of the build q7pc belongs to)\n"
     "--trace-text FILE  list every text the programs' graphics layer draws,\n"
     "                one line each: x y colour font-height font-width text\n"
-    "                (bytes outside 20h..7Eh and \\ written as \\xHH)\n"
+    "                (bytes outside 20h..7Eh and \\ written as \\xHH); host code only\n"
+    "--code x86|host  x86 (the default): every .EXE and .COM file's own code runs\n"
+    "                on the PC's CPU (but COMMAND.COM, the PC's own); host: the\n"
+    "                host build of the suite's programs runs, by their names\n"
+    "--max-instructions N  a program of x86 code that runs more than N\n"
+    "                instructions is stopped with a message (default: no limit)\n"
+    "--stats FILE    at the end, one line per program run: its name, exit code,\n"
+    "                instructions executed, port accesses and its interrupt\n"
+    "                calls by number (int=count ...)\n"
     "\n"
     "A program that sets a text mode and draws its own screen (INSTALL) is shown\n"
     "on a terminal as its 80x25 screen in colour, and reads the terminal's keys\n"
@@ -294,6 +303,32 @@ int parse_options(int argc, char** argv, Options& out) {
                 return 2;
             }
             out.trace_text = value;
+            continue;
+        }
+        if (option_value(argc, argv, i, "--code", value)) {
+            if (value != "x86" && value != "host") {
+                std::fprintf(stderr, "q7pc: --code wants x86 or host, not '%s'\n", value.c_str());
+                return 2;
+            }
+            out.x86 = value == "x86";
+            continue;
+        }
+        if (option_value(argc, argv, i, "--max-instructions", value)) {
+            char* end = nullptr;
+            unsigned long long n = value.empty() || value[0] == '-' ? 0 : std::strtoull(value.c_str(), &end, 10);
+            if (!end || *end || n == 0) {
+                std::fprintf(stderr, "q7pc: --max-instructions wants a number above 0, not '%s'\n", value.c_str());
+                return 2;
+            }
+            out.max_instructions = n;
+            continue;
+        }
+        if (option_value(argc, argv, i, "--stats", value)) {
+            if (value.empty()) {
+                std::fprintf(stderr, "q7pc: --stats wants a file\n");
+                return 2;
+            }
+            out.stats_file = value;
             continue;
         }
         if (option_value(argc, argv, i, "--mouse", value)) {

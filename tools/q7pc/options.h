@@ -29,6 +29,9 @@ struct Options {
     bool window = true;     // graphics screens in a window when there is a display
     std::string shots_dir;  // where PNG files of the screen go; "" for build/run/screens
     std::string trace_text; // where the graphics layer's texts are listed; "" for nowhere
+    bool x86 = true;        // --code x86: the files' own code on the CPU; false: --code host
+    uint64_t max_instructions = 0;  // per program run of x86 code; 0 for no limit
+    std::string stats_file; // one line per program run; "" for none
 };
 
 // --adapter's value: "q7-2mb", "q7-1mb", "none", or comma-separated settings
