@@ -212,11 +212,12 @@ void Cpu::on_mmio_write(uc_struct*, uint64_t offset, unsigned size, uint64_t val
 void Cpu::update_stop() {
     stop_at_ = next_tick_;
     if (max_instructions_ && depth_ > 0 && !program_.empty()) {
-        uint64_t end = program_start_ + max_instructions_;
+        uint64_t end = program_start_ + max_instructions_ + 1;
         if (end < stop_at_) stop_at_ = end;
     }
-    // A tick waits for IF: step one instruction at a time until it is set.
-    if (tick_due_ && count_ + 1 < stop_at_) stop_at_ = count_ + 1;
+    // A tick waits for IF: one instruction a run until it is set (the
+    // instruction the run starts at runs, the run stops before the next).
+    if (tick_due_ && count_ + 2 < stop_at_) stop_at_ = count_ + 2;
 }
 
 void Cpu::code_written(uint32_t linear, uint32_t len) {
@@ -284,16 +285,17 @@ Cpu::Stop Cpu::step(uint32_t& resume) {
         uint32_t at = lin(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP));
         if (hw_.memory()[(at - 1) & (MB - 1)] != 0xF4) cannot_run("the CPU stopped for no known reason", at);
         if (!(reg32(UC_X86_REG_EFLAGS) & FLAG_IF)) cannot_run("HLT with interrupts disabled waits forever", at);
-        if (count_ < next_tick_) count_ = next_tick_;
+        if (count_ + 1 < next_tick_) count_ = next_tick_ - 1;
         resume = at;
         break;
     }
     }
-    if (count_ >= next_tick_) {
+    // The run stopped before the instruction that would reach stop_at_.
+    if (count_ + 1 >= next_tick_) {
         tick_due_ = true;
-        next_tick_ += INSTRUCTIONS_PER_TICK;
+        next_tick_ = count_ + 1 + INSTRUCTIONS_PER_TICK;
     }
-    if (max_instructions_ && !program_.empty() && count_ >= program_start_ + max_instructions_) {
+    if (max_instructions_ && !program_.empty() && count_ + 1 > program_start_ + max_instructions_) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "it ran past --max-instructions %llu",
                       static_cast<unsigned long long>(max_instructions_));
