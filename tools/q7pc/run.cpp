@@ -107,14 +107,13 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         if (options.monitor) q7.attach_monitor(*options.monitor);
     }
     if (options.mouse) machine.attach_mouse();
-    // The start line: which code runs the programs.
+    // Which code runs the programs; a session at a terminal starts with a
+    // line that says so (piped runs print only what the PC shows).
     machine.dos().set_x86_code(options.x86);
-    if (options.x86) {
-        machine.cpu().set_max_instructions(options.max_instructions);
-        std::fprintf(stderr, "q7pc: x86 code: the programs' own .EXE and .COM files run on the PC's CPU\n");
-    } else {
-        std::fprintf(stderr, "q7pc: host code: the host build of the suite's programs runs\n");
-    }
+    if (options.x86) machine.cpu().set_max_instructions(options.max_instructions);
+    if (isatty(0))
+        std::fprintf(stderr, options.x86 ? "q7pc: x86 code: the programs' own .EXE and .COM files run on the PC's CPU\n"
+                                         : "q7pc: host code: the host build of the suite's programs runs\n");
     std::unique_ptr<FILE, FileCloser> trace;
     if (!options.trace_text.empty()) {
         trace.reset(std::fopen(options.trace_text.c_str(), "w"));
