@@ -85,7 +85,7 @@ Cpu::Cpu(Hardware& hw) : hw_(hw) {
     must(uc_mem_map_ptr(uc, MB, 0x10000, UC_PROT_ALL, mem), "the wrap above 1 MB");
 
     uc_hook h;
-    uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(on_code), this, 1, 0);
+    uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(on_block), this, 1, 0);
     uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), this, 1, 0);
     uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(on_in), this, 1, 0, UC_X86_INS_IN);
     uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(on_out), this, 1, 0, UC_X86_INS_OUT);
@@ -132,15 +132,34 @@ uint16_t Cpu::pop16() {
 
 // --- Hooks -------------------------------------------------------------------------
 
-void Cpu::on_code(uc_struct* uc, uint64_t address, uint32_t, void* user) {
+void Cpu::on_block(uc_struct* uc, uint64_t address, uint32_t size, void* user) {
     Cpu* c = static_cast<Cpu*>(user);
-    uint32_t a = static_cast<uint32_t>(address) & (MB - 1);
-    bool routine = c->hw_.callback_at(a);
-    if (++c->count_ < c->stop_at_ && !routine) return;
-    // The instruction at `a` does not run in this run.
-    --c->count_;
-    c->stop_ = routine ? (a == SENTINEL ? Stop::RETURN : Stop::SERVICE) : Stop::COUNT;
-    c->stop_addr_ = static_cast<uint32_t>(address);
+    uint32_t a = static_cast<uint32_t>(address);
+    // The block's instruction count, from Unicorn's translation of it
+    // (kept with the block's size: a block translated again from other
+    // code at the same address is asked again).
+    uint32_t& known = c->block_counts_[a];
+    if ((known >> 16) != size || !(known & 0xFFFF)) {
+        uc_tb tb{};
+        uint32_t n = uc_ctl_request_cache(uc, address, &tb) == UC_ERR_OK ? tb.icount : 1;
+        known = size << 16 | (n ? n : 1);
+    }
+    uint32_t n = known & 0xFFFF;
+    bool routine = c->hw_.callback_at(a & (MB - 1));
+    if (c->first_block_ && !routine) {
+        c->first_block_ = false;
+        c->count_ += n;
+        return;
+    }
+    c->first_block_ = false;
+    if (c->count_ + n < c->stop_at_ && !routine) {
+        c->count_ += n;
+        return;
+    }
+    // The block does not run in this run.
+    c->stop_ = routine ? ((a & (MB - 1)) == SENTINEL ? Stop::RETURN : Stop::SERVICE) : Stop::COUNT;
+    c->stop_addr_ = a;
+    c->stop_block_ = n;
     uc_emu_stop(uc);
 }
 
@@ -215,9 +234,9 @@ void Cpu::update_stop() {
         uint64_t end = program_start_ + max_instructions_ + 1;
         if (end < stop_at_) stop_at_ = end;
     }
-    // A tick waits for IF: one instruction a run until it is set (the
-    // instruction the run starts at runs, the run stops before the next).
-    if (tick_due_ && count_ + 2 < stop_at_) stop_at_ = count_ + 2;
+    // A tick waits for IF: one block a run until it is set (the block the
+    // run starts at runs, the run stops before the next).
+    if (tick_due_) stop_at_ = count_ + 1;
 }
 
 void Cpu::code_written(uint32_t linear, uint32_t len) {
@@ -230,6 +249,7 @@ void Cpu::flush_code() {
     if (dirty_lo_ >= dirty_hi_) return;
     uc_ctl_remove_cache(uc_, dirty_lo_, dirty_hi_);
     if (dirty_lo_ < 0x10000) uc_ctl_remove_cache(uc_, MB + dirty_lo_, MB + std::min<uint32_t>(dirty_hi_, 0x10000));
+    std::fill(block_counts_.begin() + dirty_lo_, block_counts_.begin() + std::min<uint32_t>(dirty_hi_, MB), 0u);
     dirty_lo_ = 0xFFFFFFFF;
     dirty_hi_ = 0;
 }
@@ -245,6 +265,8 @@ Cpu::Stop Cpu::step(uint32_t& resume) {
     flush_code();
     update_stop();
     stop_ = Stop::NONE;
+    stop_block_ = 0;
+    first_block_ = true;
     uc_err e = uc_emu_start(uc_, resume, 0xFFFFFFFFull, 0, 0);
     if (reg32(UC_X86_REG_CR0) & 1) cannot_run("it switched the CPU to protected mode", resume);
     if (e != UC_ERR_OK) {
@@ -285,17 +307,17 @@ Cpu::Stop Cpu::step(uint32_t& resume) {
         uint32_t at = lin(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP));
         if (hw_.memory()[(at - 1) & (MB - 1)] != 0xF4) cannot_run("the CPU stopped for no known reason", at);
         if (!(reg32(UC_X86_REG_EFLAGS) & FLAG_IF)) cannot_run("HLT with interrupts disabled waits forever", at);
-        if (count_ + 1 < next_tick_) count_ = next_tick_ - 1;
+        if (count_ < next_tick_) count_ = next_tick_;
         resume = at;
         break;
     }
     }
-    // The run stopped before the instruction that would reach stop_at_.
-    if (count_ + 1 >= next_tick_) {
+    // The run stopped before the block that would reach stop_at_.
+    if (count_ + stop_block_ >= next_tick_) {
         tick_due_ = true;
-        next_tick_ = count_ + 1 + INSTRUCTIONS_PER_TICK;
+        next_tick_ = count_ + INSTRUCTIONS_PER_TICK;
     }
-    if (max_instructions_ && !program_.empty() && count_ + 1 > program_start_ + max_instructions_) {
+    if (max_instructions_ && !program_.empty() && count_ + stop_block_ > program_start_ + max_instructions_) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "it ran past --max-instructions %llu",
                       static_cast<unsigned long long>(max_instructions_));

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -102,7 +103,7 @@ private:
     void flush_code();
     void update_stop();
 
-    static void on_code(uc_struct* uc, uint64_t address, uint32_t size, void* user);
+    static void on_block(uc_struct* uc, uint64_t address, uint32_t size, void* user);
     static void on_interrupt(uc_struct* uc, uint32_t intno, void* user);
     static uint32_t on_in(uc_struct* uc, uint32_t port, int size, void* user);
     static void on_out(uc_struct* uc, uint32_t port, int size, uint32_t value, void* user);
@@ -132,6 +133,11 @@ private:
     bool tick_due_ = false;
     int depth_ = 0;
     uint32_t dirty_lo_ = 0xFFFFFFFF, dirty_hi_ = 0;
+    uint32_t stop_block_ = 0;   // instructions of the block a run stopped before
+    bool first_block_ = false;  // the block a run starts at runs whatever the count
+    // Per linear address where a translated block starts: its size << 16 |
+    // its instruction count (0: not known yet).
+    std::vector<uint32_t> block_counts_ = std::vector<uint32_t>(0x110000, 0);
 };
 
 }  // namespace sim
