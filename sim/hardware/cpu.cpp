@@ -5,12 +5,16 @@
 // - A run is one uc_emu_start from a linear address (Unicorn takes the
 //   offset in CS from it).  It ends when a hook calls uc_emu_stop, at HLT,
 //   or with an error (an invalid instruction, code fetched where no RAM is).
-// - The instruction hook sees every instruction before it runs, with its
-//   linear address.  It counts them and stops the run at the instruction
-//   where a host routine lives, where the instruction budget or the next
-//   timer tick falls.  The instruction it stopped at has not run; the next
-//   run starts there.  A CS:IP written from this hook would be ignored, so
-//   the CPU's own IP is never read after such a stop: the hook's address is.
+// - The block hook sees each translated block before it runs, with its
+//   linear address.  It counts the block's instructions (Unicorn's count
+//   of its translation) and stops the run before a block where a host
+//   routine lives (such an address is always reached by a jump, a call, an
+//   INT or an IRET, so it starts a block), or one that would reach the
+//   instruction budget or the next timer tick.  The block it stopped
+//   before has not run; the next run starts there and runs it whatever
+//   the count.  The CPU's IP is not trusted after such a stop (Unicorn 2
+//   in 16-bit mode may leave the linear address in it): the hook's address
+//   is.  A protected-mode switch is seen at the next stop.
 // - The interrupt hook sees INT n (and the CPU's exceptions) with IP past
 //   the instruction; the delivery through the vector table is made there,
 //   and the registers written from this hook are taken.
@@ -268,7 +272,9 @@ Cpu::Stop Cpu::step(uint32_t& resume) {
     stop_block_ = 0;
     first_block_ = true;
     uc_err e = uc_emu_start(uc_, resume, 0xFFFFFFFFull, 0, 0);
-    if (reg32(UC_X86_REG_CR0) & 1) cannot_run("it switched the CPU to protected mode", resume);
+    if (reg32(UC_X86_REG_CR0) & 1)
+        cannot_run("it switched the CPU to protected mode",
+                   stop_ == Stop::NONE ? lin(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP)) : stop_addr_);
     if (e != UC_ERR_OK) {
         uint32_t at = lin(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP));
         const char* what = uc_strerror(e);
@@ -374,6 +380,27 @@ void Cpu::enter_service(uint32_t at) {
     set_reg16(UC_X86_REG_IP, ip);
 }
 
+// A program that calls an interrupt by a number known only at run time
+// builds "INT n; RETF" in memory, on its stack, and calls it (the DOS
+// build's intcall does).  QEMU then holds a translation of code in the
+// stack's page, and while it does, every write to that page takes the
+// slow path of self-modifying code.  So when a service returns to such a
+// stub, the CPU's RETF is made here (IP and CS popped, counted as the one
+// instruction it is) and the stub's translation dropped: the stack page
+// holds no code once the call is over.
+uint32_t Cpu::leave_stub(uint32_t at) {
+    const uint8_t* m = hw_.memory();
+    uint32_t a = at & (MB - 1);
+    if (a < 2 || m[a] != 0xCB || m[a - 2] != 0xCD) return at;
+    uc_ctl_remove_cache(uc_, at - 2, at + 1);
+    uint16_t ip = pop16();
+    uint16_t cs = pop16();
+    set_reg16(UC_X86_REG_CS, cs);
+    set_reg16(UC_X86_REG_IP, ip);
+    ++count_;
+    return lin(cs, ip);
+}
+
 void Cpu::loop(uint32_t resume, bool until_return) {
     for (;;) {
         Stop st = step(resume);
@@ -384,6 +411,7 @@ void Cpu::loop(uint32_t resume, bool until_return) {
         if (st == Stop::SERVICE) {
             enter_service(resume);
             resume = lin(reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP));
+            resume = leave_stub(resume);
         }
         if (tick_due_ && (reg32(UC_X86_REG_EFLAGS) & FLAG_IF)) {
             tick_due_ = false;

@@ -23,10 +23,10 @@
 // the registers, and the CPU returns from it as its IRET would (the return
 // frame popped, the stacked FLAGS with the routine's status flags).
 //
-// Time.  Every instruction is counted.  Every INSTRUCTIONS_PER_TICK of them
-// the timer ticks (Hardware::advance_ticks), between two instructions and
-// when IF is set; a tick that falls while IF is clear comes at the first
-// instruction boundary where it is set.  HLT waits for the next tick, so
+// Time.  Every instruction is counted (a block of them at a time).  Every
+// INSTRUCTIONS_PER_TICK of them the timer ticks (Hardware::advance_ticks),
+// between two blocks and when IF is set; a tick that falls while IF is
+// clear comes at the first block boundary where it is set.  HLT waits for the next tick, so
 // time jumps there.
 //
 // Runs nest: a service the CPU entered may run another program (DOS's exec)
@@ -101,6 +101,7 @@ private:
     void deliver_interrupt(uint8_t vec, uint16_t ret_ip, uint32_t& resume);
     [[noreturn]] void cannot_run(const char* what, uint32_t at);
     void flush_code();
+    uint32_t leave_stub(uint32_t at);
     void update_stop();
 
     static void on_block(uc_struct* uc, uint64_t address, uint32_t size, void* user);
