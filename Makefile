@@ -64,8 +64,9 @@ fuzz: deps
 test-dos: dos
 	@bash tests/dosbox/run-all.sh $(BUILD)
 
-# SZDD expansion and compression side by side with libmspack and Debian's tools.
-bench: host
+# SZDD expansion and compression side by side with libmspack and Debian's tools;
+# UNPAKR.EXE and HZTUNE.EXE on the simulated PC's CPU (bench/x86.sh).
+bench: host disk
 	@bash bench/run.sh $(BUILD)
 
 clean:

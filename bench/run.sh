@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make bench: the graphics layer's traffic per primitive, HZTUNE's EDID
 # read against each kind of monitor (port accesses, within read_edid's
-# budget), then the corpus and one run of the SZDD benchmark.
+# budget), then the corpus, UNPAKR.EXE and HZTUNE.EXE on x86 code
+# (x86.sh), and one run of the SZDD benchmark.
 #   run.sh BUILD [EXPAND_RUNS [COMPRESS_RUNS]]
 set -eu
 build=$1
@@ -12,5 +13,7 @@ echo
 "$build/host/q7ddcbench"
 echo
 bash "$(dirname "$0")/make-corpus.sh" "$work/corpus.bin"
+echo
+bash "$(dirname "$0")/x86.sh" "$build" "$work/corpus.bin"
 echo
 exec "$build/host/q7bench" "$work/corpus.bin" "$work" "${2:-5}" "${3:-3}"
