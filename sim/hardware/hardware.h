@@ -1,8 +1,9 @@
 // The simulated PC's hardware: one real-mode address space, an interrupt
 // vector table whose entries lead to built-in services written in C++, the
-// ports, the timer and the devices.  There is no CPU: program code runs
-// natively and every pc:: call lands in the current machine (sim/machine.h,
-// this hardware with its BIOS and its DOS).
+// ports, the timer and the devices.  Host code runs natively and every pc::
+// call lands in the current machine (sim/machine.h, this hardware with its
+// BIOS and its DOS); programs loaded from their files run their x86 code on
+// the CPU (sim/hardware/cpu.h) over the same memory, ports and services.
 //
 // Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
 // that a view starts at, see memory.cpp), a vector that leads nowhere, or a
