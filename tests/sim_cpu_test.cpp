@@ -127,6 +127,29 @@ std::vector<CpuCase> cases() {
                  {},
                  "",
                  {"1"}});
+    // A program that runs another (4Bh): the child's code runs on the CPU
+    // in a nested run, ends with exit code 7, and the parent goes on where
+    // it was with the code from 4Dh.
+    {
+        Bytes p = cat({{0xB4, 0x4A, 0xBB, 0x00, 0x10, 0xCD, 0x21},                    // keep 64 KB
+                       {0x8C, 0x0E, 0xA4, 0x01},                                      // the tail's segment
+                       {0xB2, 'P'}, PUTC,
+                       {0xB8, 0x00, 0x4B, 0xBA, 0x80, 0x01, 0xBB, 0xA0, 0x01, 0xCD, 0x21},  // exec C:\Y.COM
+                       {0xB4, 0x4D, 0xCD, 0x21, 0x04, '0', 0x88, 0xC2}, PUTC,      // its exit code
+                       {0xB2, 'E'}, PUTC, EXIT});
+        p.resize(0x80, 0x90);
+        for (char ch : std::string("C:\\Y.COM")) p.push_back(static_cast<uint8_t>(ch));
+        p.push_back(0);
+        p.resize(0xA0, 0);
+        Bytes block = {0x00, 0x00, 0xB0, 0x01, 0x00, 0x00, 0xB0, 0x01, 0x00, 0x00, 0xB0, 0x01, 0x00, 0x00};
+        p.insert(p.end(), block.begin(), block.end());
+        p.resize(0xB0, 0);
+        p.push_back(0x00);
+        p.push_back(0x0D);
+        t.push_back({"ExecRunsAChildAndComesBack", p,
+                     {{"Y.COM", cat({{0xB2, 'C'}, PUTC, {0xB8, 0x07, 0x4C, 0xCD, 0x21}})}}, "",
+                     {"PC7E", "X exit=0 code=x86", "Y exit=7 code=x86"}});
+    }
     // What the CPU cannot run: q7pc says what, where, and goes on.
     t.push_back({"AnInvalidOpcodeIsReported", {0x90, 0x0F, 0x0B}, {}, "",
                  {"X.COM cannot run on this PC's CPU: at ", ":0101, an invalid opcode", "after"}, 255});
