@@ -105,6 +105,13 @@ target_link_libraries(gfxscene PRIVATE q7gfx)
 add_dependencies(q7tests pakr q7pc q7pc-test)
 target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
 include(GoogleTest)
-gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)
+if(Q7_SANITIZE)
+  # Unicorn's own leaks (tests/lsan-unicorn.supp) reach the tests and the
+  # q7pc runs they start.
+  gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-unicorn.supp")
+else()
+  gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)
+endif()
 include(${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/texts.cmake)
