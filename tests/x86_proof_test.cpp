@@ -169,6 +169,15 @@ std::vector<Scenario> scenarios() {
     t.push_back({"InstallUtilities", "INSTALL", "--drive A=" + DISK + " --dump-screen", nullptr,
                  "A:\\INSTALL\n{ENTER}{ENTER}{ENTER}{ENTER}{ESC}\n",
                  {"UTIL/HZTUNE.EXE", "UTIL/HZTUNE.CFG", "UTIL/HZTUNE.INI", "UTIL/SLEEPON.EXE", "UTIL/VMSEL.EXE"}});
+    // INSTALL: the CadKey entry merging its drivers into the user's
+    // GRDEV.DAT.
+    t.push_back({"InstallCadKeyMerge", "INSTALL", "--drive A=" + DISK + " --dump-screen",
+                 [](const std::string& c) {
+                     write_file(c + "/CADKEY/CADKEY.EXE", "");
+                     write_file(c + "/CADKEY/GRDEV.DAT", "USER ENTRY 1\r\nUSER ENTRY 2\r\n");
+                 },
+                 "A:\\INSTALL\n{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ENTER}{ENTER} {ESC}\n",
+                 {"CADKEY/GRDEV.DAT", "CADKEY/GRDEV.BAK", "CADKEY/CK_K58.EXE"}});
     return t;
 }
 
