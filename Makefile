@@ -94,7 +94,8 @@ test-dos: disk
 
 # The graphics layer's and the DDC bus's traffic, the window's idle CPU time
 # (under Xvfb), SZDD expansion and compression side by side with libmspack
-# and Debian's tools.
+# and Debian's tools; UNPAKR.EXE and HZTUNE.EXE on the simulated PC's CPU
+# (bench/x86.sh).
 bench: host disk
 	@bash bench/run.sh $(BUILD)
 

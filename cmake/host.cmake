@@ -18,7 +18,10 @@ file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp ${CMAKE_SO
 add_library(q7sim STATIC ${SIM_SOURCES})
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
-target_link_libraries(q7sim PUBLIC ZLIB::ZLIB PNG::PNG)
+# The CPU that runs programs' x86 code: Debian's libunicorn-dev.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
+target_link_libraries(q7sim PUBLIC ZLIB::ZLIB PNG::PNG PkgConfig::UNICORN)
 file(GLOB PC_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pc/sim/*.cpp)
 add_library(q7pcsim STATIC ${PC_SIM_SOURCES})
 target_link_libraries(q7pcsim PUBLIC q7sim)
@@ -109,6 +112,13 @@ target_link_libraries(gfxscene PRIVATE q7gfx)
 add_dependencies(q7tests pakr q7pc q7pc-test)
 target_compile_definitions(q7tests PRIVATE Q7_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q7_OUT_DIR="${Q7_OUT_DIR}")
 include(GoogleTest)
-gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)
+if(Q7_SANITIZE)
+  # Unicorn's own leaks (tests/lsan-unicorn.supp) reach the tests and the
+  # q7pc runs they start.
+  gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-unicorn.supp")
+else()
+  gtest_discover_tests(q7tests DISCOVERY_TIMEOUT 60)
+endif()
 include(${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/texts.cmake)

@@ -35,8 +35,8 @@ Machine* Machine::current_or_null() { return g_current; }
 
 void Machine::mount(char drive, const std::string& host_dir) { dos_->mount(drive, host_dir); }
 void Machine::set_current_drive(char drive) { dos_->set_current_drive(drive); }
-void Machine::register_program(const std::string& name, Program entry) {
-    dos_->register_program(name, std::move(entry));
+void Machine::register_program(const std::string& name, Program entry, bool own) {
+    dos_->register_program(name, std::move(entry), own);
 }
 int Machine::exec(const std::string& path_or_name, const std::string& tail) { return dos_->exec(path_or_name, tail); }
 int Machine::run_native(const std::string& prog_path, const std::string& tail, std::function<void()> body) {

@@ -45,7 +45,7 @@ public:
     // Shortcuts to dos() for setting up and running programs.
     void mount(char drive, const std::string& host_dir);
     void set_current_drive(char drive);
-    void register_program(const std::string& name, Program entry);
+    void register_program(const std::string& name, Program entry, bool own = false);
     int exec(const std::string& path_or_name, const std::string& tail);
     int run_native(const std::string& prog_path, const std::string& tail, std::function<void()> body);
     const std::vector<ExecRecord>& execs() const;

@@ -308,7 +308,7 @@ protected:
         put("INPUTS.EXE", "");
     }
     Q7pcRun run(const std::string& args, const std::string& script) {
-        return run_q7pc("--window off --drive C=" + dir() + " --shots " + host("shots") + " " + args, script, "q7pc-test");
+        return run_q7pc("--code host --window off --drive C=" + dir() + " --shots " + host("shots") + " " + args, script, "q7pc-test");
     }
 };
 
@@ -380,7 +380,7 @@ TEST_F(Q7pcScreensTest, BadPipedLinesAreReportedAndSkipped) {
     EXPECT_NE(unwrapped(no_mouse.out).find("q7pc: the PC has no mouse driver (--mouse off)"), std::string::npos) << no_mouse.out;
     EXPECT_NE(no_mouse.out.find("INPUTS:\nkey 1E61\nkey 011B\n"), std::string::npos) << no_mouse.out;
     put("taken", "a file");
-    Q7pcRun bad = run_q7pc("--window off --drive C=" + dir() + " --shots " + host("taken/shots"),
+    Q7pcRun bad = run_q7pc("--code host --window off --drive C=" + dir() + " --shots " + host("taken/shots"),
                            "INPUTS\n{SHOT x}{ESC}\n", "q7pc-test");
     EXPECT_EQ(bad.status, 0) << bad.out;
     EXPECT_NE(unwrapped(bad.out).find("q7pc: {SHOT x}: cannot make the screen directory " + host("taken/shots")),
@@ -431,7 +431,7 @@ TEST_F(Q7pcScreensTest, ADisplayThatCannotBeOpenedGivesFiles) {
     std::string script = host("script.txt");
     put("script.txt", "INPUTS\n{CLICK 50 60}\n");
     Q7pcRun r = run_host_command("env -u WAYLAND_DISPLAY DISPLAY=:32767 " + std::string(Q7_OUT_DIR) +
-                                 "/q7pc-test --drive C=" + dir() + " --shots " + host("shots") + " < " + script +
+                                 "/q7pc-test --code host --drive C=" + dir() + " --shots " + host("shots") + " < " + script +
                                  " 2>&1");
     std::string says = "q7pc: no window for the graphics screen (";
     std::string out = unwrapped(r.out);

@@ -255,7 +255,7 @@ protected:
         ss << f.rdbuf();
         return ss.str();
     }
-    std::string drives() const { return "--drive A=" + DISK + " --drive C=" + dir_; }
+    std::string drives() const { return "--code host --drive A=" + DISK + " --drive C=" + dir_; }
     void need_disk() {
         if (!fs::exists(DISK + "/INSTALL.EXE")) GTEST_SKIP() << "no disk tree in " << DISK << ": run make disk";
     }
@@ -268,7 +268,7 @@ const std::string UP = "\x1b[A", DOWN = "\x1b[B", F1 = "\x1bOP", F3 = "\x1bOR", 
 // The prompt's line editing: history on Up, and F3 copying the rest of the
 // last command line from the column the line has reached.
 TEST_F(Q7pcTerminalTest, ThePromptHasHistoryAndDosF3) {
-    PtySession s("--drive C=" + dir_);
+    PtySession s("--code host --drive C=" + dir_);
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("C:\\>"));
     ASSERT_TRUE(s.command("ECHO first\r", "\nfirst"));
@@ -291,7 +291,7 @@ TEST_F(Q7pcTerminalTest, ThePromptHasHistoryAndDosF3) {
 // and Esc closes it and gives the prompt back.
 TEST_F(Q7pcTerminalTest, KeysAtThePromptReachTheResidentHandler) {
     file("SLEEPON.EXE", "");
-    PtySession s("--drive C=" + dir_);
+    PtySession s("--code host --drive C=" + dir_);
     ASSERT_TRUE(s.wait_for("C:\\>"));
     ASSERT_TRUE(s.command("SLEEPON /D1\r", "HotKey"));
     ASSERT_TRUE(s.command("WAIT 2\r", "Monitor: Off"));
@@ -315,7 +315,7 @@ TEST_F(Q7pcTerminalTest, KeysAtThePromptReachTheResidentHandler) {
 // line as DOS has it.
 TEST_F(Q7pcTerminalTest, AMinuteWithoutKeysPutsTheMonitorToSleepAndAKeyWakesIt) {
     file("SLEEPON.EXE", "");
-    PtySession s("--drive C=" + dir_ + " --clock-rate 30");
+    PtySession s("--code host --drive C=" + dir_ + " --clock-rate 30");
     ASSERT_TRUE(s.wait_for("C:\\>"));
     ASSERT_TRUE(s.command("SLEEPON /D1 5 5\r", "HotKey"));
     ASSERT_TRUE(s.wait_for("Monitor: Stand-by")) << s.screen().text();
@@ -424,7 +424,7 @@ TEST_F(Q7pcTerminalTest, ATerminalOf24RowsShowsTheRowsThatMatter) {
 TEST_F(Q7pcTerminalTest, PipedKeysReachTheResidentHandler) {
     file("SLEEPON.EXE", "");
     file("INSTALL.EXE", "");
-    Q7pcRun r = run_q7pc("--drive C=" + dir_ + " --dump-screen", "SLEEPON /D5\nINSTALL\n{ALT-P}\n");
+    Q7pcRun r = run_q7pc("--code host --drive C=" + dir_ + " --dump-screen", "SLEEPON /D5\nINSTALL\n{ALT-P}\n");
     EXPECT_NE(r.out.find("Power Saver Options"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[F1]:Help"), std::string::npos) << r.out;
 }
@@ -435,7 +435,7 @@ TEST_F(Q7pcTerminalTest, PipedKeysReachTheResidentHandler) {
 TEST_F(Q7pcTerminalTest, AGraphicsScreenWithoutAWindowIsWrittenAndItsPathShown) {
     file("INPUTS.EXE", "");
     std::string shots = dir_ + "/shots";
-    PtySession s("--window off --drive C=" + dir_ + " --shots " + shots, 25, 80, "q7pc-test");
+    PtySession s("--code host --window off --drive C=" + dir_ + " --shots " + shots, 25, 80, "q7pc-test");
     ASSERT_TRUE(s.wait_for("C:\\>"));
     s.type("INPUTS\r");
     ASSERT_TRUE(s.wait_for_output("q7pc: the screen waiting for input is " + shots + "/screen-001.png")) << s.raw();

@@ -169,7 +169,7 @@ public:
             setenv("LSAN_OPTIONS", "suppressions=" Q7_SOURCE_DIR "/tests/lsan-desktop.supp", 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
-            std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc-test " + args;
+            std::string cmd = std::string(Q7_OUT_DIR) + "/q7pc-test --code host " + args;
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -135,6 +135,10 @@ TEST(ReadmeExamples, EachRunsAsWrittenFromTheProjectRoot) {
         {"SLEEPON /D5\\nKEY ALT+P\\nSCREEN", 0,
          {"Copying A:\\UTILITY\\SLEEPON.EX_ to C:\\SLEEPON.EXE", "HotKey: <Alt>+<P>", "Power Saver Options",
           "Waited 6:00", "after   5:00", "power Stand-by", "Monitor: Off"}},
+        // SLEEPON.EXE's own code, resident on the Q7, sets stand-by through
+        // 4F10h.
+        {"SLEEPON /D1 5 5\\nWAIT 2", 0,
+         {"Copying A:\\UTILITY\\SLEEPON.EX_ to C:\\SLEEPON.EXE", "01h power Stand-by", "Monitor: Stand-by"}},
         {"--monitor stretch=20", 0,
          {"ddc_present: yes", "read_edid: yes", "EDID block (128 bytes):", "00 ff ff ff ff ff ff 00 47 51"}},
         {"{DOWN}{DOWN}{F1}", 255,

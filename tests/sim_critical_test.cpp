@@ -114,7 +114,7 @@ TEST(SimCriticalInstall, ASourceDiskNotReadyIsReportedWithoutDosAsking) {
     const std::string& dir = scratch.path();
     put_program_file(dir + "/INSTALL.EXE");
     // Utilities, then the offered source path A:\ taken as it is.
-    Q7pcRun r = run_q7pc("--drive C=" + dir + " --no-disk A --dump-screen", "INSTALL\n{ENTER}\n{ENTER}\n");
+    Q7pcRun r = run_q7pc("--code host --drive C=" + dir + " --no-disk A --dump-screen", "INSTALL\n{ENTER}\n{ENTER}\n");
     EXPECT_NE(r.out.find("Cannot find Utilities & Drivers Disk"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Abort, Retry, Fail?"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Not ready"), std::string::npos) << r.out;

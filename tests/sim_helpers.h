@@ -226,8 +226,9 @@ inline std::string tail() {
 }
 
 // A program file at `host_path`, as DOS needs one to start the program:
-// the simulated PC runs the registered program that the file's base name
-// picks, so its bytes are a stand-in.
+// with host code (q7pc --code host, a Machine's default) the simulated PC
+// runs the registered program that the file's base name picks, so its
+// bytes are a stand-in; x86 code would run these bytes.
 inline void put_program_file(const std::string& host_path) {
     std::filesystem::create_directories(std::filesystem::path(host_path).parent_path());
     std::ofstream f(host_path, std::ios::binary | std::ios::trunc);

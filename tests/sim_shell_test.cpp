@@ -847,7 +847,7 @@ class SimQ7pc : public BarePcTest {};
 TEST_F(SimQ7pc, RunsCommandsFromAPipe) {
     put("HELLO.TXT", "caf\x82\r\nbye\r\n");
     put_program_file(host("UNPAKR.EXE"));
-    Q7pcRun r = run_q7pc("--drive C=" + dir(), "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
+    Q7pcRun r = run_q7pc("--code host --drive C=" + dir(), "echo hi\r\ncd\ntype hello.txt\nmd x\nunpakr\nhztune\n");
     // No prompt when the input is no terminal; CR LF becomes LF and code
     // page 437 becomes UTF-8.
     EXPECT_EQ(r.out,
@@ -999,7 +999,7 @@ TEST_F(SimQ7pc, ResidentPowerSaver) {
     // Without a mouse: a detected mouse's first poll (cursor in the middle of
     // the screen, SLEEPON's last position 0,0) counts as activity and would
     // shift every time below by a tick.
-    Q7pcRun r = run_q7pc("--drive C=" + dir() + " --mouse off",
+    Q7pcRun r = run_q7pc("--code host --drive C=" + dir() + " --mouse off",
                          "SLEEPON /D1 1 1\n"
                          "KEY ALT+P\n"
                          "SCREEN\n"
@@ -1076,7 +1076,7 @@ TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
     ScratchDir scratch("q7cmd");
     const std::string& dir = scratch.path();
     put_program_file(dir + "/INSTALL.EXE");
-    Q7pcRun r = run_q7pc("--drive C=" + dir + " --dump-screen",
+    Q7pcRun r = run_q7pc("--code host --drive C=" + dir + " --dump-screen",
                          "SET KEEP=outer\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET{ENTER}DIR{ENTER}EXIT{ENTER}\n{ESC}\n"
                          "SET\n");
     // The child shell: its own SET, DIR of the disk, then EXIT back to the
@@ -1089,7 +1089,7 @@ TEST(SimCommandCom, InstallsDosShellRunsCommandsUntilExit) {
     ASSERT_NE(outer, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("INNER=1", outer), std::string::npos) << r.out;
     // The environment after EXIT is the one before, variable for variable.
-    Q7pcRun plain = run_q7pc("--drive C=" + dir,
+    Q7pcRun plain = run_q7pc("--code host --drive C=" + dir,
                              "SET KEEP=outer\nSET\nINSTALL\n{CTRL-D}\nSET INNER=1{ENTER}SET PATH=C:\\X{ENTER}EXIT{ENTER}"
                              "\n{ESC}\nSET\n");
     size_t first = plain.out.find("COMSPEC="), last = plain.out.rfind("COMSPEC=");

@@ -233,7 +233,7 @@ TEST(SimTermPiped, InstallReadsKeysAndTheScreenIsDumped) {
     ScratchDir dir("q7term");
     put_program_file(dir.path() + "/INSTALL.EXE");
     std::string dump = dir.path() + "/screen.txt";
-    Q7pcRun r = run_q7pc("--drive C=" + dir.path() + " --dump-screen=" + dump, "INSTALL\n{DOWN}{DOWN}{F1}\n");
+    Q7pcRun r = run_q7pc("--code host --drive C=" + dir.path() + " --dump-screen=" + dump, "INSTALL\n{DOWN}{DOWN}{F1}\n");
     std::string screen = slurp(dump);
     // The help box over the menu, the bar moved two down (Information
     // names the third entry).
@@ -243,7 +243,7 @@ TEST(SimTermPiped, InstallReadsKeysAndTheScreenIsDumped) {
 
     // A key name that does not exist is reported and types nothing; Esc
     // leaves the help, and the dump goes to standard output.
-    r = run_q7pc("--drive C=" + dir.path() + " --dump-screen", "INSTALL\n{F1}\n{NOPE}\n{ESC}\n");
+    r = run_q7pc("--code host --drive C=" + dir.path() + " --dump-screen", "INSTALL\n{F1}\n{NOPE}\n{ESC}\n");
     EXPECT_NE(r.out.find("no key is called {NOPE}"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Usage of Installation:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[F1]:Help"), std::string::npos) << r.out;

@@ -21,6 +21,7 @@ void initregs(Regs* r) {
 
 void intcall(uint8_t vec, const Regs* in, Regs* out) {
     Regs r = *in;
+    M().count_interrupt(vec);
     M().intcall(vec, r);
     *out = r;
 }

@@ -142,6 +142,12 @@ struct ExecRecord {
     std::string tail;     // command tail without the length byte and the 0Dh
     int exit_code;        // -1 while running; after the end 0..255
     int depth;            // 1 for a program started from the top, 2 for its child...
+    // What the run took, its children's runs included: instructions of x86
+    // code (0 for host code), port accesses, interrupt calls by number.
+    bool x86 = false;
+    uint64_t instructions = 0;
+    uint64_t port_accesses = 0;
+    std::array<uint64_t, 256> interrupts{};
 };
 
 struct McbInfo {
@@ -237,8 +243,18 @@ public:
     // program.  4Bh of a file that exists but is registered under no name
     // faults: this machine has no CPU to run it.  exec() below, for tests,
     // needs no file.
-    void register_program(const std::string& name, Program entry);
+    void register_program(const std::string& name, Program entry, bool own = false);
     bool is_registered(const std::string& name_or_path) const;
+    // x86 code (sim/hardware/cpu.h): exec runs each .EXE and .COM file's own
+    // code on the CPU, loaded as DOS loads it (dos_loader.cpp), but for the
+    // machine's own programs (registered with own = true: COMMAND.COM).
+    // Off (the default), exec runs the registered host program of the
+    // file's base name.
+    void set_x86_code(bool on) { x86_code_ = on; }
+    bool x86_code() const { return x86_code_; }
+    // Whether exec can start the program file at `path`: a registered name,
+    // or with x86 code any .EXE or .COM file.
+    bool runnable(const std::string& path) const;
 
     // Run a registered program as a child of the running program (or of the
     // command interpreter when none runs).  `path_or_name` is a DOS path or a
@@ -316,7 +332,9 @@ private:
     struct Registered {
         std::string file;  // "UNPAKR.EXE"
         Program entry;
+        bool own = false;  // the machine's own program: host code with x86 code too
     };
+    bool x86_code_ = false;
 
     Hardware& m_;
     std::array<Callback, 256> fn_;
@@ -435,8 +453,13 @@ private:
     void write_shell_env();
     uint16_t shell_env() const;  // segment of the command interpreter's environment
     void make_psp(uint16_t psp, uint16_t parent, uint16_t env_seg, const std::string& tail);
+    // Loads the MZ or COM file `res` and runs its code on the CPU: DOS's
+    // 4Bh for x86 code (dos_loader.cpp).  -1 with *error set when it cannot.
+    int exec_image(const Resolved& res, const std::string& name, const std::string& tail, uint16_t env_from,
+                   uint16_t* error);
     int run_process(const std::string& path, const std::string& name, const std::string& tail, uint16_t env_from,
-                    const Program& body, bool must_exit, uint16_t* error);
+                    const Program& body, bool must_exit, uint16_t* error, uint16_t min_paras = 0,
+                    uint16_t max_paras = 0);
     std::vector<std::string> env_strings(uint16_t env_seg);
     Process& proc() { return *procs_.back(); }
     uint16_t jft_get(uint16_t psp, uint16_t h);

@@ -16,6 +16,7 @@
 
 #include "sim/dos/dos.h"
 #include "sim/dos/environment.h"
+#include "sim/hardware/cpu.h"
 
 namespace sim {
 
@@ -126,8 +127,12 @@ void Dos::make_psp(uint16_t psp, uint16_t parent, uint16_t env_seg, const std::s
     p[0x81 + tail.size()] = 0x0D;
 }
 
+// The PSP's block is BLOCK_PARAS for a host program (min_paras 0); a
+// program loaded from its file asks for max_paras and takes the largest
+// block instead when that has at least min_paras, as DOS's loader does.
 int Dos::run_process(const std::string& path, const std::string& name, const std::string& tail,
-                     uint16_t env_from, const Program& body, bool must_exit, uint16_t* error) {
+                     uint16_t env_from, const Program& body, bool must_exit, uint16_t* error, uint16_t min_paras,
+                     uint16_t max_paras) {
     *error = 0;
     if (tail.size() > 126) fault("command tail of %s is longer than 126 characters", path.c_str());
     Process& parent = proc();
@@ -152,7 +157,9 @@ int Dos::run_process(const std::string& path, const std::string& name, const std
         *error = e;
         return -1;
     }
-    e = allocate(BLOCK_PARAS, parent.psp, &psp, &largest);
+    if (min_paras == 0) min_paras = max_paras = BLOCK_PARAS;
+    e = allocate(max_paras, parent.psp, &psp, &largest);
+    if (e == E_NO_MEMORY && largest >= min_paras) e = allocate(largest, parent.psp, &psp, &largest);
     if (e) {
         free_block(env_seg);
         *error = e;
@@ -164,6 +171,10 @@ int Dos::run_process(const std::string& path, const std::string& name, const std
     std::memcpy(m_.memory() + (static_cast<uint32_t>(env_seg) << 4), env.data(), env.size());
 
     make_psp(psp, parent.psp, env_seg, tail);
+    put16(m_.memory() + (static_cast<uint32_t>(psp) << 4) + 2,
+          static_cast<uint16_t>(psp + std::max<int32_t>(allocated_block_size(psp), 0)));
+    m_.code_written(static_cast<uint32_t>(env_seg) << 4, static_cast<uint32_t>(env_paras) * 16);
+    m_.code_written(static_cast<uint32_t>(psp) << 4, 256);
 
     // Handles are inherited.
     for (uint16_t h = 0; h < JFT_SIZE; ++h) {
@@ -202,6 +213,9 @@ int Dos::run_process(const std::string& path, const std::string& name, const std
     child->exec_index = execs_.size();
     execs_.push_back(ExecRecord{name, prog, tail, -1, static_cast<int>(procs_.size())});
     procs_.push_back(std::move(child));
+    const uint64_t start_instructions = m_.cpu_if_made() ? m_.cpu().instructions() : 0;
+    const uint64_t start_ports = m_.port_accesses();
+    const std::array<uint64_t, 256> start_ints = m_.interrupt_counts();
 
     auto teardown = [&](uint8_t code, uint8_t kind, uint16_t keep) {
         Process& me = proc();
@@ -231,7 +245,13 @@ int Dos::run_process(const std::string& path, const std::string& name, const std
         proc().dta = parent_dta;
         last_exit_code_ = code;
         last_exit_kind_ = kind;
-        if (idx < execs_.size()) execs_[idx].exit_code = code;
+        if (idx < execs_.size()) {
+            ExecRecord& rec = execs_[idx];
+            rec.exit_code = code;
+            rec.instructions = (m_.cpu_if_made() ? m_.cpu().instructions() : 0) - start_instructions;
+            rec.port_accesses = m_.port_accesses() - start_ports;
+            for (int v = 0; v < 256; ++v) rec.interrupts[v] = m_.interrupt_counts()[v] - start_ints[v];
+        }
     };
 
     uint8_t code = 0, kind = 0;
@@ -333,6 +353,12 @@ void Dos::dos_4Bh_exec(pc::Regs& r) {
     if (!res.exists) return fail(r, E_FILE_NOT_FOUND);
     std::string base = res.name.substr(0, res.name.find('.'));
     auto it = programs_.find(base);
+    if (env && allocated_block_size(env) < 0) return fail(r, E_BAD_ENVIRONMENT);
+    if (x86_code_ && (it == programs_.end() || !it->second.own)) {
+        int code = exec_image(res, base, tail, env, &e);
+        if (code < 0) return fail(r, e);
+        return ok(r);
+    }
     if (it == programs_.end())
         fault("exec %s: the file exists but no program of that name is registered", res.dos_path.c_str());
     if (env && allocated_block_size(env) < 0) return fail(r, E_BAD_ENVIRONMENT);
@@ -360,12 +386,21 @@ std::vector<std::pair<std::string, std::string>> Dos::env_vars() const { return 
 
 // --- Programs -------------------------------------------------------------------------
 
-void Dos::register_program(const std::string& name, Program entry) {
+void Dos::register_program(const std::string& name, Program entry, bool own) {
     std::string file = upper(name);
     size_t cut = file.find_last_of("\\/:");
     if (cut != std::string::npos) file = file.substr(cut + 1);
     if (file.find('.') == std::string::npos) file += ".EXE";
-    programs_[base_name(file)] = Registered{file, std::move(entry)};
+    programs_[base_name(file)] = Registered{file, std::move(entry), own};
+}
+
+bool Dos::runnable(const std::string& path) const {
+    if (x86_code_) {
+        std::string p = upper(path);
+        size_t dot = p.find_last_of('.');
+        if (dot != std::string::npos && (p.substr(dot) == ".EXE" || p.substr(dot) == ".COM")) return true;
+    }
+    return is_registered(path);
 }
 
 bool Dos::is_registered(const std::string& name_or_path) const {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "sim/hardware/cpu.h"
 #include "sim/hardware/keyboard.h"
 #include "sim/hardware/mouse.h"
 #include "sim/hardware/q7.h"
@@ -58,7 +59,7 @@ Hardware::Hardware() : mem_(MEMORY_SIZE, 0) {
     install_timer();
 }
 
-Hardware::~Hardware() = default;
+Hardware::~Hardware() = default;  // after the CPU, which maps mem_
 
 // --- Interrupts ---------------------------------------------------------------
 
@@ -82,14 +83,42 @@ pc::Far Hardware::builtin_vector(uint8_t vec) const {
 
 void Hardware::set_service(uint8_t vec, Callback handler) { set_callback(builtin_vector(vec), std::move(handler)); }
 
-void Hardware::set_callback(pc::Far at, Callback handler) { callbacks_[linear(at)] = std::move(handler); }
+void Hardware::set_callback(pc::Far at, Callback handler) {
+    uint32_t a = linear(at);
+    if (a >= MEMORY_SIZE) fault("a host routine at %04X:%04X lies past the first megabyte", at.seg, at.off);
+    callbacks_[a] = std::move(handler);
+    callback_bits_[a >> 6] |= 1ull << (a & 63);
+}
 
-void Hardware::remove_callback(pc::Far at) { callbacks_.erase(linear(at)); }
+void Hardware::remove_callback(pc::Far at) {
+    uint32_t a = linear(at);
+    if (callbacks_.erase(a)) callback_bits_[a >> 6] &= ~(1ull << (a & 63));
+}
 
 bool Hardware::has_callback(pc::Far at) const { return callbacks_.count(linear(at)) != 0; }
 
 void Hardware::remove_callbacks(uint32_t from, uint32_t to) {
-    if (from < to) callbacks_.erase(callbacks_.lower_bound(from), callbacks_.lower_bound(to));
+    if (from >= to) return;
+    auto first = callbacks_.lower_bound(from), last = callbacks_.lower_bound(to);
+    for (auto it = first; it != last; ++it) callback_bits_[it->first >> 6] &= ~(1ull << (it->first & 63));
+    callbacks_.erase(first, last);
+}
+
+void Hardware::run_callback(uint32_t at, pc::Regs& r) {
+    auto it = callbacks_.find(at);
+    if (it == callbacks_.end()) fault("no host routine at linear address %05Xh", at);
+    // A copy: the handler may replace itself while it runs.
+    Callback cb = it->second;
+    cb(r);
+}
+
+Cpu& Hardware::cpu() {
+    if (!cpu_) cpu_ = std::make_unique<Cpu>(*this);
+    return *cpu_;
+}
+
+void Hardware::code_written(uint32_t at, uint32_t len) {
+    if (cpu_) cpu_->code_written(at, len);
 }
 
 void Hardware::set_interrupts_enabled(bool on) {
@@ -108,9 +137,13 @@ void Hardware::intcall(uint8_t vec, pc::Regs& r) {
     run_due_ticks();
     pc::Far to = vector(vec);
     auto it = callbacks_.find(linear(to));
-    if (it == callbacks_.end())
-        fault("int %02Xh: vector %04X:%04X leads to no handler (this machine runs no machine code)", vec,
-              to.seg, to.off);
+    if (it == callbacks_.end()) {
+        if (!cpu_)
+            fault("int %02Xh: vector %04X:%04X leads to no handler (no program code has run on this PC)", vec,
+                  to.seg, to.off);
+        cpu_->call(to, r);
+        return;
+    }
     // A copy: the handler may replace itself while it runs.
     Callback cb = it->second;
     cb(r);
@@ -118,7 +151,11 @@ void Hardware::intcall(uint8_t vec, pc::Regs& r) {
 
 void Hardware::call_far(pc::Far at, pc::Regs& r) {
     auto it = callbacks_.find(linear(at));
-    if (it == callbacks_.end()) fault("far call to %04X:%04X, where no handler is", at.seg, at.off);
+    if (it == callbacks_.end()) {
+        if (!cpu_) fault("far call to %04X:%04X, where no handler is", at.seg, at.off);
+        cpu_->call(at, r);
+        return;
+    }
     Callback cb = it->second;
     cb(r);
 }
@@ -188,6 +225,7 @@ void Hardware::port_out16(uint16_t port, uint16_t v) {
 
 Q7& Hardware::attach_q7(const Q7Config& config) {
     if (q7_) fault("a Q7 adapter is attached to this machine already");
+    if (cpu_) fault("a Q7 adapter is attached before programs run, not after");
     q7_ = std::make_unique<Q7>(*this, config);
     return *q7_;
 }

@@ -1,8 +1,9 @@
 // The simulated PC's hardware: one real-mode address space, an interrupt
 // vector table whose entries lead to built-in services written in C++, the
-// ports, the timer and the devices.  There is no CPU: program code runs
-// natively and every pc:: call lands in the current machine (sim/machine.h,
-// this hardware with its BIOS and its DOS).
+// ports, the timer and the devices.  Host code runs natively and every pc::
+// call lands in the current machine (sim/machine.h, this hardware with its
+// BIOS and its DOS); programs loaded from their files run their x86 code on
+// the CPU (sim/hardware/cpu.h) over the same memory, ports and services.
 //
 // Faults.  A bad memory access (past 1 MB, past the end of a DOS memory block
 // that a view starts at, see memory.cpp), a vector that leads nowhere, or a
@@ -42,6 +43,7 @@
 
 namespace sim {
 
+class Cpu;
 class Q7;
 struct Q7Config;
 class Mouse;
@@ -129,6 +131,15 @@ public:
         mem_[pc::BDA_LINEAR + off] = v & 0xFF;
         mem_[pc::BDA_LINEAR + off + 1] = static_cast<uint8_t>(v >> 8);
     }
+    // The CPU's access to memory-mapped memory (sim/hardware/cpu.h): the
+    // byte at a linear address of A0000h..BFFFFh or of the adapter's ROM as
+    // read8/write8 reach it, without the DOS block check (these are no DOS
+    // blocks).
+    uint8_t bus_read8(uint32_t linear);
+    void bus_write8(uint32_t linear, uint8_t v);
+    // Host code wrote memory that may hold code: the CPU drops what it made
+    // of that range before it runs again.
+    void code_written(uint32_t linear, uint32_t len);
     // The operating system's side of the bounds check and of the writes
     // (sim/hardware/memory_watch.h): the DOS attaches itself at its start
     // and takes itself off at its end (nullptr).  Without one, only the
@@ -154,9 +165,26 @@ public:
     // Routines at linear addresses from..to-1 go (the DOS freed the memory).
     void remove_callbacks(uint32_t from, uint32_t to);
     // Call the interrupt through the vector table, or a far address directly
-    // (chaining to an old vector).
+    // (chaining to an old vector).  An address with no host routine holds
+    // program code: the CPU runs it until its IRET (Cpu::call).
     void intcall(uint8_t vec, pc::Regs& r);
     void call_far(pc::Far at, pc::Regs& r);
+    // Whether a host routine lives at a linear address (one bit a byte of
+    // the first megabyte: the CPU asks this for every instruction), and
+    // running it on `r`.
+    bool callback_at(uint32_t linear) const { return callback_bits_[linear >> 6] >> (linear & 63) & 1; }
+    void run_callback(uint32_t linear, pc::Regs& r);
+
+    // Interrupt calls made by programs so far (pc::intcall of host code,
+    // INT n of x86 code), by number.
+    void count_interrupt(uint8_t vec) { ++interrupt_counts_[vec]; }
+    const std::array<uint64_t, 256>& interrupt_counts() const { return interrupt_counts_; }
+
+    // --- CPU (sim/hardware/cpu.h) --------------------------------------------------
+    // The real-mode CPU that runs programs' x86 code, made at its first use
+    // (after the devices are attached: it maps the adapter's ROM).
+    Cpu& cpu();
+    Cpu* cpu_if_made() { return cpu_.get(); }
 
     // The interrupt flag (pc::cli/sti).  Hardware interrupts (keys, timer
     // ticks) raised while it is clear wait and come at the next sti.
@@ -369,6 +397,9 @@ private:
     std::vector<uint8_t> mem_;
     MemoryWatch* watch_ = nullptr;
     std::map<uint32_t, Callback> callbacks_;
+    std::vector<uint64_t> callback_bits_ = std::vector<uint64_t>(MEMORY_SIZE / 64, 0);
+    std::array<uint64_t, 256> interrupt_counts_{};
+    std::unique_ptr<Cpu> cpu_;
     std::map<uint16_t, std::pair<std::function<uint8_t()>, std::function<void(uint8_t)>>> ports_;
     bool if_ = true;
 

@@ -67,6 +67,7 @@ uint8_t* Hardware::host_pointer(uint16_t seg, uint16_t off, uint32_t len) {
     check_range(seg, off, len);
     uint32_t start = (static_cast<uint32_t>(seg) << 4) + off;
     if (watch_) watch_->written(start, len);
+    code_written(start, len);
     display_written(start, len);
     if (q7_ && overlaps(start, len, Q7::WINDOW_LINEAR, Q7::WINDOW_SIZE)) {
         if (start < Q7::WINDOW_LINEAR || start + len > Q7::WINDOW_LINEAR + Q7::WINDOW_SIZE)
@@ -101,6 +102,24 @@ void Hardware::write8(uint16_t seg, uint16_t off, uint8_t v) {
         if (a - Q7::ROM_LINEAR < Q7::ROM_SIZE) return;  // ROM
     }
     if (watch_) watch_->written_byte(a);
+    code_written(a, 1);
+    mem_[a] = v;
+}
+
+uint8_t Hardware::bus_read8(uint32_t a) {
+    if (q7_ && a - Q7::WINDOW_LINEAR < Q7::WINDOW_SIZE) return q7_->window_read(static_cast<uint16_t>(a));
+    return mem_[a];
+}
+
+void Hardware::bus_write8(uint32_t a, uint8_t v) {
+    if (a - DISPLAY_LINEAR < DISPLAY_SIZE) display_written(a, 1);
+    if (q7_) {
+        if (a - Q7::WINDOW_LINEAR < Q7::WINDOW_SIZE) {
+            q7_->window_write(static_cast<uint16_t>(a), v);
+            return;
+        }
+        if (a - Q7::ROM_LINEAR < Q7::ROM_SIZE) return;  // ROM
+    }
     mem_[a] = v;
 }
 

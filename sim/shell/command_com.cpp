@@ -116,7 +116,7 @@ void command_com_main(const Shell::MachineCommands& commands) {
 }
 
 void register_command_com(Machine& m, Shell::MachineCommands commands) {
-    m.register_program("COMMAND.COM", [commands] { command_com_main(commands); });
+    m.register_program("COMMAND.COM", [commands] { command_com_main(commands); }, true);
 }
 
 // A file DOS's boot disk would hold: a .COM program that, run on a real

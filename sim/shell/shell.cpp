@@ -431,7 +431,7 @@ void Shell::run_program(const std::string& word, const std::string& tail, bool c
         run_batch(path, word, tail, call);
         return;
     }
-    if (!m_.dos().is_registered(path)) {
+    if (!m_.dos().runnable(path)) {
         say("Cannot run " + path + ": not a program of this simulated PC\r\n");
         return;
     }

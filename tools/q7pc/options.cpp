@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <vector>
+#include <cstdlib>
 
 #include "tools/q7pc/commands.h"
 #include "tools/q7pc/monitor_option.h"
@@ -225,6 +226,35 @@ bool take_clock_rate(const std::string& value, Options& out, std::string& error)
     return true;
 }
 
+bool take_code(const std::string& value, Options& out, std::string& error) {
+    if (value != "x86" && value != "host") {
+        error = "--code wants x86 or host, not '" + value + "'";
+        return false;
+    }
+    out.x86 = value == "x86";
+    return true;
+}
+
+bool take_max_instructions(const std::string& value, Options& out, std::string& error) {
+    char* end = nullptr;
+    unsigned long long n = value.empty() || value[0] == '-' ? 0 : std::strtoull(value.c_str(), &end, 10);
+    if (!end || *end || n == 0) {
+        error = "--max-instructions wants a number above 0, not '" + value + "'";
+        return false;
+    }
+    out.max_instructions = n;
+    return true;
+}
+
+bool take_stats(const std::string& value, Options& out, std::string& error) {
+    if (value.empty()) {
+        error = "--stats wants a file";
+        return false;
+    }
+    out.stats_file = value;
+    return true;
+}
+
 bool take_help(const std::string&, Options& out, std::string&) {
     out.help = true;
     return true;
@@ -256,7 +286,7 @@ const Option OPTION_ROWS[] = {
      nullptr},
     {"--trace-text", nullptr, "FILE", false,
      "list every text the programs' graphics layer draws, one line each: x y colour font-height font-width text "
-     "(bytes outside 20h..7Eh and \\ written as \\xHH)",
+     "(bytes outside 20h..7Eh and \\ written as \\xHH); host code only",
      take_trace_text, nullptr},
     {"--clock", nullptr, "YYYY-MM-DDTHH:MM", false,
      "the PC's date and time at the start (default: the host's local time at a terminal, 1996-03-15T10:00 "
@@ -266,6 +296,17 @@ const Option OPTION_ROWS[] = {
      "at a terminal, the PC's timer runs N times as fast as the host's clock (for tests; default 1); piped "
      "input's clock moves only with WAIT",
      take_clock_rate, nullptr},
+    {"--code", nullptr, "x86|host", false,
+     "x86 (the default): every .EXE and .COM file's own code runs on the PC's CPU (but COMMAND.COM and the "
+     "PC's other own programs); host: the host build of the suite's programs runs, by their names",
+     take_code, nullptr},
+    {"--max-instructions", nullptr, "N", false,
+     "a program of x86 code that runs more than N instructions is stopped with a message (default: no limit)",
+     take_max_instructions, nullptr},
+    {"--stats", nullptr, "FILE", false,
+     "at the end, one line per program run: its name, exit code, instructions executed, port accesses and its "
+     "interrupt calls by number (int=count ...)",
+     take_stats, nullptr},
     {"--help", "-h", "", false, "this text", take_help, nullptr},
 };
 

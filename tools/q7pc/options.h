@@ -35,6 +35,9 @@ struct Options {
     // time in an interactive run, 1996-03-15 10:00 in a piped one).
     std::optional<sim::DateTime> clock;
     unsigned clock_rate = 1;  // --clock-rate: the interactive clock this many times real time
+    bool x86 = true;        // --code x86: the files' own code on the CPU; false: --code host
+    uint64_t max_instructions = 0;  // per program run of x86 code; 0 for no limit
+    std::string stats_file; // one line per program run; "" for none
 };
 
 // "YYYY-MM-DDTHH:MM" (the year 1980..2099, as DOS keeps dates) as a

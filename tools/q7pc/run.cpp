@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/hardware/cpu.h"
 #include "sim/machine.h"
 #include "sim/shell/shell.h"
 #include "tools/q7pc/commands.h"
@@ -22,6 +23,7 @@
 #include "tools/q7pc/programs.h"
 #include "tools/q7pc/session.h"
 #include "tools/q7pc/vocabulary.h"
+#include "tools/q7pc/stats.h"
 
 namespace q7pc {
 
@@ -122,6 +124,13 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
         if (options.monitor) q7.attach_monitor(*options.monitor);
     }
     if (options.mouse) machine.attach_mouse();
+    // Which code runs the programs; a session at a terminal starts with a
+    // line that says so (piped runs print only what the PC shows).
+    machine.dos().set_x86_code(options.x86);
+    if (options.x86) machine.cpu().set_max_instructions(options.max_instructions);
+    if (isatty(0))
+        std::fprintf(stderr, options.x86 ? "q7pc: x86 code: the programs' own .EXE and .COM files run on the PC's CPU\n"
+                                         : "q7pc: host code: the host build of the suite's programs runs\n");
     std::unique_ptr<FILE, FileCloser> trace;
     if (!options.trace_text.empty()) {
         trace.reset(std::fopen(options.trace_text.c_str(), "w"));
@@ -155,6 +164,13 @@ int run(int argc, char** argv, const std::function<void(sim::Machine&)>& more_pr
     screens.shots_dir = options.shots_dir;
     int last = q7pc::run_session(machine, q7pc::input_policy(isatty(0) != 0, isatty(1) != 0), screens);
     machine.set_text_trace(nullptr);
+    if (!options.stats_file.empty()) {
+        std::string why;
+        if (!q7pc::write_stats(machine, options.stats_file, why)) {
+            std::fprintf(stderr, "q7pc: --stats: %s\n", why.c_str());
+            if (last == 0) last = 2;
+        }
+    }
 
     if (options.dump_screen) {
         std::string text = machine.screen_text();
