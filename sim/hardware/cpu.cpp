@@ -347,8 +347,10 @@ void Cpu::deliver_interrupt(uint8_t vec, uint16_t ret_ip, uint32_t& resume) {
 }
 
 // The host routine at `at` on the CPU's registers, then its IRET.
-void Cpu::enter_service(uint32_t at) {
-    pc::Regs r;
+// The registers a service or a handler sees and gives back: the low
+// halves of the general registers (the high halves stay as the program
+// left them), DS, ES and FLAGS.
+void Cpu::read_regs(pc::Regs& r) {
     r.ax = reg16(UC_X86_REG_AX);
     r.bx = reg16(UC_X86_REG_BX);
     r.cx = reg16(UC_X86_REG_CX);
@@ -359,17 +361,24 @@ void Cpu::enter_service(uint32_t at) {
     r.ds = reg16(UC_X86_REG_DS);
     r.es = reg16(UC_X86_REG_ES);
     r.flags = static_cast<uint16_t>(reg32(UC_X86_REG_EFLAGS));
-    hw_.run_callback(at & (MB - 1), r);
-    auto put = [this](int id32, uint16_t v) { set_reg32(id32, (reg32(id32) & 0xFFFF0000u) | v); };
-    put(UC_X86_REG_EAX, r.ax);
-    put(UC_X86_REG_EBX, r.bx);
-    put(UC_X86_REG_ECX, r.cx);
-    put(UC_X86_REG_EDX, r.dx);
-    put(UC_X86_REG_ESI, r.si);
-    put(UC_X86_REG_EDI, r.di);
-    put(UC_X86_REG_EBP, r.bp);
+}
+
+void Cpu::write_regs(const pc::Regs& r) {
+    const struct {
+        int id;
+        uint16_t v;
+    } low[] = {{UC_X86_REG_EAX, r.ax}, {UC_X86_REG_EBX, r.bx}, {UC_X86_REG_ECX, r.cx}, {UC_X86_REG_EDX, r.dx},
+               {UC_X86_REG_ESI, r.si}, {UC_X86_REG_EDI, r.di}, {UC_X86_REG_EBP, r.bp}};
+    for (const auto& g : low) set_reg32(g.id, (reg32(g.id) & 0xFFFF0000u) | g.v);
     set_reg16(UC_X86_REG_DS, r.ds);
     set_reg16(UC_X86_REG_ES, r.es);
+}
+
+void Cpu::enter_service(uint32_t at) {
+    pc::Regs r;
+    read_regs(r);
+    hw_.run_callback(at & (MB - 1), r);
+    write_regs(r);
     // IRET with the routine's status flags in the stacked FLAGS.
     uint16_t ip = pop16();
     uint16_t cs = pop16();
@@ -472,15 +481,7 @@ void Cpu::call(pc::Far at, pc::Regs& r) {
         set_reg32(UC_X86_REG_ESP, HOST_STACK_TOP);
     }
     ++depth_;
-    set_reg16(UC_X86_REG_AX, r.ax);
-    set_reg16(UC_X86_REG_BX, r.bx);
-    set_reg16(UC_X86_REG_CX, r.cx);
-    set_reg16(UC_X86_REG_DX, r.dx);
-    set_reg16(UC_X86_REG_SI, r.si);
-    set_reg16(UC_X86_REG_DI, r.di);
-    set_reg16(UC_X86_REG_BP, r.bp);
-    set_reg16(UC_X86_REG_DS, r.ds);
-    set_reg16(UC_X86_REG_ES, r.es);
+    write_regs(r);
     uint32_t fl = reg32(UC_X86_REG_EFLAGS);
     push16(static_cast<uint16_t>((r.flags & STATUS_FLAGS) | (fl & ~STATUS_FLAGS) | FLAG_IF | 0x0002));
     push16(SENTINEL_SEG);
@@ -489,16 +490,7 @@ void Cpu::call(pc::Far at, pc::Regs& r) {
     set_reg16(UC_X86_REG_CS, at.seg);
     set_reg16(UC_X86_REG_IP, at.off);
     loop(lin(at.seg, at.off), true);
-    r.ax = reg16(UC_X86_REG_AX);
-    r.bx = reg16(UC_X86_REG_BX);
-    r.cx = reg16(UC_X86_REG_CX);
-    r.dx = reg16(UC_X86_REG_DX);
-    r.si = reg16(UC_X86_REG_SI);
-    r.di = reg16(UC_X86_REG_DI);
-    r.bp = reg16(UC_X86_REG_BP);
-    r.ds = reg16(UC_X86_REG_DS);
-    r.es = reg16(UC_X86_REG_ES);
-    r.flags = static_cast<uint16_t>(reg32(UC_X86_REG_EFLAGS));
+    read_regs(r);
 }
 
 }  // namespace sim

@@ -114,6 +114,8 @@ private:
     static void on_mmio_write(uc_struct* uc, uint64_t offset, unsigned size, uint64_t value, void* user);
 
     uint16_t reg16(int id);
+    void read_regs(pc::Regs& r);
+    void write_regs(const pc::Regs& r);
     void set_reg16(int id, uint16_t v);
     uint32_t reg32(int id);
     void set_reg32(int id, uint32_t v);
