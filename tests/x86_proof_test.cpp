@@ -7,7 +7,12 @@
 // screen, HZTUNE.CFG, the files a program wrote).
 //
 // The x86 run must also have run x86 code: its --stats line for the
-// scenario's program says code=x86 with instructions executed.
+// scenario's program says code=x86 with instructions executed, and both
+// runs start the same programs in the same order (a row may name them: the
+// nested INSTALL.EXE, COMMAND.COM, UNPAKR.EXE of CONFIG.BAT).  What may
+// lawfully differ between the two (the host build's memory blocks are not
+// the DOS build's) a row checks in each run on its own: SLEEPON /R leaves
+// the memory chain as it was before the load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
