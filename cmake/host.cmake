@@ -75,7 +75,7 @@ target_link_libraries(q7front PUBLIC q7programs ${LIBEDIT} SDL2::SDL2)
 add_executable(q7pc ${CMAKE_SOURCE_DIR}/tools/q7pc/main.cpp)
 target_link_libraries(q7pc PRIVATE q7front)
 file(GLOB Q7PC_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/q7pc_programs/*.cpp)
-add_executable(q7pc-test ${Q7PC_TEST_SOURCES})
+add_executable(q7pc-test ${Q7PC_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/dosbox/gfxscene/scene.cpp)
 target_link_libraries(q7pc-test PRIVATE q7front)
 
 # The SZDD compressor: a library and the host command pakr.

@@ -7,7 +7,12 @@
 // screen, HZTUNE.CFG, the files a program wrote).
 //
 // The x86 run must also have run x86 code: its --stats line for the
-// scenario's program says code=x86 with instructions executed.
+// scenario's program says code=x86 with instructions executed, and both
+// runs start the same programs in the same order (a row may name them: the
+// nested INSTALL.EXE, COMMAND.COM, UNPAKR.EXE of CONFIG.BAT).  What may
+// lawfully differ between the two (the host build's memory blocks are not
+// the DOS build's) a row checks in each run on its own: SLEEPON /R leaves
+// the memory chain as it was before the load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +97,72 @@ struct Scenario {
     std::function<void(const std::string& c)> setup;
     std::string script;
     std::vector<std::string> files;  // under C:, compared byte for byte; "?NAME": may be absent from both
+    // The programs the run must start, in order, as --stats names them
+    // (both kinds of code start the same ones whether or not this is given).
+    std::vector<std::string> runs = {};
+    // q7pc, or q7pc-test for the scenarios that use its test programs
+    // (GFXSCENE; MCBWALK, the PC's own program that writes the memory
+    // chain to C:\MCB.TXT).
+    std::string q7pc = "q7pc";
+    // Checked in each kind of code's run on its own: what may lawfully
+    // differ between the two (the host build's blocks are not the DOS
+    // build's).  Given C: after the run.
+    std::function<void(const std::string& code, const std::string& c)> check = nullptr;
 };
+
+// The PC's own programs: host code with --code x86 too.
+bool pc_own_program(const std::string& stats_line) {
+    return stats_line.rfind("COMMAND ", 0) == 0 || stats_line.rfind("MCBWALK ", 0) == 0;
+}
+
+// The names of the programs of a --stats file, in the order they started.
+std::vector<std::string> programs_run(const std::string& stats) {
+    std::vector<std::string> names;
+    std::istringstream lines(stats);
+    for (std::string l; std::getline(lines, l);) names.push_back(l.substr(0, l.find(' ')));
+    return names;
+}
+
+// C:\MCB.TXT as MCBWALK writes it: for each label, its lines without the
+// label, in order.
+std::map<std::string, std::vector<std::string>> mcb_walks(const std::string& text) {
+    std::map<std::string, std::vector<std::string>> walks;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        size_t sp = l.find(' ');
+        walks[l.substr(0, sp)].push_back(l.substr(sp + 1));
+    }
+    return walks;
+}
+
+// SLEEPON /R: the chain after the removal is the chain before the load,
+// block for block, and the load had left SLEEPON's resident blocks in it.
+void sleepon_frees_its_memory(const std::string& code, const std::string& c) {
+    auto walks = mcb_walks(read_file(c + "/MCB.TXT"));
+    ASSERT_EQ(walks.size(), 3u) << read_file(c + "/MCB.TXT");
+    EXPECT_EQ(walks["removed"], walks["before"]);
+    // The blocks the load added: SLEEPON's own and its environment's.
+    const auto& before = walks["before"];
+    long resident = 0, blocks = 0;
+    for (const std::string& b : walks["loaded"])
+        if (std::find(before.begin(), before.end(), b) == before.end() && b.rfind("free ", 0) != 0) {
+            resident += std::stol(b.substr(b.rfind(' ') + 1));
+            blocks++;
+        }
+    EXPECT_GT(resident, 0) << "no resident block after the load";
+    long free_before = 0, free_loaded = 0;
+    for (const std::string& b : before)
+        if (b.rfind("free ", 0) == 0) free_before = std::stol(b.substr(5));
+    for (const std::string& b : walks["loaded"])
+        if (b.rfind("free ", 0) == 0) free_loaded = std::stol(b.substr(5));
+    // Each block also takes its one paragraph of control block.
+    EXPECT_EQ(free_before - free_loaded, resident + blocks) << "the load took other memory than its blocks";
+    for (const auto& w : walks) EXPECT_NE(std::find(w.second.begin(), w.second.end(), "intact yes"), w.second.end());
+    std::cout << "[ resident ] SLEEPON.EXE with --code " << code << ": " << resident << " paragraphs in "
+              << blocks << " blocks resident, all freed by /R\n";
+    ::testing::Test::RecordProperty("resident_paragraphs_" + code, std::to_string(resident));
+}
 
 std::string hztune_walk_keys() {
     std::string w = "{SHOT main}";
@@ -179,6 +251,50 @@ std::vector<Scenario> scenarios() {
                  },
                  "A:\\INSTALL\n{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ENTER}{ENTER} {ESC}\n",
                  {"CADKEY/GRDEV.DAT", "CADKEY/GRDEV.BAK", "CADKEY/CK_K58.EXE"}});
+    // INSTALL: the DataCAD entry merging its drivers into both of the
+    // user's tables.
+    t.push_back({"InstallDataCadMerge", "INSTALL", "--drive A=" + DISK + " --dump-screen",
+                 [](const std::string& c) {
+                     write_file(c + "/MTEC/DCAD.EXE", "");
+                     write_file(c + "/MTEC/DRV/DRIVERS.GD2", "USER GD2 ENTRY\r\n");
+                     write_file(c + "/MTEC/DRV/DRIVERS.GD4", "USER GD4 ENTRY\r\n\x1a");
+                 },
+                 "A:\\INSTALL\n{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ENTER}{ENTER} {ESC}\n",
+                 {"MTEC/DRV/DRIVERS.GD2", "MTEC/DRV/DRIVER2.BAK", "MTEC/DRV/DRIVERS.GD4", "MTEC/DRV/DRIVER4.BAK",
+                  "MTEC/DRV/CK_K58.EXE", "MTEC/DRV/DL_K58.EXE"},
+                 {"INSTALL"}});
+    // INSTALL: Generic CADD's configuration program, CONFIG.BAT, through
+    // COMSPEC (the PC's COMMAND.COM /c), which runs a program file of the
+    // disk (UNPAKR.EXE as the stand-in configuration program): x86 code,
+    // then host code, then x86 code again, nested.
+    t.push_back({"InstallConfigBatThroughComspec", "INSTALL", "--drive A=" + DISK + " --dump-screen",
+                 [](const std::string& c) {
+                     write_file(c + "/LEVEL2/CONFIG.BAT",
+                                "@ECHO OFF\r\nECHO configuring Generic CADD\r\n"
+                                "IF EXIST LGEN6Q7.VGD ECHO the driver is in place\r\n"
+                                "A:\\UNPAKR A:\\UTILITY\\VMSEL.EX_ C:\\LEVEL2\\CFG.OUT\r\n");
+                 },
+                 "A:\\INSTALL\n{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ENTER}{ENTER} {ESC}\n",
+                 {"LEVEL2/CFG.OUT", "LEVEL2/LGEN6Q7.VGD", "LEVEL2/SGEN6Q7.VGD"},
+                 {"INSTALL", "COMMAND", "UNPAKR"}});
+    // GFXSCENE, the DOSBox case's scene of every operation of the graphics
+    // layer: the four planes it reads back and what it printed.
+    t.push_back({"GfxscenePlanes", "GFXSCENE", "",
+                 [](const std::string& c) {
+                     fs::copy_file(BUILD + "/dos/GFXSCENE.EXE", c + "/GFXSCENE.EXE");
+                     fs::copy_file(BUILD + "/dos/HZTUNE.INI", c + "/HZTUNE.INI");
+                 },
+                 "GFXSCENE PLANES.BIN>OUT.TXT\n", {"PLANES.BIN", "OUT.TXT"}, {"GFXSCENE"}, "q7pc-test"});
+    // SLEEPON /R frees what it left resident: the memory chain walked
+    // before the load, after it and after the removal.
+    t.push_back({"SleeponRemovalFreesItsMemory", "SLEEPON", "--mouse off",
+                 [](const std::string& c) {
+                     put_utilities(c);
+                     write_file(c + "/MCBWALK.EXE", "stand-in");
+                 },
+                 "C:\\MCBWALK before\nC:\\UTIL\\SLEEPON /D1 5 5\nC:\\MCBWALK loaded\nC:\\UTIL\\SLEEPON /R\n"
+                 "C:\\MCBWALK removed\nDPMS\n",
+                 {}, {"MCBWALK", "SLEEPON", "MCBWALK", "SLEEPON", "MCBWALK"}, "q7pc-test", sleepon_frees_its_memory});
     return t;
 }
 
@@ -202,7 +318,11 @@ CodeRun run_scenario(const Scenario& s, const std::string& code) {
     if (at != std::string::npos) args.replace(at, 10, "--shots " + c);
     std::string stats = c + ".stats";
     out.r = run_q7pc("--code " + code + " --window off --drive C=" + c + " --stats " + stats + " " + args,
-                     s.script + "EXIT\n");
+                     s.script + "EXIT\n", s.q7pc);
+    if (s.check) {
+        SCOPED_TRACE("--code " + code);
+        s.check(code, c);
+    }
     // The scratch directory's name is no part of what the PC printed.
     for (size_t p; (p = out.r.out.find(c)) != std::string::npos;) out.r.out.replace(p, c.size(), "C:");
     out.stats = read_file(stats);
@@ -228,10 +348,14 @@ TEST_P(X86Proof, HostCodeAndX86CodeGiveTheSame) {
                                                    << x86.files[i].size() << " bytes)";
     }
     EXPECT_NE(x86.stats.find(s.program + " exit="), std::string::npos) << x86.stats;
-    // Every program of the run but the PC's own COMMAND.COM ran as x86 code.
+    EXPECT_EQ(programs_run(host.stats), programs_run(x86.stats));
+    if (!s.runs.empty()) {
+        EXPECT_EQ(programs_run(x86.stats), s.runs) << x86.stats;
+    }
+    // Every program of the run but the PC's own ran as x86 code.
     std::istringstream lines(x86.stats);
     for (std::string l; std::getline(lines, l);)
-        if (l.rfind("COMMAND ", 0) != 0) {
+        if (!pc_own_program(l)) {
             EXPECT_NE(l.find("code=x86"), std::string::npos) << l;
         }
     size_t line = x86.stats.find(s.program + " exit=");

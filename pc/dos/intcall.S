@@ -11,14 +11,16 @@
  * from the stack, so a call that returns with every register but CS:IP and
  * SS:SP changed (EXEC, 21h/4Bh) is fine too.
  *
- * The INT instruction is built on the stack as "int vec; retf" and reached
- * by a far return, instead of patching one INT in the code: an interrupt
- * handler that calls intcall while another intcall is in progress (a
- * resident program's keyboard and timer handlers) then cannot change the
- * vector under it.  A far transfer also discards the prefetched bytes.
- * The stub runs at SS:offset and comes back through the far return address
- * pushed with CS, so the code segment and the data segment (SS = DS) may
- * differ; *in and *out are read and written through the caller's DS.
+ * The INT instruction is one of a table of 256 stubs in the code, "int
+ * vec; retf" each, reached by a far return, instead of patching one INT in
+ * the code: an interrupt handler that calls intcall while another intcall
+ * is in progress (a resident program's keyboard and timer handlers) then
+ * cannot change the vector under it.  Nor is the stub built on the stack:
+ * code run from the stack's page makes a CPU that translates code (the
+ * simulated PC's) take every later write to that page, the stack's pushes
+ * and the data beside them, through its slow path for code that may have
+ * changed.  The stub comes back through the far return address pushed
+ * with CS; *in and *out are read and written through the caller's DS.
  *
  * Stack on entry (cdecl, 32-bit slots):  0 return, 4 vec, 8 in, 12 out.
  */
@@ -34,18 +36,17 @@ _ZN2pc7intcallEhPKNS_4RegsEPS0_:
     pushw   %gs
     /* 44 bytes saved: gs 0, fs 2, es 4, ds 6, pushal 8..39, eflags 40. */
 
-    /* The stub: CD vec CB 90 = int vec; lret; nop. */
+    /* The stub of vec: CS:pc_int_stubs + 3 * vec.  The 4 bytes pushed
+     * keep the frame's layout (offsets below). */
     movzbl  48(%esp), %eax
-    shll    $8, %eax
-    orl     $0x90cb00cd, %eax
+    leal    pc_int_stubs(%eax,%eax,2), %ebx
     pushl   %eax
-    movw    %sp, %bx                    /* SS:BX -> stub */
 
     /* Far return address for the stub's lret, then the far address of the
      * stub itself for the lret below. */
     pushw   %cs
     pushw   $1f
-    pushw   %ss
+    pushw   %cs
     pushw   %bx
 
     /* Copy *in to the stack (in is at 8 + 4 + 44 + 8 = 64). */
@@ -97,7 +98,7 @@ _ZN2pc7intcallEhPKNS_4RegsEPS0_:
     cld
     movzwl  %sp, %esp
 
-    /* 20 bytes of results, 4 of stub, then the saved state: the caller's
+    /* 20 bytes of results, 4 of the stub's slot, then the saved state: the caller's
      * DS at 24 + 6, out at 24 + 44 + 12 = 80. */
     movw    30(%esp), %ds
     movl    80(%esp), %edi
@@ -120,3 +121,13 @@ _ZN2pc7intcallEhPKNS_4RegsEPS0_:
     popal
     popfl
     retl
+
+/* int vec; lret, for vec = 0..255: 3 bytes each (CD vec CB, never the
+ * one-byte INT3 an assembler would make of "int $3"). */
+    .globl  pc_int_stubs
+pc_int_stubs:
+    .set    vec, 0
+    .rept   256
+    .byte   0xcd, vec, 0xcb
+    .set    vec, vec + 1
+    .endr

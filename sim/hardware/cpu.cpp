@@ -149,6 +149,8 @@ void Cpu::on_block(uc_struct* uc, uint64_t address, uint32_t size, void* user) {
         known = size << 16 | (n ? n : 1);
     }
     uint32_t n = known & 0xFFFF;
+    c->code_pages_[(a & (MB - 1)) >> 12] = true;
+    c->code_pages_[((a + size - 1) & (MB - 1)) >> 12] = true;
     bool routine = c->hw_.callback_at(a & (MB - 1));
     if (c->first_block_ && !routine) {
         c->first_block_ = false;
@@ -251,8 +253,13 @@ void Cpu::code_written(uint32_t linear, uint32_t len) {
 
 void Cpu::flush_code() {
     if (dirty_lo_ >= dirty_hi_) return;
-    uc_ctl_remove_cache(uc_, dirty_lo_, dirty_hi_);
-    if (dirty_lo_ < 0x10000) uc_ctl_remove_cache(uc_, MB + dirty_lo_, MB + std::min<uint32_t>(dirty_hi_, 0x10000));
+    bool code = dirty_hi_ > MB;
+    for (uint32_t page = dirty_lo_ >> 12; page <= ((std::min<uint32_t>(dirty_hi_, MB) - 1) >> 12) && !code; ++page)
+        code = code_pages_[page];
+    if (code) {
+        uc_ctl_remove_cache(uc_, dirty_lo_, dirty_hi_);
+        if (dirty_lo_ < 0x10000) uc_ctl_remove_cache(uc_, MB + dirty_lo_, MB + std::min<uint32_t>(dirty_hi_, 0x10000));
+    }
     std::fill(block_counts_.begin() + dirty_lo_, block_counts_.begin() + std::min<uint32_t>(dirty_hi_, MB), 0u);
     dirty_lo_ = 0xFFFFFFFF;
     dirty_hi_ = 0;

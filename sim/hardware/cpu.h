@@ -141,6 +141,12 @@ private:
     // Per linear address where a translated block starts: its size << 16 |
     // its instruction count (0: not known yet).
     std::vector<uint32_t> block_counts_ = std::vector<uint32_t>(0x110000, 0);
+    // Per 4 KB page of the first megabyte (the wrap above it counted with
+    // the page it shows): true once a block ran from it, and so may still
+    // be translated.  A write the host makes to pages that never held code
+    // (the stack's flags a service patches, a buffer a read fills) drops no
+    // translations: asking Unicorn to is far from free.
+    std::vector<bool> code_pages_ = std::vector<bool>(256, false);
 };
 
 }  // namespace sim
