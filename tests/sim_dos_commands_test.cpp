@@ -8,36 +8,15 @@
 #include "sim/hardware/keyboard.h"
 #include "sim/shell/shell.h"
 #include "tests/pc_fixture.h"
+#include "tests/shell_fixture.h"
 #include "tests/sim_helpers.h"
 
 namespace {
 
 using namespace simtest;
 
-class DosCommands : public BarePcTest {
+class DosCommands : public BareShellTest {
 protected:
-    void SetUp() override {
-        BarePcTest::SetUp();
-        shell_ = std::make_unique<sim::Shell>(machine());
-    }
-    void TearDown() override {
-        shell_.reset();
-        BarePcTest::TearDown();
-    }
-    // One line's output; `keys` typed ahead for what it reads.
-    std::string run(const std::string& line, const std::string& keys = "") {
-        machine().clear_output();
-        if (!keys.empty()) machine().keyboard().queue_text(keys);
-        shell_->run_line(line);
-        return machine().output();
-    }
-    struct Case {
-        const char* line;
-        std::string out;
-    };
-    void expect_all(const std::vector<Case>& cases) {
-        for (const Case& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
-    }
     void filters() {
         sim::register_filters(machine());
         std::string error;
@@ -50,7 +29,6 @@ protected:
                       t.second, t.hundredths);
         return buf;
     }
-    std::unique_ptr<sim::Shell> shell_;
 };
 
 // DATE and TIME show DOS's clock and set it, from the command line or

@@ -10,6 +10,7 @@
 #include "sim/shell/shell.h"
 #include "tests/pc_fixture.h"
 #include "tests/scratch_dir.h"
+#include "tests/shell_fixture.h"
 #include "tests/sim_helpers.h"
 #include "tools/q7pc/programs.h"
 
@@ -17,30 +18,9 @@ namespace {
 
 using namespace simtest;
 
-// The shell over the fixture's machine; run() gives one line's output.
-class SimShellTest : public BarePcTest {
+// The shell over the fixture's machine.
+class SimShellTest : public BareShellTest {
 protected:
-    void SetUp() override {
-        BarePcTest::SetUp();
-        shell_ = std::make_unique<sim::Shell>(machine());
-    }
-    // The shell goes before the machine it works on.
-    void TearDown() override {
-        shell_.reset();
-        BarePcTest::TearDown();
-    }
-    std::string run(const std::string& line) {
-        machine().clear_output();
-        last_ = shell_->run_line(line);
-        return machine().output();
-    }
-    struct Case {
-        const char* line;
-        std::string out;
-    };
-    void expect_all(const std::vector<Case>& cases) {
-        for (const Case& c : cases) EXPECT_EQ(run(c.line), c.out) << c.line;
-    }
     // A file's date and time, taken as UTC.
     void set_mtime(const std::string& rel, int year, int mon, int day, int hour, int min) {
         struct tm tm = {};
@@ -51,8 +31,6 @@ protected:
         tm.tm_min = min;
         BarePcTest::set_mtime(rel, timegm(&tm));
     }
-    std::unique_ptr<sim::Shell> shell_;
-    bool last_ = true;
 };
 
 class SimShellBuiltins : public SimShellTest {};
