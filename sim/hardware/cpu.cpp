@@ -459,19 +459,14 @@ void Cpu::run_program(const std::string& name, const Entry& e) {
                    UC_X86_REG_EBP, UC_X86_REG_ESP})
         set_reg32(id, 0);
     set_reg32(UC_X86_REG_CR0, reg32(UC_X86_REG_CR0) & ~1u);
-    set_reg16(UC_X86_REG_AX, e.ax);
-    set_reg16(UC_X86_REG_BX, e.bx);
-    set_reg16(UC_X86_REG_CX, e.cx);
-    set_reg16(UC_X86_REG_DX, e.dx);
-    set_reg16(UC_X86_REG_SI, e.si);
-    set_reg16(UC_X86_REG_DI, e.di);
-    set_reg16(UC_X86_REG_BP, e.bp);
-    set_reg16(UC_X86_REG_DS, e.ds);
-    set_reg16(UC_X86_REG_ES, e.es);
-    set_reg16(UC_X86_REG_SS, e.ss);
-    set_reg16(UC_X86_REG_SP, e.sp);
-    set_reg16(UC_X86_REG_CS, e.cs);
-    set_reg16(UC_X86_REG_IP, e.ip);
+    const struct {
+        int id;
+        uint16_t v;
+    } entry[] = {{UC_X86_REG_AX, e.ax}, {UC_X86_REG_BX, e.bx}, {UC_X86_REG_CX, e.cx}, {UC_X86_REG_DX, e.dx},
+                 {UC_X86_REG_SI, e.si}, {UC_X86_REG_DI, e.di}, {UC_X86_REG_BP, e.bp}, {UC_X86_REG_DS, e.ds},
+                 {UC_X86_REG_ES, e.es}, {UC_X86_REG_SS, e.ss}, {UC_X86_REG_SP, e.sp}, {UC_X86_REG_CS, e.cs},
+                 {UC_X86_REG_IP, e.ip}};
+    for (const auto& r : entry) set_reg16(r.id, r.v);
     set_reg32(UC_X86_REG_EFLAGS, 0x0202);
     loop(lin(e.cs, e.ip), false);
     fault("%s: the CPU's run ended", name.c_str());
