@@ -82,7 +82,7 @@ Session::Session(sim::Machine& m, InputPolicy policy, const ScreenOptions& scree
     m_.keyboard().set_input_source([this](bool wait) { input_.keyboard_wants(wait); });
     if (sim::Mouse* ms = m_.mouse()) ms->set_input_source([this] { return input_.mouse_polled(); });
     if (policy_ == InputPolicy::RawTerminal) {
-        keep_terminal_echo_off(0);
+        keep_terminal_keys_quiet(0);
         editor_ = std::make_unique<LineEditor>([this](char& c) { return input_.prompt_byte(c); });
     }
     shell_.set_machine_commands(machine_command);
@@ -91,7 +91,7 @@ Session::Session(sim::Machine& m, InputPolicy policy, const ScreenOptions& scree
 Session::~Session() {
     if (editor_) {
         editor_.reset();
-        restore_terminal_echo();
+        restore_terminal_keys();
     }
     m_.set_output_sink(nullptr);
     m_.keyboard().set_input_source(nullptr);
@@ -134,7 +134,7 @@ bool Session::read_command(std::string& line) {
     term_.prompt_begins();
     input_.prompt_begins();
     bool got = editor_->read(shell_.prompt(), line);
-    keep_terminal_echo_off(0);
+    keep_terminal_keys_quiet(0);
     // Something a resident program drew over the prompt stays as the PC
     // shows it.
     term_.prompt_ends();

@@ -404,7 +404,7 @@ void hook_signals() {
 }
 }  // namespace
 
-void keep_terminal_echo_off(int fd) {
+void keep_terminal_keys_quiet(int fd) {
     struct termios t;
     if (session_active) {
         // Again after the line editor, which puts back the mode it found
@@ -428,7 +428,7 @@ void keep_terminal_echo_off(int fd) {
     if (tcsetattr(fd, TCSADRAIN, &t) == 0) session_active = true;
 }
 
-void restore_terminal_echo() { restore_session_mode(); }
+void restore_terminal_keys() { restore_session_mode(); }
 
 RawTerminal::RawTerminal(int fd) : fd_(fd) {}
 

@@ -109,16 +109,16 @@ private:
     int top_ = 0;  // first screen row in view
 };
 
-// For a session at a terminal: the terminal's own echo off from now until
-// restore_terminal_echo(), exit or SIGINT/SIGTERM/SIGHUP.  Between the
-// line editor's reads and the programs' raw mode the terminal is in line
-// mode for a moment; keys typed ahead then would be echoed by the terminal
-// itself ("^[OR" for F3) before the editor or the PC shows them.  The
-// terminal's signal keys are off too: a Ctrl-C typed in that moment stays a
-// key for the PC (a batch file's question, a program's break) instead of a
-// SIGINT that would end q7pc and the session with it.
-void keep_terminal_echo_off(int fd);
-void restore_terminal_echo();
+// For a session at a terminal: the terminal's own echo and signal keys off
+// from now until restore_terminal_keys(), exit or SIGINT/SIGTERM/SIGHUP;
+// called again after each line the editor reads, which puts back the mode it
+// found.  Between the line editor's reads and the programs' raw mode the
+// terminal is in line mode for a moment: keys typed ahead then would be
+// echoed by the terminal itself ("^[OR" for F3) before the editor or the PC
+// shows them, and a Ctrl-C would be a SIGINT ending q7pc and the session
+// instead of a key for the PC (a batch file's question, a program's break).
+void keep_terminal_keys_quiet(int fd);
+void restore_terminal_keys();
 
 // The terminal in raw mode while a program shows its screen; line mode
 // back at leave(), at exit and on SIGINT/SIGTERM/SIGHUP.
